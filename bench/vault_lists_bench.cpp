@@ -14,7 +14,7 @@
 #include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/password/password_occurrences.h"
-#include "business_logic/stories/perso_vault/perso_vault_account_checks.h"
+#include "business_logic/stories/perso_vault/methods/account_password_methods.h"
 
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"

@@ -134,7 +134,7 @@ struct ListFixture {
                                                     [](const ContactPtr& c) { return c->hasMyMasterPasswordBackup; });
         };
         const auto plain = [this](const char* name) {
-            return [this, name](TrustedContactDTO, Confirm confirm, ContactStoryCallbacks cb) {
+            return [this, name](ContactPtr, Confirm confirm, ContactStoryCallbacks cb) {
                 return runFake(&log, QString::fromLatin1(name), {confirm}, cb.onSuccess, [cb] { cb.onError({}); });
             };
         };
@@ -142,25 +142,25 @@ struct ListFixture {
         d.cancelDataBackup = plain("cancelDataBackup");
         d.cancelMasterPasswordBackup = plain("cancelMasterPasswordBackup");
         d.deleteContact = plain("delete");
-        d.initMasterPasswordBackup = [this](TrustedContactDTO, ContactStoryCallbacks cb) {
+        d.initMasterPasswordBackup = [this](ContactPtr, ContactStoryCallbacks cb) {
             return runFake(&log, QStringLiteral("initMasterPasswordBackup"), {}, cb.onSuccess,
                            [cb] { cb.onError({}); });
         };
-        d.editName = [this](TrustedContactDTO, QString name, ContactStoryCallbacks cb) {
+        d.editName = [this](ContactPtr, QString name, ContactStoryCallbacks cb) {
             return runFake(&log, QStringLiteral("edit:") + name, {}, cb.onSuccess, [cb] { cb.onError({}); });
         };
-        d.generateDataBackupCode = [this](TrustedContactDTO, Confirm identity, ContactCodeCallbacks cb) {
+        d.generateDataBackupCode = [this](ContactPtr, Confirm identity, ContactCodeCallbacks cb) {
             return runFake(
                 &log, QStringLiteral("dataCode"), {identity}, [this, cb] { cb.onSuccess(log.transfer); },
                 [cb] { cb.onError({}); });
         };
-        d.generateMasterPasswordBackupCode = [this](TrustedContactDTO, Confirm identity, Confirm recent,
+        d.generateMasterPasswordBackupCode = [this](ContactPtr, Confirm identity, Confirm recent,
                                                     ContactCodeCallbacks cb) {
             return runFake(
                 &log, QStringLiteral("passwordCode"), {identity, recent}, [this, cb] { cb.onSuccess(log.transfer); },
                 [cb] { cb.onError({}); });
         };
-        d.reinvite = [this](TrustedContactDTO, ReinviteCallbacks cb) {
+        d.reinvite = [this](ContactPtr, ReinviteCallbacks cb) {
             return runFake(
                 &log, QStringLiteral("reinvite"), {},
                 [this, cb] { cb.onSuccess(log.transfer, QStringLiteral("Home")); }, [cb] { cb.onError({}); });

@@ -35,8 +35,8 @@
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/async.h"
@@ -149,7 +149,7 @@ QCoro::Task<PhysicalDataTransferDTO> pairingCodeOf(std::shared_ptr<PersoVaultOrc
 
 QCoro::Task<std::vector<DeviceStatus>> deviceSyncStatusesOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no personal vault has that index");
-    co_return co_await vault->synchro().getDeviceSyncStatuses();
+    co_return co_await vault->devices().getDeviceSyncStatuses();
 }
 
 std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& options) {
@@ -294,12 +294,12 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->generateDevicePairingCode = [vault](std::int64_t index) { return pairingCodeOf(vault(index)); };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);
-        return orchestrator && orchestrator->synchro().isCurrentDevice(deviceIndex);
+        return orchestrator && orchestrator->devices().isCurrentDevice(deviceIndex);
     };
     vaultServices->getDevicesHavingOtherMasterPassword = [vault](std::int64_t index) {
         auto orchestrator = vault(index);
         if (!orchestrator) return QStringList();
-        const std::vector<QString> names = orchestrator->contacts().getDevicesHavingOtherMasterPassword();
+        const std::vector<QString> names = orchestrator->passwordBackups().getDevicesHavingOtherMasterPassword();
         return QStringList(names.begin(), names.end());
     };
     vaultServices->hasPassword = [vault](std::int64_t index) {

@@ -109,7 +109,7 @@ QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> envi
         const auto current = currentOf(*environment);
         auto vault = current && !current->isPro ? environment->personalVault(current->index) : nullptr;
         if (!vault) throw std::logic_error("no personal vault is open");
-        auto revoke = vault->synchro().revokeDevice(device->index);
+        auto revoke = vault->devices().revokeDevice(device->index);
         co_await std::move(revoke);
         scope.finish();
         callIfSet(cb.onSuccess);

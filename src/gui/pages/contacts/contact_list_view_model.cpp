@@ -90,18 +90,6 @@ std::vector<ContactSubtitleLine> contactSubtitle(const TrustedContactState& cont
     return lines;
 }
 
-TrustedContactDTO contactRecord(const TrustedContactState& contact) {
-    TrustedContactDTO record;
-    record.id = contact.id;
-    record.name = contact.name;
-    record.invitationPending = contact.invitationPending;
-    record.hasMyDataBackup = contact.hasMyDataBackup;
-    record.iHaveHisDataBackup = contact.iHaveHisDataBackup;
-    record.hasMyMasterPasswordBackup = contact.hasMyMasterPasswordBackup;
-    record.iHaveHisMasterPasswordBackup = contact.iHaveHisMasterPasswordBackup;
-    return record;
-}
-
 ContactListViewModel::ContactListViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _d(std::move(dependencies)) {
     if (!_d.contacts) throw std::invalid_argument("the contact list needs its contacts");
@@ -152,7 +140,6 @@ void ContactListViewModel::onGenerateInvitation() {
 QCoro::Task<void> ContactListViewModel::runAction(ContactTileAction action, ContactPtr contact,
                                                   std::function<bool()> stillShown) {
     if (!contact) co_return;
-    const TrustedContactDTO record = contactRecord(*contact);
     const QString name = contact->name;
     const auto success = [toast = _d.successToast](QString text) {
         return [toast, text] {
@@ -175,41 +162,41 @@ QCoro::Task<void> ContactListViewModel::runAction(ContactTileAction action, Cont
 
     switch (action) {
         case ContactTileAction::initDataBackup: {
-            auto run = _d.initDataBackup(record, _question(ContactQuestion::entrustDataBackup, name),
+            auto run = _d.initDataBackup(contact, _question(ContactQuestion::entrustDataBackup, name),
                                          {success(qtTrId("contacts_data_backup_sent").arg(name)), failure(generic)});
             co_await std::move(run);
             break;
         }
         case ContactTileAction::cancelDataBackup: {
             auto run =
-                _d.cancelDataBackup(record, _question(ContactQuestion::revokeDataBackup, name),
+                _d.cancelDataBackup(contact, _question(ContactQuestion::revokeDataBackup, name),
                                     {success(qtTrId("contacts_data_backup_revoked").arg(name)), failure(generic)});
             co_await std::move(run);
             break;
         }
         case ContactTileAction::cancelMasterPasswordBackup: {
             auto run = _d.cancelMasterPasswordBackup(
-                record, _question(ContactQuestion::revokeMasterPasswordBackup, name),
+                contact, _question(ContactQuestion::revokeMasterPasswordBackup, name),
                 {success(qtTrId("contacts_password_backup_revoked").arg(name)), failure(generic)});
             co_await std::move(run);
             break;
         }
         case ContactTileAction::giveBackupOfMyMasterPassword: {
-            auto run = _d.initMasterPasswordBackup(record,
+            auto run = _d.initMasterPasswordBackup(contact,
                                                    {success(qtTrId("contacts_forgotten_activated")),
                                                     failure(qtTrId("contacts_forgotten_activation_failed") + generic)});
             co_await std::move(run);
             break;
         }
         case ContactTileAction::generateDataBackupCode: {
-            auto run = _d.generateDataBackupCode(record, _question(ContactQuestion::identity, name),
+            auto run = _d.generateDataBackupCode(contact, _question(ContactQuestion::identity, name),
                                                  {codePage(_d.openDataBackupToRestore), failure(generic)});
             co_await std::move(run);
             break;
         }
         case ContactTileAction::generateMasterPasswordBackupCode: {
             auto run = _d.generateMasterPasswordBackupCode(
-                record, _question(ContactQuestion::identity, name), _question(ContactQuestion::appVersion, name),
+                contact, _question(ContactQuestion::identity, name), _question(ContactQuestion::appVersion, name),
                 {codePage(_d.openMasterPasswordToRestore), failure(generic)});
             co_await std::move(run);
             break;
@@ -220,7 +207,7 @@ QCoro::Task<void> ContactListViewModel::runAction(ContactTileAction action, Cont
                 if (open && shown()) open({name, myName, transfer.physicalTransferCodes, transfer.expirationDate});
             };
             cb.onError = failure(generic);
-            auto run = _d.reinvite(record, std::move(cb));
+            auto run = _d.reinvite(contact, std::move(cb));
             co_await std::move(run);
             break;
         }
@@ -231,12 +218,12 @@ QCoro::Task<void> ContactListViewModel::runAction(ContactTileAction action, Cont
             auto ask = _d.askNewName(name);
             const std::optional<QString> newName = co_await std::move(ask);
             if (!newName) co_return;
-            auto run = editName(record, *newName, {success(qtTrId("contacts_updated")), failure(generic)});
+            auto run = editName(contact, *newName, {success(qtTrId("contacts_updated")), failure(generic)});
             co_await std::move(run);
             break;
         }
         case ContactTileAction::delete_: {
-            auto run = _d.deleteContact(record, _question(ContactQuestion::deletion, name),
+            auto run = _d.deleteContact(contact, _question(ContactQuestion::deletion, name),
                                         {success(qtTrId("contacts_deleted")), failure(generic)});
             co_await std::move(run);
             break;

@@ -1,6 +1,6 @@
 #include "gui/pages/contacts/new_contact_view_models.h"
 
-#include "business_logic/stories/contacts/contact_protocol_stories.h"
+#include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
 #include "gui/l10n/exception_translations.h"
 
 #include <QUrl>

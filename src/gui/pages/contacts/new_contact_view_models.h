@@ -4,7 +4,7 @@
 // under which the inviter appears.
 
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "gui/l10n/localization.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/contacts/contact_list_view_model.h"

@@ -230,9 +230,9 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     const QString e2 = runTask(vault->sharing().createSharedVault(QString("Two"), "Me"));
     const auto index = vault->publicDescription().index;
     // A drop whose creation is not in the log, and a creation whose id is no element id.
-    vault->elements().addEvent(SharedVaultDropEvent{"7_7"});
-    vault->elements().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
-    vault->elements().addEvent(SharedVaultDropEvent{e1});
+    vault->events().addEvent(SharedVaultDropEvent{"7_7"});
+    vault->events().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
+    vault->events().addEvent(SharedVaultDropEvent{e1});
     const int before = callsTo("acknowledge-shared-vault-revocation");
     runTask(vault->synchro().launchDeviceSynchro(nullptr));
 

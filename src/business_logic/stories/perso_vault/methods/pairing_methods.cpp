@@ -9,9 +9,9 @@
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/sync_lock.h"
@@ -45,7 +45,7 @@ bool isAdditionOf(const KelvaroEvent& event, std::int64_t deviceIndex) {
 
 }  // namespace
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generateDevicePairingCode(SyncScope* parent) {
+QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generateDevicePairingCode(SyncScope* parent) {
     auto self = _vault.shared_from_this();
     // The new device reads the log, never this device's queue: what is still queued here (this
     // device's own addition above all) must be in the log before the code exists, or the new
@@ -56,14 +56,14 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generateDevicePairingCod
     auto cryptography = environment->cryptography;
     // The sealing wipes the text.
     QByteArray content = _vault._rawContent->toJsonText();
-    const QString password = *_vault._password->_masterPassword;
+    const QString password = *_vault._auth->_masterPassword;
     QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
     _vault._ensureUnlockedSince(token);
     co_return co_await generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTransferDTO(QString payload,
-                                                                                        PhysicalDataTransferType kind) {
+QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generatePhysicalDataTransferDTO(QString payload,
+                                                                                     PhysicalDataTransferType kind) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
@@ -84,7 +84,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTran
     co_return PhysicalDataTransferDTO::fromParts(sent.syncId, firstHalf, secondHalf, sent.expirationDate);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(
+QCoro::Task<DevicePairingDataToTransfer> PairingMethods::decryptPairingDataWithPassword(
     QString payload, QString password, std::shared_ptr<ErrorReporter> reporter) {
     DecryptionResult decrypted =
         co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password, reporter);
@@ -104,24 +104,24 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWi
     co_return std::move(*data);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(
+QCoro::Task<DevicePairingDataToTransfer> PairingMethods::decryptPairingDataWithDefaultPassword(
     QString payload, std::shared_ptr<ErrorReporter> reporter) {
     co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue(), std::move(reporter));
 }
 
-QCoro::Task<void> PersoVaultSynchro::claimDeviceIndex(SyncScope* parent) {
+QCoro::Task<void> PairingMethods::claimDeviceIndex(SyncScope* parent) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(
         parent,
         [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
-            co_await vault->synchro()._claimDeviceIndexSteps();
+            co_await vault->pairing()._claimDeviceIndexSteps();
         },
         self);
 }
 
-QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
+QCoro::Task<void> PairingMethods::_claimDeviceIndexSteps() {
     auto self = _vault.shared_from_this();
     // A new vault claims before its state is first built: its content is what must be there.
     if (!_vault._rawContent) throw VaultLockedException();

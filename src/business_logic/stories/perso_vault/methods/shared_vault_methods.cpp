@@ -35,7 +35,7 @@ QString rootOf(const QString& sharedVaultId) {
 
 }  // namespace
 
-std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultSharing::persoSharedVault(const QString& id) const {
+std::shared_ptr<PersoSharedVaultOrchestrator> SharedVaultMethods::persoSharedVault(const QString& id) const {
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
     for (const auto& [key, orchestrator] : sharedVaultOrchestrators)
         if (key == sharedVaultId)
@@ -43,20 +43,20 @@ std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultSharing::persoSharedVaul
     throw std::out_of_range("no personal shared vault is open under that id");
 }
 
-std::vector<KelvaroEvent> PersoVaultSharing::allSharedVaultEvents(const QString& sharedVaultId) const {
+std::vector<KelvaroEvent> SharedVaultMethods::allSharedVaultEvents(const QString& sharedVaultId) const {
     return eventSource(sharedVaultId)->allSharedVaultEvents();
 }
 
 // --- creation ---
 
-QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString> name, QString creatorName,
-                                                          bool withSyncAndStateRebuild) {
+QCoro::Task<QString> SharedVaultMethods::createSharedVault(std::optional<QString> name, QString creatorName,
+                                                           bool withSyncAndStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
     co_await _vault.synchro().ensureVaultServerRegistration();
     _vault._ensureUnlockedSince(token);
-    const QString elId = _vault.elements().nextElementID();
+    const QString elId = _vault.events().nextElementID();
     const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     const QString syncId = metadata.syncID.value_or(QString());
     auto api = environment->api;
@@ -127,39 +127,39 @@ static QCoro::Task<void> unshare(std::shared_ptr<PersoVaultOrchestrator> vault, 
     co_await std::move(deletion);
 }
 
-QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId,
-                                                                               QString creatorName) {
+QCoro::Task<void> SharedVaultMethods::setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId,
+                                                                                QString creatorName) {
     return setupUnique(_vault.shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueSecureCode(QString id, QString parentId,
-                                                                          QString creatorName) {
+QCoro::Task<void> SharedVaultMethods::setupSharedVaultWithUniqueSecureCode(QString id, QString parentId,
+                                                                           QString creatorName) {
     return setupUnique(_vault.shared_from_this(), SharedKind::secureCode, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId,
-                                                                                QString creatorName) {
+QCoro::Task<void> SharedVaultMethods::setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId,
+                                                                                 QString creatorName) {
     return setupUnique(_vault.shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultSharing::unshareSharedInternetAccount(QString id, QString targetFolderId) {
+QCoro::Task<void> SharedVaultMethods::unshareSharedInternetAccount(QString id, QString targetFolderId) {
     return unshare(_vault.shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(targetFolderId));
 }
 
-QCoro::Task<void> PersoVaultSharing::unshareSharedSecureCode(QString id, QString targetFolderId) {
+QCoro::Task<void> SharedVaultMethods::unshareSharedSecureCode(QString id, QString targetFolderId) {
     return unshare(_vault.shared_from_this(), SharedKind::secureCode, std::move(id), std::move(targetFolderId));
 }
 
-QCoro::Task<void> PersoVaultSharing::unshareSharedConnectorAccount(QString id, QString targetFolderId) {
+QCoro::Task<void> SharedVaultMethods::unshareSharedConnectorAccount(QString id, QString targetFolderId) {
     return unshare(_vault.shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(targetFolderId));
 }
 
 // --- the list kept from the events ---
 
-QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
+QCoro::Task<void> SharedVaultMethods::refreshSharedVaultList() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawContent) co_return;
     const auto token = _vault._lockCount;
@@ -201,7 +201,7 @@ QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
     }
 }
 
-QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
+QCoro::Task<void> SharedVaultMethods::cleanUpRemovedSharedVaults() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawContent) co_return;
     auto environment = _vault._environment();
@@ -240,7 +240,7 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
 
 // --- access levels ---
 
-AccessLevel PersoVaultElements::accessLevel(const QString& id) const {
+AccessLevel PersoEventMethods::accessLevel(const QString& id) const {
     if (!ElementIDX::isShared(id)) return AccessLevel::OwnerAccess;
     try {
         return _vault.sharing().persoSharedVault(id)->methods().myAccessLevel();
@@ -249,18 +249,18 @@ AccessLevel PersoVaultElements::accessLevel(const QString& id) const {
     }
 }
 
-std::optional<std::int64_t> PersoVaultSharing::sharedVaultMyRecipientIndex(const QString& id) const {
+std::optional<std::int64_t> SharedVaultMethods::sharedVaultMyRecipientIndex(const QString& id) const {
     return persoSharedVault(id)->myRecipientIndex();
 }
 
-AccessLevel PersoVaultSharing::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
+AccessLevel SharedVaultMethods::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
     return persoSharedVault(id)->methods().recipientAccessLevel(recipientIndex);
 }
 
 // --- recipients ---
 
-QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(QString id,
-                                                                               QString contactRelationshipId) {
+QCoro::Task<bool> SharedVaultMethods::inviteConfirmedTrustedContactToShareVault(QString id,
+                                                                                QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
@@ -295,22 +295,22 @@ static QCoro::Task<void> changeOwnership(std::shared_ptr<PersoVaultOrchestrator>
     co_await std::move(sync);
 }
 
-QCoro::Task<void> PersoVaultSharing::addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
+QCoro::Task<void> SharedVaultMethods::addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     auto change = changeOwnership(self, std::move(id), GiveSharedVaultOwnershipEvent{recipientIndex});
     co_await std::move(change);
 }
 
-QCoro::Task<void> PersoVaultSharing::removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
+QCoro::Task<void> SharedVaultMethods::removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     auto change = changeOwnership(self, std::move(id), RemoveSharedVaultOwnershipEvent{recipientIndex});
     co_await std::move(change);
 }
 
-QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
-                                                                    std::optional<std::int64_t> recipientIndex) {
+QCoro::Task<void> SharedVaultMethods::removeRecipientFromSharedVault(QString id,
+                                                                     std::optional<std::int64_t> recipientIndex) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
@@ -332,7 +332,7 @@ QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
     _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultSharing::deleteSharedVaultForAllRecipients(QString id) {
+QCoro::Task<void> SharedVaultMethods::deleteSharedVaultForAllRecipients(QString id) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);

@@ -55,7 +55,7 @@ TEST(Formatters, ExpiryDateTypingDeletingAndPasting) {
             {"typed slash after one digit", "1|", "1/|", "1/|"},
             {"a digit typed in the middle puts the caret at the end", "1/|", "13|/", "13/|"},
         },
-        formatExpiryDate);
+        ExpiryDateTextFormatter::format);
 }
 
 TEST(Formatters, CardNumberGroupsOfFour) {
@@ -68,7 +68,7 @@ TEST(Formatters, CardNumberGroupsOfFour) {
             {"caret at the very start is left as typed", "1234 5678", "|12345678", "|12345678"},
             {"deleting in the middle regroups", "1234 5678|", "123|5678", "1235 678|"},
         },
-        formatBlankSpaceEveryFourDigits);
+        BlankSpaceEveryFourDigitsFormatter::format);
 }
 
 TEST(Formatters, UpperCaseKeepsTheCaret) {
@@ -78,7 +78,7 @@ TEST(Formatters, UpperCaseKeepsTheCaret) {
             {"middle", "JOHN", "Jo|HN", "JO|HN"},
             {"accents", "", "élise|", "ÉLISE|"},
         },
-        formatUpperCase);
+        UpperCaseTextFormatter::format);
 }
 
 TEST(Formatters, PairingCodeMask) {
@@ -125,7 +125,7 @@ TEST(Formatters, FieldFormatsWhatTheUserTypesAndPastes) {
     installFormatters(&field, {[](const TextValue&, const TextValue& n) {
                                    return filterCharacters(n, [](QChar c) { return c.isDigit() || c == u'/'; });
                                },
-                               formatExpiryDate});
+                               ExpiryDateTextFormatter::format});
     QTest::keyClicks(&field, QStringLiteral("1a2"));
     EXPECT_EQ(field.text(), QStringLiteral("12/"));
     QTest::keyClicks(&field, QStringLiteral("34"));

@@ -77,9 +77,9 @@ std::unique_ptr<QWidget> controlsGallery() {
     grid->addLayout(left, 0, 0);
     auto* vaults = new QHBoxLayout();
     auto* perso = new QPushButton(QStringLiteral("Perso"), p);
-    KelvaroThemeData::applyPersoVaultButtonTheme(perso);
+    KelvaroThemeData::persoVaultButtonTheme(perso);
     auto* pro = new QPushButton(QStringLiteral("Pro"), p);
-    KelvaroThemeData::applyProVaultButtonTheme(pro);
+    KelvaroThemeData::proVaultButtonTheme(pro);
     vaults->addWidget(perso);
     vaults->addWidget(pro);
     left->addLayout(vaults);
@@ -135,10 +135,10 @@ std::unique_ptr<QWidget> controlsGallery() {
     left->addWidget(caption(QStringLiteral("MM/YY · 1234 5678 · XXXXXXXX-XXXXXXXX-XXXXXXXX"), p));
     auto* fields = new QHBoxLayout();
     auto* expiry = new QLineEdit(p);
-    installFormatters(expiry, {formatExpiryDate});
+    installFormatters(expiry, {ExpiryDateTextFormatter::format});
     expiry->setText(QStringLiteral("0927"));
     auto* card = new QLineEdit(p);
-    installFormatters(card, {formatBlankSpaceEveryFourDigits});
+    installFormatters(card, {BlankSpaceEveryFourDigitsFormatter::format});
     card->setText(QStringLiteral("4970101234567890"));
     card->setCursorPosition(16);
     auto* code = new QLineEdit(p);

@@ -211,8 +211,8 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
-      emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
-      isAppVisible(std::make_shared<Observable<bool>>(false)),
+      emergencyMessageBannerState(std::make_shared<Observable<EmergencyMessageBannerState>>()),
+      isAppVisibleNotifier(std::make_shared<Observable<bool>>(false)),
       _directory(claimDirectory(*files)),
       _connectivitySource(std::move(options.connectivitySource)) {
     localLogger->setAppVersion(appVersion);

@@ -180,7 +180,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     wiring.initFoldedFolders = [listStates] { return listStates->foldedFolders.initForCurrentVault(); };
     wiring.definePassword = std::move(services.definePassword);
     wiring.showBiometrySuggestion = services.showBiometryOnboarding;
-    wiring.suggestAppRating = services.suggestAppRating;
+    wiring.suggestAppRatingIfNeeded = services.suggestAppRatingIfNeeded;
     wiring.widgets.showBrowserExtensionSetups = services.showBrowserExtensionSetups;
     wiring.widgets.openSettings = services.openVaultSettings;
     wiring.widgets.selectionAppBar = [env, window, listStates](QWidget* parent) -> QWidget* {

@@ -1,8 +1,8 @@
 // The transport against a scripted companion: the request maps it sends, how it reads the
 // answers, and what it logs and reports.
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
-#include "business_logic/platform_and_web_services/error_reporter/sentry_error_reporter.h"
 #include "business_logic/platform_and_web_services/transport/request_outcomes.h"
+#include "business_logic/platform_and_web_services/error_reporter/sentry_error_reporter.h"
 #include "foundation/exceptions/exceptions.h"
 #include "kelvaro_core_platform_interface/companion_errors.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
@@ -28,8 +28,12 @@ ChannelMap httpAnswer(int status, const QString& body = {}) {
 
 class ProxiedRequestTest : public ::testing::Test {
 protected:
-    ProxiedRequestTest() { MethodChannelKelvaroCore::registerWith(native.messenger()); }
-    ~ProxiedRequestTest() override { KelvaroCorePlatform::setInstance(nullptr); }
+    ProxiedRequestTest() {
+        MethodChannelKelvaroCore::registerWith(native.messenger());
+    }
+    ~ProxiedRequestTest() override {
+        KelvaroCorePlatform::setInstance(nullptr);
+    }
 
     // The requests, with their lines into this test's local log.
     QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
@@ -58,8 +62,8 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
     const std::vector<Case> cases{
         {"POST with a query",
          [this] {
-             runTaskRethrowing(
-                 postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"), {{"appVersion", "6.0.0"}}));
+             runTaskRethrowing(postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"),
+                                                           {{"appVersion", "6.0.0"}}));
          },
          {{"host", "api.example.org"},
           {"scheme", "https"},
@@ -73,7 +77,10 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
           {"headers", json},
           {"responseHeadersToFetch", ChannelList{}}}},
         {"GET on its own port",
-         [this] { runTaskRethrowing(getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1"))); },
+         [this] {
+             runTaskRethrowing(
+                 getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1")));
+         },
          {{"host", "partner.example"},
           {"scheme", "http"},
           {"path", "/button-config?buttonId=b1"},

@@ -141,8 +141,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         auto env = weak.lock();
         if (!env) return nullptr;
         for (const auto& account : env->vaultListStates->connectorAccountListState.value())
-            if (account->id == element.id)
-                return makeConnectorAccountTileContent(env, window, launcher, account, parent);
+            if (account->id == element.id) return makeConnectorAccountTile(env, window, launcher, account, parent);
         return nullptr;
     };
     pages.secureCodeContent = [weak, shared, window, elementServices = services.elementServices](

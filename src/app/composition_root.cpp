@@ -57,9 +57,9 @@
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
 #include "gui/shell/app_shell_services.h"
+#include "gui/shell/app_start_error.h"
 #include "gui/shell/qt_app_window.h"
 #include "gui/shell/shell_frame.h"
-#include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
 #include "gui/support/support_dialogs.h"
 
@@ -305,7 +305,7 @@ ComposedProgram::~ComposedProgram() {
 QCoro::Task<bool> ComposedProgram::start() {
     auto showStartError = [this](const StartupFailure& failure) {
         _app = nullptr;
-        showStartErrorPage(*_seams.window, failure, _settings.supportEmail);
+        AppStartError::run(*_seams.window, failure, _settings.supportEmail);
     };
     auto run = bootstrap(_startup, std::move(showStartError));
     co_return co_await std::move(run);
@@ -547,13 +547,13 @@ void ComposedProgram::_runApp() {
                                 const auto held = weak.lock();
                                 return std::shared_ptr<WindowControl>(held ? held->appWindow : nullptr);
                             },
-                            std::move(tray), environment->isAppVisible.get(),
+                            std::move(tray), environment->isAppVisibleNotifier.get(),
                             [app](std::function<void()> work) { app->afterFirstFrame(std::move(work)); }});
     _shellServices =
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
                                            AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
     // Under the emergency message's banner.
-    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBanner));
+    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBannerNotifier));
     _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
 
     auto& services = _frame->services().services();

@@ -96,7 +96,8 @@ AppLinkHandlers::Handler& AppLinkHandlers::of(AppLinkKind kind) {
     throw std::logic_error("unknown link kind");
 }
 
-KelvaroAppLinks::KelvaroAppLinks(Options options) : _options(std::move(options)) {}
+KelvaroAppLinks::KelvaroAppLinks(Options options)
+    : _appLinksService(std::move(options.appLinksService)), _options(std::move(options)) {}
 
 void KelvaroAppLinks::handleAppLink(const std::optional<QUrl>& link) {
     if (!link) return;
@@ -115,7 +116,7 @@ QCoro::Task<void> KelvaroAppLinks::storyReadInitialAppLinkAndListen() {
     std::exception_ptr failure;
     try {
         addLog(kReadStoryName);
-        auto service = _options.service;
+        auto service = _appLinksService;
         if (!service) throw std::logic_error("No link service");
         std::weak_ptr<bool> alive = _alive;
         const std::optional<QUrl> initial = co_await service->getInitialLink();

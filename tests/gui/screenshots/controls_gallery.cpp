@@ -77,9 +77,9 @@ std::unique_ptr<QWidget> controlsGallery() {
     grid->addLayout(left, 0, 0);
     auto* vaults = new QHBoxLayout();
     auto* perso = new QPushButton(QStringLiteral("Perso"), p);
-    KelvaroThemeData::applyPersoVaultButtonTheme(perso);
+    KelvaroThemeData::persoVaultButtonTheme(perso);
     auto* pro = new QPushButton(QStringLiteral("Pro"), p);
-    KelvaroThemeData::applyProVaultButtonTheme(pro);
+    KelvaroThemeData::proVaultButtonTheme(pro);
     vaults->addWidget(perso);
     vaults->addWidget(pro);
     left->addLayout(vaults);

@@ -13,7 +13,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
-#include "gui/shell/start_error_page.h"
+#include "gui/shell/app_start_error.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -104,9 +104,9 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
     Startup startup = makeStartup();
     startup.replace(QStringLiteral("KelvaroCryptographyV2.init"), [] { return fail("sodium_init failed"); });
 
-    StartErrorPage* page = nullptr;
+    AppStartErrorTranslatedMessage* page = nullptr;
     const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
-        page = showStartErrorPage(window, failure, "help@kelvaro.test");
+        page = AppStartError::run(window, failure, "help@kelvaro.test");
     }));
 
     EXPECT_FALSE(started);
@@ -165,9 +165,9 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
         reporter->reports.clear();
         context->files = KelvaroFiles::inDirectory(c.folder);
         Startup startup = makeStartup();
-        StartErrorPage* page = nullptr;
+        AppStartErrorTranslatedMessage* page = nullptr;
         const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
-            page = showStartErrorPage(window, failure, "help@kelvaro.test");
+            page = AppStartError::run(window, failure, "help@kelvaro.test");
         }));
         EXPECT_FALSE(started);
         EXPECT_EQ(appRuns, 0);

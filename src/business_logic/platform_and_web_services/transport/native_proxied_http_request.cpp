@@ -1,6 +1,7 @@
 #include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 
 #include "business_logic/platform_and_web_services/error_reporter/network_io_failure.h"
+#include "business_logic/platform_and_web_services/transport/request_outcomes.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/redaction.h"
 #include "foundation/report_to.h"
@@ -75,6 +76,8 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
     auto request = jsonRequest(url, method, std::move(data));
     const auto answer = requireAnswer(co_await KelvaroPlatform::sendNativeRequest(std::move(request)));
     const auto status = statusOf(answer);
+    // Any status tells that the network carried the request; no answer, that it did not.
+    RequestOutcomes::instance().notify({RequestOutcomes::originOf(url), status.has_value()});
     if (!status) throw HttpTransportException(method, redactedUrl(url), errorOf(answer));
     const auto error = channel::textOrAbsent(answer.value(QStringLiteral("error")));
     if (error && !error->isEmpty()) {

@@ -524,7 +524,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer:
     }
     auto bind = server->initOnMainThread(std::move(handler));
     co_await std::move(bind);
-    if (!server->port()) showSocketErrorBanner.setValue(true);
+    if (!server->port()) showSocketErrorBannerNotifier.setValue(true);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {

@@ -100,7 +100,7 @@ public:
     Observable<BrowserChannelSessions> browserChannelSessions;
     Observable<std::vector<QString>> unidentifiedChannelSessions;
     Observable<BrowserSetupSteps> setupCurrentStep{BrowserSetupSteps::notStarted};
-    Observable<bool> showSocketErrorBanner{false};
+    Observable<bool> showSocketErrorBannerNotifier{false};
     // The browsers found by the last detection.
     Observable<std::vector<BrowserApp>> availableBrowsers;
 

@@ -212,8 +212,8 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
-      emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
-      isAppVisible(std::make_shared<Observable<bool>>(false)),
+      emergencyMessageBannerState(std::make_shared<Observable<EmergencyMessageBannerState>>()),
+      isAppVisibleNotifier(std::make_shared<Observable<bool>>(false)),
       _directory(claimDirectory(*files)),
       _connectivitySource(std::move(options.connectivitySource)) {
     localLogger->setAppVersion(appVersion);
@@ -253,13 +253,22 @@ QCoro::Task<void> runRestoredWork(std::weak_ptr<detail::ListenerList> work) {
     co_return;
 }
 
+// The platform's network information, or where it cannot tell, the device's requests.
+std::shared_ptr<ConnectivitySource> platformConnectivitySource(std::shared_ptr<ErrorReporter> reporter,
+                                                               std::shared_ptr<TimerFactory> timers) {
+    QtConnectivitySource::Options options;
+    options.reporter = std::move(reporter);
+    options.timers = std::move(timers);
+    return std::make_shared<QtConnectivitySource>(std::move(options));
+}
+
 }  // namespace
 
 KelvaroConnectivity& DeviceEnvironment::connectivity() {
     // Made at first use: a device that never asks starts no network listener.
     if (!_connectivity)
         _connectivity = std::make_shared<KelvaroConnectivity>(
-            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>(reporter), reporter,
+            _connectivitySource ? _connectivitySource : platformConnectivitySource(reporter, timers), reporter,
             [work = std::weak_ptr<detail::ListenerList>(_connectivityRestored)] { return runRestoredWork(work); });
     return *_connectivity;
 }

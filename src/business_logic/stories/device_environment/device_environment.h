@@ -160,12 +160,12 @@ public:
     // The build flavour, written once.
     AppFlavorValue appFlavor;
     // What the emergency-message banner shows (not visible, without a message, at first).
-    const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBanner;
+    const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBannerState;
     // True while an unlock runs: the browser-extension bridge then answers an extension's unlock
     // request at once instead of opening a second dialog. A flag, not a lock.
     bool unlockInProgress = false;
     // Whether the application window is visible (false until the visibility listener starts).
-    const std::shared_ptr<Observable<bool>> isAppVisible;
+    const std::shared_ptr<Observable<bool>> isAppVisibleNotifier;
     // The application window, set by the start-up runner (none on a device without one).
     std::shared_ptr<AppWindow> appWindow;
 

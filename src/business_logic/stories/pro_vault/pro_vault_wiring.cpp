@@ -62,7 +62,7 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
     auto environment = weak.lock();
     if (!environment) co_return;
     environment->reporter->addLog(QStringLiteral("onConnectivityRestored"));
-    if (!environment->isAppVisible->value()) co_return;
+    if (!environment->isAppVisibleNotifier->value()) co_return;
     std::vector<std::shared_ptr<ProVaultOrchestrator>> vaults;
     for (const auto& description : environment->vaultList->rawVaultList().proVaultList)
         if (auto vault = proVaultOrchestrator(*environment, description.index); vault && vault->isUnlocked())

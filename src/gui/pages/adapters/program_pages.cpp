@@ -13,7 +13,7 @@
 #include "foundation/error_reporting.h"
 #include "foundation/next_turn.h"
 #include "gui/dialogs/common_dialogs.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/exception_translations.h"
@@ -365,7 +365,7 @@ Page* ProgramPages::vaultListScreen() {
     const WindowServices window = _options.window;
     VaultListViewModel::Dependencies deps;
     deps.vaultList = env->vaultList.get();
-    deps.initialProVaultIndex = &env->roots->initialProVaultIndex;
+    deps.initialProVaultIndexNotifier = &env->roots->initialProVaultIndexNotifier;
     deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
         return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
                                    std::move(vault), std::move(onSuccess));

@@ -39,7 +39,7 @@ VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPress
     row->setContentsMargins(20, 4, 8, 4);
     row->setSpacing(12);
     if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&_vault)) {
-        KelvaroThemeData::applyPersoVaultButtonTheme(this);
+        KelvaroThemeData::persoVaultButtonTheme(this);
         auto* name = passThroughLabel(this);
         name->setText(perso->name);
         name->setAlignment(Qt::AlignCenter);
@@ -48,7 +48,7 @@ VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPress
         row->addWidget(name, 1);
     } else {
         const auto& pro = std::get<ProVaultPublicDescription>(_vault);
-        KelvaroThemeData::applyProVaultButtonTheme(this);
+        KelvaroThemeData::proVaultButtonTheme(this);
         setMinimumHeight(52);
         auto* label = passThroughLabel(this);
         label->setStyleSheet(label->styleSheet() + QStringLiteral("font-weight: 700; font-size: 15px;"));

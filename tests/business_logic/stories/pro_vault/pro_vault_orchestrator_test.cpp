@@ -172,13 +172,13 @@ TEST_F(ProVaultOrchestratorTest, RestoredConnectivitySendsOnlyWhatWasQueuedWhile
     busy->queueEvent(accountCreation(busy->mutableRawContent().nextElementID(), "pw"));
     const auto uploads = [&] { return net.server->requestCount(QStringLiteral("update-vault-data")); };
 
-    other.device.env->isAppVisible->setValue(false);
+    other.device.env->isAppVisibleNotifier->setValue(false);
     runTask(onConnectivityRestored(other.device.env));
     EXPECT_EQ(uploads(), 0);
     EXPECT_EQ(busy->pendingEvents().size(), 1u);
 
-    laptop.device.env->isAppVisible->setValue(true);
-    other.device.env->isAppVisible->setValue(true);
+    laptop.device.env->isAppVisibleNotifier->setValue(true);
+    other.device.env->isAppVisibleNotifier->setValue(true);
     runTask(onConnectivityRestored(laptop.device.env));
     runTask(onConnectivityRestored(other.device.env));
     EXPECT_EQ(uploads(), 1);

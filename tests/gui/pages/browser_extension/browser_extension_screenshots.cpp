@@ -72,8 +72,8 @@ const ScreenshotRegistration unlistedExpired(QStringLiteral("browser-setup-unlis
 const ScreenshotRegistration socketError(QStringLiteral("browser-socket-error-banner"), [] {
     auto app = screenshotWindow();
     auto& world = worldOf(*app);
-    world.stories->showSocketErrorBanner.setValue(true);
-    app->banners().addBanner(new SocketErrorBanner(world.stories->showSocketErrorBanner));
+    world.stories->showSocketErrorBannerNotifier.setValue(true);
+    app->banners().addBanner(new SocketErrorBanner(world.stories->showSocketErrorBannerNotifier));
     auto* page = new BrowserManualSetupScreen(world.ports(), BrowserApp::edge, false);
     app->navigator().push(page);
     page->viewModel().start();

@@ -1,4 +1,4 @@
-#include "gui/shell/start_error_page_model.h"
+#include "gui/shell/app_start_error_translated_message_model.h"
 
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "foundation/exceptions/exceptions.h"
@@ -45,17 +45,18 @@ QString startErrorSentence(const std::exception_ptr& error) {
     return genericErrorText();
 }
 
-StartErrorPageModel::StartErrorPageModel(std::exception_ptr error, QString supportEmail, QObject* parent)
+AppStartErrorTranslatedMessageModel::AppStartErrorTranslatedMessageModel(std::exception_ptr error, QString supportEmail,
+                                                                         QObject* parent)
     : QObject(parent), _error(std::move(error)), _supportEmail(std::move(supportEmail)), _state(_compute()) {}
 
-StartErrorPageState StartErrorPageModel::_compute() const {
+AppStartErrorTranslatedMessageState AppStartErrorTranslatedMessageModel::_compute() const {
     // Nothing is broken: the program runs already, and that is all the user needs to know.
     if (isDataFolderInUse(_error)) return {startErrorSentence(_error), QString()};
     return {shell_texts::startError(_supportEmail), startErrorSentence(_error)};
 }
 
-void StartErrorPageModel::retranslate() {
-    StartErrorPageState next = _compute();
+void AppStartErrorTranslatedMessageModel::retranslate() {
+    AppStartErrorTranslatedMessageState next = _compute();
     if (next == _state) return;
     _state = std::move(next);
     Q_EMIT changed();

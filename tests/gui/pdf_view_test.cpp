@@ -4,7 +4,7 @@
 
 #include "gui/controls/buttons.h"
 #include "gui/dialogs/pdf_pages_view.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "pages/pages_test_support.h"
 
 #include <QBuffer>
@@ -62,14 +62,14 @@ void turnWheel(QWidget* view, int notches) {
 TEST(DocumentPage, ShowsTheWholePageAtOnceAndMovesPageByPage) {
     const QColor red(Qt::red), blue(Qt::blue);
     TestWindow window;
-    auto* page = new PdfViewPage(
+    auto* page = new PDFView(
         QUrl(QStringLiteral("https://example.org/privacy.pdf")), [] { return QStringLiteral("Privacy policy"); },
         [red, blue](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
             co_return colouredPages({red, blue});
         });
     window.navigator().push(page);
     settle();
-    ASSERT_EQ(page->status(), PdfViewPage::Status::shown);
+    ASSERT_EQ(page->status(), PDFView::Status::shown);
     auto* view = page->findChild<PdfPagesView*>();
     ASSERT_NE(view, nullptr);
 

@@ -1,8 +1,8 @@
-#include "gui/shell/start_error_page.h"
+#include "gui/shell/app_start_error.h"
 
 #include "gui/gui_test_support.h"
+#include "gui/shell/app_start_error_translated_message_model.h"
 #include "gui/shell/shell_texts.h"
-#include "gui/shell/start_error_page_model.h"
 #include "gui/shell/startup.h"
 
 #include "business_logic/platform_and_web_services/files/file_io.h"
@@ -31,12 +31,13 @@ const QString kFrenchAdvice = QStringLiteral(
     "L'application n'a pas pu s'initialiser.\n\nNe désinstallez pas l'application pour ne pas perdre vos "
     "données.\n\nÉcrivez à support@kelvaro.com.");
 
-TEST(StartErrorPageModel, TellsTheUserNotToUninstallInTheInterfaceLanguage) {
-    StartErrorPageModel model(std::make_exception_ptr(std::runtime_error("Cannot read the vault list")), kSupport);
+TEST(AppStartErrorTranslatedMessageModel, TellsTheUserNotToUninstallInTheInterfaceLanguage) {
+    AppStartErrorTranslatedMessageModel model(std::make_exception_ptr(std::runtime_error("Cannot read the vault list")),
+                                              kSupport);
     EXPECT_EQ(model.state().message, kEnglishAdvice);
     EXPECT_EQ(model.state().errorText, "An error occured.");
 
-    QSignalSpy changed(&model, &StartErrorPageModel::changed);
+    QSignalSpy changed(&model, &AppStartErrorTranslatedMessageModel::changed);
     testing::LanguageGuard french(Language::fr);
     model.retranslate();
     EXPECT_EQ(changed.count(), 1);
@@ -47,7 +48,7 @@ TEST(StartErrorPageModel, TellsTheUserNotToUninstallInTheInterfaceLanguage) {
 }
 
 // The page says in a sentence what went wrong: never a class name, a stack trace or a path.
-TEST(StartErrorPageModel, SaysWhatWentWrongInASentence) {
+TEST(AppStartErrorTranslatedMessageModel, SaysWhatWentWrongInASentence) {
     struct Case {
         const char* name;
         std::exception_ptr error;
@@ -86,8 +87,8 @@ TEST(StartErrorPageModel, SaysWhatWentWrongInASentence) {
 }
 
 // Another program on the data folder is no failure to report to support: the page says only that.
-TEST(StartErrorPageModel, AnotherProgramOnTheDataFolderIsAllThePageSays) {
-    StartErrorPageModel model(std::make_exception_ptr(DataFolderInUseException()), kSupport);
+TEST(AppStartErrorTranslatedMessageModel, AnotherProgramOnTheDataFolderIsAllThePageSays) {
+    AppStartErrorTranslatedMessageModel model(std::make_exception_ptr(DataFolderInUseException()), kSupport);
     EXPECT_EQ(model.state().message,
               "Kelvaro is already running with this data folder: use its window, or its icon in "
               "the notification area.");
@@ -127,7 +128,7 @@ QString screenshotDirectory() {
     return dir.filePath("screenshots");
 }
 
-TEST(StartErrorPage, ShowsTheAdviceThenTheErrorInRedAndIsCapturedInBothLanguages) {
+TEST(AppStartErrorTranslatedMessage, ShowsTheAdviceThenTheErrorInRedAndIsCapturedInBothLanguages) {
     const auto error = std::make_exception_ptr(
         ReadFilesDirectoryException(QStringLiteral("denied"), DataFolderProblem::parentNotWritable));
     const StartupFailure failure{"KelvaroFiles.getFilesDir", "ReadFilesDirectoryException: denied",
@@ -137,7 +138,7 @@ TEST(StartErrorPage, ShowsTheAdviceThenTheErrorInRedAndIsCapturedInBothLanguages
         testing::LanguageGuard guard(language);
         QMainWindow window;
         window.resize(480, 640);
-        StartErrorPage* page = showStartErrorPage(window, failure, kSupport);
+        AppStartErrorTranslatedMessage* page = AppStartError::run(window, failure, kSupport);
         window.show();
         QCoreApplication::processEvents();  // lets the layout settle before the capture
         EXPECT_EQ(page->errorLabel()->text(), startErrorSentence(error));

@@ -26,15 +26,15 @@ namespace kelvaro {
 class PdfPages;
 class PdfPagesView;
 
-class PdfViewPage final : public Page {
+class PDFView final : public Page {
     Q_OBJECT
 public:
     // The body of the document, or nothing; a transport failure throws.
     using Downloader = std::function<QCoro::Task<std::optional<QByteArray>>(QUrl url)>;
     enum class Status { loading, failed, shown };
 
-    PdfViewPage(QUrl url, TextFn title, Downloader downloader = {}, QWidget* parent = nullptr);
-    ~PdfViewPage() override;
+    PDFView(QUrl url, TextFn title, Downloader downloader = {}, QWidget* parent = nullptr);
+    ~PDFView() override;
 
     Status status() const { return _status; }
     int attempt() const { return _attempt; }
@@ -50,7 +50,7 @@ signals:
     void statusChanged(Status status);
 
 private:
-    static QCoro::Task<void> _download(QPointer<PdfViewPage> self, int attempt, QUrl url, Downloader downloader);
+    static QCoro::Task<void> _download(QPointer<PDFView> self, int attempt, QUrl url, Downloader downloader);
     void _setStatus(Status status);
     void _open(const QByteArray& bytes);
 

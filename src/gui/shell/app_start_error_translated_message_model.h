@@ -17,19 +17,19 @@ namespace kelvaro {
 // failures, else the generic sentence.
 QString startErrorSentence(const std::exception_ptr& error);
 
-struct StartErrorPageState {
+struct AppStartErrorTranslatedMessageState {
     QString message;
     QString errorText;
 
-    bool operator==(const StartErrorPageState&) const = default;
+    bool operator==(const AppStartErrorTranslatedMessageState&) const = default;
 };
 
-class StartErrorPageModel final : public QObject {
+class AppStartErrorTranslatedMessageModel final : public QObject {
     Q_OBJECT
 public:
-    StartErrorPageModel(std::exception_ptr error, QString supportEmail, QObject* parent = nullptr);
+    AppStartErrorTranslatedMessageModel(std::exception_ptr error, QString supportEmail, QObject* parent = nullptr);
 
-    const StartErrorPageState& state() const { return _state; }
+    const AppStartErrorTranslatedMessageState& state() const { return _state; }
     // Reads the texts again in the interface language (after a change of language).
     void retranslate();
 
@@ -37,11 +37,11 @@ Q_SIGNALS:
     void changed();
 
 private:
-    StartErrorPageState _compute() const;
+    AppStartErrorTranslatedMessageState _compute() const;
 
     std::exception_ptr _error;
     QString _supportEmail;
-    StartErrorPageState _state;
+    AppStartErrorTranslatedMessageState _state;
 };
 
 }  // namespace kelvaro

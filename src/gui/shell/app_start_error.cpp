@@ -1,8 +1,8 @@
-#include "gui/shell/start_error_page.h"
+#include "gui/shell/app_start_error.h"
 
 #include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
-#include "gui/shell/start_error_page_model.h"
+#include "gui/shell/app_start_error_translated_message_model.h"
 #include "gui/shell/startup.h"
 
 #include <QLabel>
@@ -36,7 +36,9 @@ QLabel* makeLabel(QWidget* parent, bool isError) {
 
 }  // namespace
 
-StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QWidget(parent), _model(model) {
+AppStartErrorTranslatedMessage::AppStartErrorTranslatedMessage(AppStartErrorTranslatedMessageModel* model,
+                                                               QWidget* parent)
+    : QWidget(parent), _model(model) {
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
@@ -62,21 +64,22 @@ StartErrorPage::StartErrorPage(StartErrorPageModel* model, QWidget* parent) : QW
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
-    connect(_model, &StartErrorPageModel::changed, this, &StartErrorPage::_render);
+    connect(_model, &AppStartErrorTranslatedMessageModel::changed, this, &AppStartErrorTranslatedMessage::_render);
     _render();
     retranslate(this, [this] { _model->retranslate(); });
 }
 
-void StartErrorPage::_render() {
+void AppStartErrorTranslatedMessage::_render() {
     const auto& state = _model->state();
     _message->setText(state.message);
     _error->setText(state.errorText);
     _error->setVisible(!state.errorText.isEmpty());
 }
 
-StartErrorPage* showStartErrorPage(QMainWindow& window, const StartupFailure& failure, const QString& supportEmail) {
-    auto* model = new StartErrorPageModel(failure.error, supportEmail, &window);
-    auto* page = new StartErrorPage(model, &window);
+AppStartErrorTranslatedMessage* AppStartError::run(QMainWindow& window, const StartupFailure& failure,
+                                                   const QString& supportEmail) {
+    auto* model = new AppStartErrorTranslatedMessageModel(failure.error, supportEmail, &window);
+    auto* page = new AppStartErrorTranslatedMessage(model, &window);
     window.setCentralWidget(page);
     return page;
 }

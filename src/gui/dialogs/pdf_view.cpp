@@ -1,4 +1,4 @@
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "business_logic/services/export/document_codecs.h"
@@ -21,7 +21,7 @@
 
 namespace kelvaro {
 
-PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget* parent)
+PDFView::PDFView(QUrl url, TextFn title, Downloader downloader, QWidget* parent)
     : Page(parent), _url(std::move(url)), _downloader(std::move(downloader)) {
     if (!_downloader) _downloader = [](QUrl u) { return ProxiedRequest::getBytes(std::move(u)); };
 
@@ -80,25 +80,25 @@ PdfViewPage::PdfViewPage(QUrl url, TextFn title, Downloader downloader, QWidget*
     retry();
 }
 
-PdfViewPage::~PdfViewPage() = default;
+PDFView::~PDFView() = default;
 
-int PdfViewPage::pageCount() const {
+int PDFView::pageCount() const {
     return _document ? _document->pageCount() : 0;
 }
 
-void PdfViewPage::retry() {
+void PDFView::retry() {
     ++_attempt;
     _setStatus(Status::loading);
-    detach(_download(this, _attempt, _url, _downloader), QStringLiteral("PdfViewPage.download"));
+    detach(_download(this, _attempt, _url, _downloader), QStringLiteral("PDFView.download"));
 }
 
-void PdfViewPage::showPage(int index) {
+void PDFView::showPage(int index) {
     if (index < 0 || index >= pageCount()) return;
     _page = index;
     _view->showPage(index);
 }
 
-QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt, QUrl url, Downloader downloader) {
+QCoro::Task<void> PDFView::_download(QPointer<PDFView> self, int attempt, QUrl url, Downloader downloader) {
     std::optional<QByteArray> bytes;
     try {
         bytes = co_await downloader(std::move(url));
@@ -113,7 +113,7 @@ QCoro::Task<void> PdfViewPage::_download(QPointer<PdfViewPage> self, int attempt
         self->_setStatus(Status::failed);
 }
 
-void PdfViewPage::_open(const QByteArray& bytes) {
+void PDFView::_open(const QByteArray& bytes) {
     _document.reset();
     _document = documentCodecs().openPdf(bytes);
     if (!_document) {
@@ -125,20 +125,20 @@ void PdfViewPage::_open(const QByteArray& bytes) {
     _setStatus(Status::shown);
 }
 
-void PdfViewPage::_setStatus(Status status) {
+void PDFView::_setStatus(Status status) {
     _status = status;
     _states->setCurrentIndex(static_cast<int>(status));
     emit statusChanged(status);
 }
 
 void openTOS(Navigator& navigator) {
-    navigator.push(new PdfViewPage(QUrl(getTermsOfServiceUrl(localeName(currentLanguage()))),
-                                   [] { return qtTrId("pdf_view_terms_title"); }));
+    navigator.push(new PDFView(QUrl(getTermsOfServiceUrl(localeName(currentLanguage()))),
+                               [] { return qtTrId("pdf_view_terms_title"); }));
 }
 
 void openPrivacyPolicy(Navigator& navigator) {
-    navigator.push(new PdfViewPage(QUrl(getPrivacyPolicyUrl(localeName(currentLanguage()))),
-                                   [] { return qtTrId("pdf_view_privacy_title"); }));
+    navigator.push(new PDFView(QUrl(getPrivacyPolicyUrl(localeName(currentLanguage()))),
+                               [] { return qtTrId("pdf_view_privacy_title"); }));
 }
 
 }  // namespace kelvaro

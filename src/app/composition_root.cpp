@@ -502,7 +502,7 @@ QCoro::Task<void> ComposedProgram::_startSocketServer() {
         if (!_pages) throw std::logic_error("a browser request came before the pages exist");
         return _pages;
     };
-    BrowserExtensionUiPorts ports;
+    BrowserUIEvents ports;
     const std::weak_ptr<StartupContext> context = _context;
     ports.onUnlockVaultBrowserRequest = [pages, context](std::int64_t vaultIndex) {
         const auto held = context.lock();
@@ -553,7 +553,7 @@ void ComposedProgram::_runApp() {
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
                                            AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
     // Under the emergency message's banner.
-    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBanner));
+    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBannerNotifier));
     _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
 
     auto& services = _frame->services().services();

@@ -388,7 +388,7 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.reporter = environment->reporter;
     _support = std::make_shared<SupportStories>(std::move(support));
     _rating = appRating(environment);
-    pages.suggestAppRating = [rating = _rating, window = _window] {
+    pages.suggestAppRatingIfNeeded = [rating = _rating, window = _window] {
         detach(rating->storyRequestReviewOnce([window](bool isPerso) { return askForRating(window, isPerso); }),
                QStringLiteral("AppRating.storyRequestReviewOnce"));
     };

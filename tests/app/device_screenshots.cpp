@@ -25,7 +25,7 @@ View* devicesTab(RunningProgram& p, std::size_t tiles) {
     return tab;
 }
 
-void openTileMenu(DeviceListFrame* tab, std::size_t tile) {
+void openPaymentActionMenu(DeviceListFrame* tab, std::size_t tile) {
     ASSERT_NE(tab, nullptr);
     ASSERT_LT(tile, tab->tiles().size());
     ASSERT_NE(tab->tiles()[tile]->menuButton(), nullptr);
@@ -36,7 +36,7 @@ void openTileMenu(DeviceListFrame* tab, std::size_t tile) {
 
 // The tile's menu entry at that position, chosen.
 void chooseForTile(RunningProgram& p, DeviceListFrame* tab, std::size_t tile, int entry) {
-    ASSERT_NO_FATAL_FAILURE(openTileMenu(tab, tile));
+    ASSERT_NO_FATAL_FAILURE(openPaymentActionMenu(tab, tile));
     QList<QAction*> entries;
     for (auto* action : tab->openMenu()->actions())
         if (!action->isSeparator()) entries.push_back(action);
@@ -75,7 +75,7 @@ TEST(Screenshots, TheDevicesOfAnOpenPersonalVault) {
          [](RunningProgram& p) {
              auto* tab = devicesTab<PersoDevicesView>(p, 2);
              ASSERT_NE(tab, nullptr);
-             openTileMenu(tab, otherThanThis(tab));
+             openPaymentActionMenu(tab, otherThanThis(tab));
          }},
         {QStringLiteral("devices-perso-revoke"),
          [](RunningProgram& p) {
@@ -101,7 +101,7 @@ TEST(Screenshots, TheDevicesOfAnOpenProVault) {
          [](RunningProgram& p) {
              auto* tab = devicesTab<ProDevicesView>(p, 2);
              ASSERT_NE(tab, nullptr);
-             openTileMenu(tab, otherThanThis(tab));
+             openPaymentActionMenu(tab, otherThanThis(tab));
          }},
         {QStringLiteral("devices-pro-rename"),
          [](RunningProgram& p) {

@@ -286,9 +286,8 @@ struct BrowserExtensionRequestHandler::Requests {
         if (!vault) co_return successReply(true);
         vault->requireAccess(kRoot, SharedVaultOperation::addElement);
         const bool exists =
-            vault->pro()
-                ? vault->pro()->accountChecks().hasExistingSameAccount(url.value_or(QString()), login, password)
-                : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
+            vault->pro() ? vault->pro()->hasExistingSameAccount(url.value_or(QString()), login, password)
+                         : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
         if (!exists) {
             const QString name = address.host();
             const QStringList urls{getSafeOrigin(address)};

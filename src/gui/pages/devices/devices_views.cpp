@@ -217,14 +217,15 @@ void PersoDevicesView::_render() {
         auto* tile = new DeviceTile(row.device->name, row.current, lines, !row.status, !row.current, listArea());
         if (auto* menu = tile->menuButton()) {
             const std::int64_t index = row.device->index;
-            connect(menu, &QToolButton::clicked, this,
-                    [this, index, menu] { openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height()))); });
+            connect(menu, &QToolButton::clicked, this, [this, index, menu] {
+                openPaymentActionMenu(index, menu->mapToGlobal(QPoint(0, menu->height())));
+            });
         }
         addTile(tile);
     }
 }
 
-void PersoDevicesView::openTileMenu(std::int64_t deviceIndex, QPoint globalPos) {
+void PersoDevicesView::openPaymentActionMenu(std::int64_t deviceIndex, QPoint globalPos) {
     auto* menu = newMenu();
     QPointer<PersoDevicesViewModel> vm(_viewModel);
     addDangerEntry(menu, qtTrId("devices_menu_revoke"), [vm, deviceIndex] {
@@ -293,12 +294,12 @@ void ProDevicesView::_render() {
         const QString id = row.device.deviceId;
         auto* menu = tile->menuButton();
         connect(menu, &QToolButton::clicked, this,
-                [this, id, menu] { openTileMenu(id, menu->mapToGlobal(QPoint(0, menu->height()))); });
+                [this, id, menu] { openPaymentActionMenu(id, menu->mapToGlobal(QPoint(0, menu->height()))); });
         addTile(tile);
     }
 }
 
-void ProDevicesView::openTileMenu(const QString& deviceId, QPoint globalPos) {
+void ProDevicesView::openPaymentActionMenu(const QString& deviceId, QPoint globalPos) {
     auto* menu = newMenu();
     QPointer<ProDevicesViewModel> vm(_viewModel);
     const auto run = [vm, deviceId](ProDeviceAction action) {

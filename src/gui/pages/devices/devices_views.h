@@ -81,7 +81,7 @@ public:
     PersoDevicesView(PersoDevicesViewModel::Dependencies dependencies, TimerFactory& timers, QWidget* parent = nullptr);
     ~PersoDevicesView() override;
     PersoDevicesViewModel& viewModel() { return *_viewModel; }
-    void openTileMenu(std::int64_t deviceIndex, QPoint globalPos);
+    void openPaymentActionMenu(std::int64_t deviceIndex, QPoint globalPos);
 
 private:
     void _render();
@@ -98,7 +98,7 @@ public:
     QWidget* loader() const { return _loader; }
     QWidget* failure() const { return _failure; }
     QPushButton* retryButton() const { return _retry; }
-    void openTileMenu(const QString& deviceId, QPoint globalPos);
+    void openPaymentActionMenu(const QString& deviceId, QPoint globalPos);
 
 private:
     void _render();

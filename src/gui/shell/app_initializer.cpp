@@ -24,6 +24,7 @@
 #include "gui/l10n/exception_translations.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/shell/qt_app_window.h"
+#include "gui/shell/settings_problem_text.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 
 #include "foundation/exceptions/files_exceptions.h"
@@ -137,14 +138,17 @@ void addSessionLockListener(const Context& c) {
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
 }
 
-QString settingsProblemText(const SettingsProblem& problem) {
-    switch (problem.kind) {
-        case SettingsProblem::Kind::unreadableFile:
-            return qtTrId("settings_unreadable").arg(fileProblemText(problem.fileProblem));
-        case SettingsProblem::Kind::wrongType:
-            return qtTrId("settings_wrong_type").arg(problem.key);
-    }
-    return {};
+// A vault's name as the vault list shows it.
+VaultNameOf vaultNamesOf(const Context& c) {
+    std::weak_ptr<DeviceEnvironment> weak = c->environment;
+    return [weak](std::int64_t index) -> std::optional<QString> {
+        const auto environment = weak.lock();
+        if (!environment) return std::nullopt;
+        const auto vault = environment->vaultList->vaultDTOWithId(index);
+        if (!vault) return std::nullopt;
+        if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&*vault)) return perso->name;
+        return std::get<ProVaultPublicDescription>(*vault).config.bankName;
+    };
 }
 
 // Said once the frame and its toasts are there, in one toast (a toast replaces the one before);
@@ -153,9 +157,10 @@ void tellWhatTheStartUpRepaired(const Context& c) {
     QStringList said;
     if (c->environment && c->environment->vaultList->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
     if (c->settings) {
-        for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem));
-        c->settings->setProblemListener([window = c->windowServices](const SettingsProblem& problem) {
-            window.toasts().warning(settingsProblemText(problem));
+        const VaultNameOf vaultNameOf = vaultNamesOf(c);
+        for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem, vaultNameOf));
+        c->settings->setProblemListener([window = c->windowServices, vaultNameOf](const SettingsProblem& problem) {
+            window.toasts().warning(settingsProblemText(problem, vaultNameOf));
         });
     }
     if (!said.isEmpty()) c->windowServices.toasts().warning(said.join(QLatin1Char('\n')));
@@ -199,11 +204,10 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append(plain(QStringLiteral("KelvaroPlatform.isStoreApp"), [] { KelvaroPlatform::isStoreApp(); }));
     startup.append(
         seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
-    startup.append(
-        plain(QStringLiteral("_AppVisibilityListener.start"), [c] {
-            if (!c->environment) throw std::logic_error("visibility followed before the device environment exists");
-            AppVisibilityListener(c->environment->isAppVisible).start(c->appWindow);
-        }));
+    startup.append(plain(QStringLiteral("_AppVisibilityListener.start"), [c] {
+        if (!c->environment) throw std::logic_error("visibility followed before the device environment exists");
+        AppVisibilityListener(c->environment->isAppVisible).start(c->appWindow);
+    }));
 
     // The business logic.
     startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});

@@ -18,8 +18,8 @@
 // - a connection shows a key within seconds or is closed, and one that did is closed once it
 //   stops answering: sockets that say nothing cannot hold the room meant for extensions.
 
-#include "business_logic/services/cryptography/decryption_result.h"
 #include "foundation/clock.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json/object.hpp>
 

@@ -79,9 +79,10 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
     const auto error = channel::textOrAbsent(answer.value(QStringLiteral("error")));
     if (error && !error->isEmpty()) {
         // A note of the network layer beside a valid answer: kept in the local log, never sent.
-        const QString text = QStringLiteral("NativeProxiedHttpRequest.requestForJSON ") + redactedUrl(url) +
-                             QStringLiteral(" returned success ") + QString::number(*status) +
-                             QStringLiteral(", but it contained an error: ") + *error;
+        const QString text =
+            QStringLiteral(
+                "NativeProxiedHttpRequest.requestForJSON %1 returned success %2, but it contained an error: %3")
+                .arg(redactedUrl(url), QString::number(*status), *error);
         reportTo(*reporter, QStringLiteral("NativeProxiedHttpRequest.requestForJSON"),
                  std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::http, text)));
     }

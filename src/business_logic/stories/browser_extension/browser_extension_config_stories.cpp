@@ -430,7 +430,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsa
     };
     for (const auto& [browser, sessionId] : browserChannelSessionsNotifier.value()) add(sessionId, browser);
     for (const auto& sessionId : unidentifiedChannelSessionsNotifier.value()) add(sessionId, BrowserApp::unknown);
-    auto write = cache->setCacheRecord(std::move(record));
+    auto write = cache->setCache(record.port, std::move(record.authorizedSessions));
     co_await std::move(write);
 }
 
@@ -505,7 +505,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer:
     const auto cache = _deps.cache;
     std::optional<BrowserExtensionQuickModeCache> cached;
     try {
-        cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
+        cached = co_await cache->getCache();
     } catch (...) {
         // An unreadable cache restores nothing; the next recompute replaces it.
         reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.startServerSocker"),
@@ -532,7 +532,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
     if (_cachedSessionsRestored) co_return;
     _cachedSessionsRestored = true;
     const auto cache = _deps.cache;
-    const auto cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
+    const auto cached = co_await cache->getCache();
     if (!cached) co_return;
     // The preferences may have changed while the cache was read.
     if (!_deps.preferences->status().quickModeAllowed()) co_return;

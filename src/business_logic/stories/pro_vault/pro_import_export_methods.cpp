@@ -26,14 +26,16 @@ QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, I
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     if (!_vault._unlockedSince(token)) throw VaultLockedException();
     // Every imported element lands in the vault itself, never in a shared vault.
-    importRows(rows, ImportTarget{
-                         .addEvent = [this](KelvaroEvent event) { _vault.queueEvent(std::move(event)); },
-                         .getFolders = [this] { return _vault.unlockedState()->folders; },
-                         .nextElementID = [this] { return _vault.mutableRawContent().nextElementID(); },
-                         .now = _vault._environment()->clock->now(),
-                     });
+    const ImportRefusals refused =
+        importRows(rows, ImportTarget{
+                             .addEvent = [this](KelvaroEvent event) { _vault.queueEvent(std::move(event)); },
+                             .getFolders = [this] { return _vault.unlockedState()->folders; },
+                             .nextElementID = [this] { return _vault.mutableRawContent().nextElementID(); },
+                             .now = _vault._environment()->clock->now(),
+                         });
     _vault.recomputePasswordOccurenceMap();
     _vault.rebuildFullState();
+    refused.throwIfAny();
 }
 
 QCoro::Task<void> ProImportExportMethods::syncAfterImport() {

@@ -4,7 +4,6 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
@@ -20,6 +19,7 @@
 #include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/report_to.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json.hpp>
 

@@ -27,27 +27,21 @@ ChannelMap httpAnswer(int status, const QString& body = {}) {
 
 class ProxiedRequestTest : public ::testing::Test {
 protected:
-    ProxiedRequestTest() {
-        MethodChannelKelvaroCore::registerWith(native.messenger());
-    }
-    ~ProxiedRequestTest() override {
-        KelvaroCorePlatform::setInstance(nullptr);
-    }
+    ProxiedRequestTest() { MethodChannelKelvaroCore::registerWith(native.messenger()); }
+    ~ProxiedRequestTest() override { KelvaroCorePlatform::setInstance(nullptr); }
 
     // The requests, with their lines into this test's local log.
     QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
-        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter, writer());
+        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter);
     }
     QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) {
-        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter, writer());
-    }
-    ProxiedRequest::LocalLogWriter writer() {
-        return [this](const QString& line) { localLog.append(line); };
+        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter);
     }
 
     FakeChannel native;
     testing::ScopedRecordingReporter reporter;
-    QStringList localLog;
+    // The lines the transport wrote to the local log of the device.
+    QStringList& localLog = reporter.reporter->localLines;
 };
 
 TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
@@ -61,8 +55,8 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
     const std::vector<Case> cases{
         {"POST with a query",
          [this] {
-             runTaskRethrowing(postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"),
-                                                           {{"appVersion", "6.0.0"}}));
+             runTaskRethrowing(
+                 postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"), {{"appVersion", "6.0.0"}}));
          },
          {{"host", "api.example.org"},
           {"scheme", "https"},
@@ -76,10 +70,7 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
           {"headers", json},
           {"responseHeadersToFetch", ChannelList{}}}},
         {"GET on its own port",
-         [this] {
-             runTaskRethrowing(
-                 getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1")));
-         },
+         [this] { runTaskRethrowing(getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1"))); },
          {{"host", "partner.example"},
           {"scheme", "http"},
           {"path", "/button-config?buttonId=b1"},

@@ -87,9 +87,7 @@ struct Bridge {
         return address;
     }
 
-    std::optional<BrowserExtensionQuickModeCache> cached() {
-        return runTask(cache->getCacheRecord<BrowserExtensionQuickModeCache>());
-    }
+    std::optional<BrowserExtensionQuickModeCache> cached() { return runTask(cache->getCache()); }
 
     SimulatedDevice& device;
     std::shared_ptr<RecordingBrowserLauncher> launcher = std::make_shared<RecordingBrowserLauncher>();
@@ -372,10 +370,10 @@ TEST_F(BrowserExtensionSetupTest, CachedSessionsComeBackOnlyWhileQuickModeIsAllo
     // A cache of an earlier run: an entry of a browser name this program does not know comes back
     // as an unidentified session; an unreadable key is left out.
     const QByteArray key = device.env->cryptography->generateSecureRandomBytes(32);
-    runTask(bridge->cache->setCacheRecord(BrowserExtensionQuickModeCache{
+    runTask(bridge->cache->setCache(
         1234,  // not a port the server may take
         {{QStringLiteral("s-new"), base64Encode(key), browserAppFromName(QStringLiteral("netscape"))},
-         {QStringLiteral("s-bad"), QStringLiteral("not base64!"), BrowserApp::firefox}}}));
+         {QStringLiteral("s-bad"), QStringLiteral("not base64!"), BrowserApp::firefox}}));
     restart();
     EXPECT_NE(*bridge->server->port(), 1234);
     EXPECT_THAT(bridge->stories->unidentifiedChannelSessionsNotifier.value(), ElementsAre(QStringLiteral("s-new")));
@@ -384,8 +382,7 @@ TEST_F(BrowserExtensionSetupTest, CachedSessionsComeBackOnlyWhileQuickModeIsAllo
 
     // With the safe mode chosen, nothing is restored.
     runTask(BrowserExtensionForceSafePersistor(device.env->settings).set(true));
-    runTask(bridge->cache->setCacheRecord(
-        BrowserExtensionQuickModeCache{0, {{QStringLiteral("s-new"), base64Encode(key), BrowserApp::firefox}}}));
+    runTask(bridge->cache->setCache(0, {{QStringLiteral("s-new"), base64Encode(key), BrowserApp::firefox}}));
     restart();
     EXPECT_FALSE(bridge->server->hasSessionKey(QStringLiteral("s-new")));
     EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());

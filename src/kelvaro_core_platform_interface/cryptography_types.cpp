@@ -1,8 +1,17 @@
-#include "business_logic/external_models/crypto/base64_key_pair.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include "foundation/json_io.h"
 
 namespace kelvaro {
+
+QString DecryptionResult::debugText() const {
+    return authenticationSuccess ? QStringLiteral("DecryptionResult(authenticationSuccess: true, value: <hidden>)")
+                                 : QStringLiteral("DecryptionResult(authenticationSuccess: false)");
+}
+
+size_t qHash(const DecryptionResult& result, size_t seed) noexcept {
+    return qHashMulti(seed, result.authenticationSuccess, result.value.value_or(QString()));
+}
 
 boost::json::object Base64KeyPair::toJson() const {
     boost::json::object o;

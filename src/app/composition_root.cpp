@@ -502,7 +502,7 @@ QCoro::Task<void> ComposedProgram::_startSocketServer() {
         if (!_pages) throw std::logic_error("a browser request came before the pages exist");
         return _pages;
     };
-    BrowserExtensionUiPorts ports;
+    BrowserUIEvents ports;
     const std::weak_ptr<StartupContext> context = _context;
     ports.onUnlockVaultBrowserRequest = [pages, context](std::int64_t vaultIndex) {
         const auto held = context.lock();

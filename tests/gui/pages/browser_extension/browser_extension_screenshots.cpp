@@ -30,7 +30,7 @@ BrowserPagesWorld& worldOf(App& app) {
 }
 
 QCoro::Task<void> askToDisconnect(Navigator* navigator) {
-    co_await confirmBrowserDisconnection(navigator, QStringLiteral("Mozilla Firefox"));
+    co_await showDisconnectConfirmation(navigator, QStringLiteral("Mozilla Firefox"));
 }
 
 const ScreenshotRegistration disconnect(QStringLiteral("browser-disconnect-question"), [] {
@@ -46,7 +46,7 @@ std::unique_ptr<App> manual(BrowserApp browser, bool quick, std::optional<Browse
     auto* page = new BrowserManualSetupScreen(world.ports(), browser, quick);
     app->navigator().push(page);
     page->viewModel().start();
-    if (step) world.stories->setupCurrentStep.setValue(*step);
+    if (step) world.stories->setupCurrentStepNotifier.setValue(*step);
     return app;
 }
 

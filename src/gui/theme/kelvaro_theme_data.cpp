@@ -139,13 +139,13 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->style()->polish(widget);
 }
 
-void KelvaroThemeData::applyPersoVaultButtonTheme(QPushButton* button) {
+void KelvaroThemeData::persoVaultButtonTheme(QPushButton* button) {
     setRole(button, "perso");
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(45);
 }
 
-void KelvaroThemeData::applyProVaultButtonTheme(QPushButton* button) {
+void KelvaroThemeData::proVaultButtonTheme(QPushButton* button) {
     setRole(button, "pro");
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(45);

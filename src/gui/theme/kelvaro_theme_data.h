@@ -43,8 +43,8 @@ public:
 
     // The vault list's buttons: full width, 45 px high, fully rounded; the colour tells a
     // personal vault (dark blue) from a pro one (amber).
-    static void applyPersoVaultButtonTheme(QPushButton* button);
-    static void applyProVaultButtonTheme(QPushButton* button);
+    static void persoVaultButtonTheme(QPushButton* button);
+    static void proVaultButtonTheme(QPushButton* button);
 
     // Sets a button's role and refreshes its style.
     static void setRole(QWidget* widget, const char* role);

@@ -51,8 +51,9 @@ struct ListFixture {
     VaultListViewModel::Dependencies deps() {
         VaultListViewModel::Dependencies d;
         d.vaultList = &vaults;
-        d.initialProVaultIndex = &initialIndex;
-        d.selectVaultToUnlock = [this](VaultPublicDescription vault, std::function<void()> onSuccess) -> QCoro::Task<void> {
+        d.initialProVaultIndexNotifier = &initialIndex;
+        d.selectVaultToUnlock = [this](VaultPublicDescription vault,
+                                       std::function<void()> onSuccess) -> QCoro::Task<void> {
             log.push_back(QStringLiteral("unlock %1").arg(vaultIndexOf(vault)));
             if (unlockSucceeds) onSuccess();
             co_return;
@@ -107,8 +108,8 @@ TEST(VaultList, OpeningShowsTheVaultScreenOnlyAfterAnUnlockWhileTheListIsShown) 
         std::vector<QString> log;
     };
     for (const auto& c : std::vector<Case>{{true, true, {"unlock 4", "vault screen biometry=0"}},
-                                          {false, true, {"unlock 4"}},
-                                          {true, false, {"unlock 4"}}}) {
+                                           {false, true, {"unlock 4"}},
+                                           {true, false, {"unlock 4"}}}) {
         ListFixture f;
         f.unlockSucceeds = c.unlocks;
         f.shown = c.shown;
@@ -128,7 +129,9 @@ TEST(VaultList, DeletionAsksTheConfirmationOfTheVaultsKindAndToastsAFailure) {
     for (const auto& c : std::vector<Case>{
              {perso(1, "A"), false, QStringLiteral("Remove this vault? / Your data will be er"), {}},
              {pro(2, "ACME", "a@b.c"), false, QStringLiteral("Delete vault on this device / You will loose the a"), {}},
-             {perso(1, "A"), true, QStringLiteral("Remove this vault? / Your data will be er"),
+             {perso(1, "A"),
+              true,
+              QStringLiteral("Remove this vault? / Your data will be er"),
               {QStringLiteral("The vault deletion failed")}}}) {
         ListFixture f;
         f.deletionFails = c.fails;
@@ -193,8 +196,8 @@ TEST(SelectVaultToUnlock, TheForgottenLinkLeadsToThePageOfTheVaultsKindOnlyWhenO
         QString opened;  // "" when no link
     };
     for (const auto& c : std::vector<Case>{{false, true, QStringLiteral("forgotten 3")},
-                                          {true, true, QStringLiteral("pro reset 3")},
-                                          {true, false, QString()}}) {
+                                           {true, true, QStringLiteral("pro reset 3")},
+                                           {true, false, QString()}}) {
         std::optional<PasswordDialogRequest> shown;
         QString opened;
         UnlockScreens screens;
@@ -206,8 +209,8 @@ TEST(SelectVaultToUnlock, TheForgottenLinkLeadsToThePageOfTheVaultsKindOnlyWhenO
         screens.pushProVaultResetPassword = [&](std::int64_t i) { opened = QStringLiteral("pro reset %1").arg(i); };
         auto callbacks = unlockCallbacks(screens, {});
         EXPECT_EQ(callbacks.biometricPromptText, QStringLiteral("Unlock vault"));
-        start(callbacks.showPasswordPrompt({3, c.isPro, {QStringLiteral("ACME"), QStringLiteral("a@b.c")}, {},
-                                           c.canShowForgotten}));
+        start(callbacks.showPasswordPrompt(
+            {3, c.isPro, {QStringLiteral("ACME"), QStringLiteral("a@b.c")}, {}, c.canShowForgotten}));
         ASSERT_TRUE(shown);
         EXPECT_EQ(shown->message, QStringLiteral("Type your master password to continue"));
         EXPECT_EQ(shown->vaultNameDescriptors.size(), 2);
@@ -243,8 +246,7 @@ TEST(UnlockPasswordDialog, ShowsEachCheckOutcomeAndClosesOnlyOnSuccess) {
     };
     const std::vector<Case> cases{
         {"wrong", CheckPasswordFailed{}, QStringLiteral("Wrong password")},
-        {"program exception",
-         CheckPasswordError{std::make_shared<const WrongMasterPasswordException>()},
+        {"program exception", CheckPasswordError{std::make_shared<const WrongMasterPasswordException>()},
          QStringLiteral("Wrong master password.")},
         {"no exception", CheckPasswordError{}, QStringLiteral("An error occured.")},
         {"accepted", CheckPasswordSuccess{}, QString()},
@@ -254,7 +256,9 @@ TEST(UnlockPasswordDialog, ShowsEachCheckOutcomeAndClosesOnlyOnSuccess) {
         TestWindow window;
         PasswordDialogRequest request;
         request.message = QStringLiteral("Type your master password to continue");
-        request.onCheckPassword = [result = c.result](QString) -> QCoro::Task<CheckPasswordResult> { co_return result; };
+        request.onCheckPassword = [result = c.result](QString) -> QCoro::Task<CheckPasswordResult> {
+            co_return result;
+        };
         auto answer = start(showUnlockPasswordDialog(window.dialogs(), request));
         auto* dialog = dynamic_cast<UnlockPasswordDialog*>(window.dialogs().top());
         ASSERT_NE(dialog, nullptr);
@@ -357,7 +361,9 @@ struct ChooseFixture {
         d.popToRoot = [this] { log.push_back(QStringLiteral("popToRoot")); };
         d.afterFrame = [this](std::function<void()> w) { frames.push_back(std::move(w)); };
         d.openVaultScreen = [this](VaultScreenOptions) { log.push_back(QStringLiteral("vault screen")); };
-        d.onChoice = [this](std::int64_t i, bool pro) { log.push_back(QStringLiteral("choice %1 %2").arg(i).arg(pro)); };
+        d.onChoice = [this](std::int64_t i, bool pro) {
+            log.push_back(QStringLiteral("choice %1 %2").arg(i).arg(pro));
+        };
         d.onCancel = [this] { log.push_back(QStringLiteral("cancel")); };
         d.close = [this] { log.push_back(QStringLiteral("close")); };
         return d;

@@ -365,7 +365,7 @@ Page* ProgramPages::vaultListScreen() {
     const WindowServices window = _options.window;
     VaultListViewModel::Dependencies deps;
     deps.vaultList = env->vaultList.get();
-    deps.initialProVaultIndex = &env->roots->initialProVaultIndex;
+    deps.initialProVaultIndexNotifier = &env->roots->initialProVaultIndex;
     deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
         return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
                                    std::move(vault), std::move(onSuccess));

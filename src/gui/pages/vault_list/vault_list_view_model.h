@@ -46,7 +46,7 @@ class VaultListViewModel final : public QObject {
 public:
     struct Dependencies {
         Observable<std::vector<VaultPublicDescription>>* vaultList = nullptr;
-        Observable<std::optional<std::int64_t>>* initialProVaultIndex = nullptr;
+        Observable<std::optional<std::int64_t>>* initialProVaultIndexNotifier = nullptr;
         // Unlocks the vault; the action runs only once it is unlocked and current.
         std::function<QCoro::Task<void>(VaultPublicDescription, std::function<void()> onSuccess)> selectVaultToUnlock;
         StoryDeleteLockedVault storyDeleteLockedVault;
@@ -81,7 +81,8 @@ private:
     Dependencies _dependencies;
     VaultListState _state;
     Subscription _listSubscription;
-    std::unique_ptr<InitialProVault> _initialProVault;
+    // useInitialProVault: opens the pro vault just set up.
+    std::unique_ptr<InitialProVault> _useInitialProVault;
 };
 
 }  // namespace kelvaro

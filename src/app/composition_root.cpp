@@ -131,8 +131,8 @@ AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environ
 
 // The vault screen's devices tab: the vault's synchronised devices, or the pro account's.
 QWidget* devicesTab(const DevicesServices& services, bool isPro, QWidget* parent) {
-    if (isPro) return makeProDevicesView(services, parent);
-    return makePersoDevicesView(services, parent);
+    if (isPro) return makeProDeviceListView(services, parent);
+    return makePersoDeviceListView(services, parent);
 }
 
 QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment, TotpLinkCallbacks callbacks,
@@ -388,7 +388,7 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.reporter = environment->reporter;
     _support = std::make_shared<SupportStories>(std::move(support));
     _rating = appRating(environment);
-    pages.suggestAppRating = [rating = _rating, window = _window] {
+    pages.suggestAppRatingIfNeeded = [rating = _rating, window = _window] {
         detach(rating->storyRequestReviewOnce([window](bool isPerso) { return askForRating(window, isPerso); }),
                QStringLiteral("AppRating.storyRequestReviewOnce"));
     };

@@ -50,7 +50,7 @@ TEST(DataFolder, ASecondProgramOnTheSameFolderSaysSoAndNeverOpensTheVaults) {
 
 // What outside hands left in the data folder: the vault list emptied, the settings replaced by
 // a folder, the vault's file by a FIFO. The program starts, lists the vault again, says what it
-// repaired, and the unlock says what stands in the vault file's place.
+// repaired, and a tap on the vault says at once what stands in its file's place.
 TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
     ProgramWorld world;
     furnish(world);
@@ -71,19 +71,22 @@ TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
     EXPECT_TRUE(p.toastShown(qtTrId("vault_list_repaired") + "\n" +
                              qtTrId("settings_unreadable").arg(qtTrId("file_problem_folder"))));
 
+    // Said at the tap, before any password is asked for.
     auto* vaults = p.current<VaultListScreen>();
     ASSERT_NE(vaults, nullptr);
+    QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
+    const QString said = qtTrId("exception_unreadable_vault_file").arg(qtTrId("file_problem_not_a_regular_file"));
+    ASSERT_TRUE(spinUntil([&] { return p.toastShown(said); }));
+    ASSERT_TRUE(spinUntil([&] { return !p.environment().unlockInProgress; }));
+    EXPECT_EQ(p.dialogs().count(), 0);
+
+    // The vault's file put back, the next tap asks for the password and opens it.
+    ASSERT_TRUE(QFile::remove(vaultFile));
+    ASSERT_TRUE(QFile::rename(QDir(dir).filePath("kept"), vaultFile));
     QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
     PasswordDialog* prompt = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (prompt = dynamic_cast<PasswordDialog*>(p.dialogs().top())); }));
     QTest::keyClicks(prompt->passwordField()->field(), kVaultPassword);
-    QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
-    const QString said = qtTrId("exception_unreadable_vault_file").arg(qtTrId("file_problem_not_a_regular_file"));
-    ASSERT_TRUE(spinUntil([&] { return prompt->errorText() == said; })) << prompt->errorText().toStdString();
-
-    // The vault's file put back, the same prompt opens it.
-    ASSERT_TRUE(QFile::remove(vaultFile));
-    ASSERT_TRUE(QFile::rename(QDir(dir).filePath("kept"), vaultFile));
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return credentials(p) != nullptr && p.dialogs().count() == 0; }));
 }

@@ -17,16 +17,8 @@ TEST(OfflineProSync, AnEditMadeOfflineReachesTheCompanyWhenTheNetworkReturns) {
     ASSERT_TRUE(p.start());
     p.networkState->send({ConnectivityResult::wifi});
 
-    auto* email = submitAddress(p, openAddressPage(p), kCompanyUrl);
-    ASSERT_NE(email, nullptr);
-    submitEmail(p, email, kCompanyUser);
-    auto* confirmation = p.current<EmailConfirmationScreen>();
-    ASSERT_NE(confirmation, nullptr);
-    const std::int64_t index = onlyProVault(p);
-    const auto code = company->validationCodeOf(deviceIdOf(p, index));
-    ASSERT_TRUE(code.has_value());
-    validate(p, confirmation, *code);
-    chooseFirstPassword(p);
+    std::int64_t index = -1;
+    setUpProVault(p, *company, index);
     ASSERT_FALSE(HasFatalFailure());
     const auto vault = proVaultOrchestrator(p.environment(), index);
     ASSERT_TRUE(vault && vault->isUnlocked());

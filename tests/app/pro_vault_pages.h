@@ -91,4 +91,19 @@ inline std::int64_t onlyProVault(RunningProgram& p) {
     return -1;
 }
 
+// From the vault list, the company user's pro vault set up and opened on its vault screen: the
+// address, the e-mail, the e-mailed code and the first master password. Gives its index.
+inline void setUpProVault(RunningProgram& p, FakeProServer& company, std::int64_t& index) {
+    auto* email = submitAddress(p, openAddressPage(p), kCompanyUrl);
+    ASSERT_NE(email, nullptr);
+    submitEmail(p, email, kCompanyUser);
+    auto* confirmation = p.current<EmailConfirmationScreen>();
+    ASSERT_NE(confirmation, nullptr);
+    index = onlyProVault(p);
+    const auto code = company.validationCodeOf(deviceIdOf(p, index));
+    ASSERT_TRUE(code.has_value());
+    validate(p, confirmation, *code);
+    chooseFirstPassword(p);
+}
+
 }  // namespace kelvaro::testing

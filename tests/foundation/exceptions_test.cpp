@@ -1,5 +1,5 @@
-#include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/error_reporting.h"
 #include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
@@ -50,12 +50,17 @@ std::exception_ptr sample<ExportCellTooLongException>() {
     return std::make_exception_ptr(ExportCellTooLongException("Bank of Mars", 12, "note", 40000));
 }
 template <>
+std::exception_ptr sample<ElementValueTooLargeException>() {
+    return std::make_exception_ptr(ElementValueTooLargeException({"Bank of Mars", "Door"}, 262144));
+}
+template <>
 std::exception_ptr sample<HttpTransportException>() {
     return std::make_exception_ptr(HttpTransportException("POST", "https://api.example/x", "timeout"));
 }
 template <>
 std::exception_ptr sample<UnexpectedApiResult>() {
-    return std::make_exception_ptr(UnexpectedApiResult::fromResponse({"https://s/api2/x", "{\"secret\":1}", 418, "I'm a teapot"}));
+    return std::make_exception_ptr(
+        UnexpectedApiResult::fromResponse({"https://s/api2/x", "{\"secret\":1}", 418, "I'm a teapot"}));
 }
 template <>
 std::exception_ptr sample<ServerInternalErrorException>() {
@@ -96,8 +101,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 78u);
-    ASSERT_EQ(kExceptionClassCount, 78);
+    ASSERT_EQ(all.size(), 79u);
+    ASSERT_EQ(kExceptionClassCount, 79);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -111,7 +116,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 78u);
+    EXPECT_EQ(names.size(), 79u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));
@@ -130,6 +135,7 @@ TEST(Exceptions, DiagnosticTexts) {
         {"CSVWrongFormatException", "CSVWrongFormatException unterminated quote"},
         // The entry's name stays out of the text: it is the user's data.
         {"ExportCellTooLongException", "ExportCellTooLongException: entry 12, column note, 40000 characters"},
+        {"ElementValueTooLargeException", "ElementValueTooLargeException: 2 entries, a value over 262144 characters"},
         {"HttpTransportException", "HttpTransportException: POST request to https://api.example/x threw timeout"},
         {"UnexpectedApiResult", "UnexpectedApiResult: https://s/api2/x returned 418, I'm a teapot, -"},
         {"ServerInternalErrorException",

@@ -138,6 +138,10 @@ public:
         auto real = _real;
         co_return co_await real->read(vaultIndex);
     }
+    QCoro::Task<bool> exists(std::int64_t vaultIndex) override {
+        auto real = _real;
+        co_return co_await real->exists(vaultIndex);
+    }
     int failWrites = 0;
     int reads = 0;
     int writes = 0;

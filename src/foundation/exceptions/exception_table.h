@@ -37,6 +37,7 @@
     X(CSVEmptyException, export, U, 0)                                      \
     X(CSVWrongFormatException, export, P, 1)                                \
     X(ExportCellTooLongException, export, U, 1)                             \
+    X(ElementValueTooLargeException, export, U, 1)                          \
     X(ReadFilesDirectoryException, files, P, 1)                             \
     X(UnreadableVaultFileException, files, U, 1)                            \
     X(DataFolderInUseException, files, U, 0)                                \

@@ -6,17 +6,21 @@
 namespace kelvaro {
 
 UnknownError::UnknownError(std::exception_ptr failure)
-    : ProgrammingError(describeError(failure), [&]() -> std::optional<QString> {
-          QString t = stackTraceOf(failure);
-          if (t.isEmpty()) return std::nullopt;
-          return t;
-      }()),
+    : ProgrammingError(describeError(failure),
+                       [&]() -> std::optional<QString> {
+                           QString t = stackTraceOf(failure);
+                           if (t.isEmpty()) return std::nullopt;
+                           return t;
+                       }()),
       _failure(std::move(failure)) {}
 
-QString UnknownError::toString() const { return QStringLiteral("UnknownError: ") + message().value_or(QString()); }
+QString UnknownError::toString() const {
+    return QStringLiteral("UnknownError: ") + message().value_or(QString());
+}
 
 QString BiometrySetupException::toString() const {
-    return message() ? QStringLiteral("BiometrySetupException ") + *message() : QStringLiteral("BiometrySetupException");
+    return message() ? QStringLiteral("BiometrySetupException ") + *message()
+                     : QStringLiteral("BiometrySetupException");
 }
 
 QString BiometricOtherException::toString() const {
@@ -94,6 +98,12 @@ QString ExportCellTooLongException::toString() const {
         .arg(entryNumber)
         .arg(column)
         .arg(length);
+}
+
+QString ElementValueTooLargeException::toString() const {
+    return QStringLiteral("ElementValueTooLargeException: %1 entries, a value over %2 characters")
+        .arg(entryNames.size())
+        .arg(limit);
 }
 
 // The address stays in its field for the vault list; texts never carry it.

@@ -2,6 +2,8 @@
 
 #include "foundation/exceptions/kelvaro_exception.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <optional>
 
@@ -29,6 +31,20 @@ public:
     const qsizetype entryNumber;  // from 1, in the order of the file
     const QString column;         // as the file's header names it
     const qsizetype length;       // in UTF-16 code units
+};
+
+// Entries holding a value too long to be synchronised, left out of an import or refused by a
+// form's story. Their names are kept for the screen's message only: the diagnostic text gives
+// their count and the limit.
+class ElementValueTooLargeException final : public UserException {
+public:
+    ElementValueTooLargeException(QStringList entryNames, qsizetype limit)
+        : entryNames(std::move(entryNames)), limit(limit) {}
+    ExceptionKind kind() const override { return ExceptionKind::ElementValueTooLargeException; }
+    QString toString() const override;
+
+    const QStringList entryNames;
+    const qsizetype limit;  // in UTF-16 code units
 };
 
 }  // namespace kelvaro

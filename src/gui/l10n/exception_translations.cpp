@@ -2,6 +2,7 @@
 
 #include "foundation/exceptions/exceptions.h"
 
+#include <QLocale>
 #include <QUrl>
 
 // A new kind of exception must get its sentence: a switch that misses one does not compile.
@@ -74,6 +75,15 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     case ExceptionKind::ExportCellTooLongException: {
         const auto& tooLong = as<ExportCellTooLongException>(e);
         return qtTrId("exception_export_cell_too_long").arg(tooLong.entryName, tooLong.column);
+    }
+    case ExceptionKind::ElementValueTooLargeException: {
+        const auto& tooLarge = as<ElementValueTooLargeException>(e);
+        // A name may be the very value that is too long.
+        QStringList names;
+        for (const QString& name : tooLarge.entryNames)
+            names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
+        return qtTrId("exception_element_value_too_large")
+            .arg(QLocale().toString(qlonglong(tooLarge.limit)), names.join(QStringLiteral(", ")));
     }
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");

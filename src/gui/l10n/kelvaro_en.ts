@@ -768,6 +768,10 @@ Could you help us in return by rating the app?</translation>
         <source>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</source>
         <translation>Biometric setup outdated, your vault is temporarily blocked. Please retry in a few minutes.</translation>
     </message>
+    <message id="unlock_error_unknown">
+        <source>Unknown error</source>
+        <translation>Unknown error</translation>
+    </message>
     <message id="master_password_choose_title">
         <source>Choose a master password</source>
         <translation>Choose a master password</translation>

@@ -10,6 +10,7 @@
 #include "foundation/exceptions/exceptions.h"
 #include "gui/controls/password_field.h"
 #include "gui/gui_test_support.h"
+#include "gui/l10n/exception_translations.h"
 #include "gui/pages/pages_test_support.h"
 
 #include <QLabel>
@@ -186,6 +187,26 @@ TEST(SelectVaultToUnlock, ErrorKindsBecomeTheirToasts) {
         start(selectVaultToUnlock(story, screens, perso(1, "A"), [&] { succeeded = true; }));
         EXPECT_EQ(toasts.errors, std::vector<QString>{text});
         EXPECT_FALSE(succeeded);
+    }
+}
+
+TEST(SelectVaultToUnlock, AFailureIsToastedByItsTextOrAsAnUnknownError) {
+    const auto known = std::make_shared<const ProServerNotFoundException>();
+    const std::vector<std::pair<std::shared_ptr<const KelvaroException>, QString>> table{
+        {known, errorText(known.get())},
+        {nullptr, QStringLiteral("Unknown error")},
+    };
+    for (const auto& [failure, text] : table) {
+        ToastRecorder toasts;
+        UnlockScreens screens;
+        screens.errorToast = toasts.error();
+        StoryOnSelectVaultForUnlock story =
+            [failure = failure](VaultPublicDescription, StoryOnSelectVaultForUnlockCallbacks cb) -> QCoro::Task<void> {
+            cb.showErrorToast(failure);
+            co_return;
+        };
+        start(selectVaultToUnlock(story, screens, perso(1, "A"), {}));
+        EXPECT_EQ(toasts.errors, std::vector<QString>{text});
     }
 }
 

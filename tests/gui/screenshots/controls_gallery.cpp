@@ -137,10 +137,10 @@ std::unique_ptr<QWidget> controlsGallery() {
     left->addWidget(caption(QStringLiteral("MM/YY · 1234 5678 · XXXXXXXX-XXXXXXXX-XXXXXXXX"), p));
     auto* fields = new QHBoxLayout();
     auto* expiry = new QLineEdit(p);
-    installFormatters(expiry, {formatExpiryDate});
+    installFormatters(expiry, {expiryDateTextFormatter});
     expiry->setText(QStringLiteral("0927"));
     auto* card = new QLineEdit(p);
-    installFormatters(card, {formatBlankSpaceEveryFourDigits});
+    installFormatters(card, {blankSpaceEveryFourDigitsFormatter});
     card->setText(QStringLiteral("4970101234567890"));
     card->setCursorPosition(16);
     auto* code = new QLineEdit(p);

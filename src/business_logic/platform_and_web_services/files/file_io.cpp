@@ -39,6 +39,11 @@ QString tooLarge(qint64 maxBytes) {
 // Closes the descriptor when it goes, unless released.
 struct FileDescriptor {
     int fd = -1;
+    explicit FileDescriptor(int fd) : fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd(other.release()) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
     ~FileDescriptor() {
         if (fd >= 0) ::close(fd);
     }
@@ -178,8 +183,12 @@ void writeTextAtomically(const QString& path, const QString& text, const WritePr
     writeFileAtomically(path, text.toUtf8(), hook, links);
 }
 
-std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes, Links links) {
-    // Non-blocking: a FIFO put in the file's place must not hang the caller before it is seen.
+namespace {
+
+// The file opened for reading, once it is known to be a regular file within maxBytes; none when
+// it does not exist. Non-blocking: a FIFO put in the file's place must not hang the caller
+// before it is seen.
+std::optional<FileDescriptor> openRegularFile(const QString& path, qint64 maxBytes, Links links, qint64& size) {
     const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow);
     if (fd < 0) {
@@ -189,7 +198,7 @@ std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes,
                                   FileProblem::link);
         throw systemFailure(QStringLiteral("read"), path, errno);
     }
-    const FileDescriptor owned{fd};
+    std::optional<FileDescriptor> owned(std::in_place, fd);
     struct stat status {};
     if (::fstat(fd, &status) != 0) throw systemFailure(QStringLiteral("read"), path, errno);
     if (S_ISDIR(status.st_mode))
@@ -200,11 +209,21 @@ std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes,
                               FileProblem::notARegularFile);
     if (status.st_size > maxBytes)
         throw FileAccessError(QStringLiteral("read"), path, tooLarge(maxBytes), FileProblem::tooLarge);
+    size = status.st_size;
+    return owned;
+}
+
+}  // namespace
+
+std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes, Links links) {
+    qint64 size = 0;
+    const std::optional<FileDescriptor> owned = openRegularFile(path, maxBytes, links, size);
+    if (!owned) return std::nullopt;
     QByteArray bytes;
-    bytes.reserve(qsizetype(status.st_size));
+    bytes.reserve(qsizetype(size));
     char chunk[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(owned->fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw systemFailure(QStringLiteral("read"), path, errno);
         if (n == 0) break;
@@ -214,6 +233,11 @@ std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes,
         bytes.append(chunk, qsizetype(n));
     }
     return bytes;
+}
+
+bool readableFileExists(const QString& path, qint64 maxBytes, Links links) {
+    qint64 size = 0;
+    return openRegularFile(path, maxBytes, links, size).has_value();
 }
 
 std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes, Links links) {

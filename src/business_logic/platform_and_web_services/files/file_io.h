@@ -66,6 +66,9 @@ std::optional<QByteArray> readFileIfExists(const QString& path, qint64 maxBytes 
                                            Links links = Links::refuse);
 std::optional<QString> readTextIfExists(const QString& path, qint64 maxBytes = kFileMaxBytes,
                                         Links links = Links::refuse);
+// Whether the file exists, checked as readFileIfExists would read it (the same failures, with
+// the same FileAccessError), without reading it.
+bool readableFileExists(const QString& path, qint64 maxBytes = kFileMaxBytes, Links links = Links::refuse);
 
 // Moves whatever stands at the path (a file, a folder, a FIFO, a link) beside it as
 // "<file name>.unreadable-<n>", n the first number free, and answers that name; none when

@@ -15,4 +15,9 @@ QCoro::Task<std::optional<QString>> readTextOnWorker(QString path) {
     co_return co_await fileWorkOnWorker(std::move(work));
 }
 
+QCoro::Task<bool> readableTextExistsOnWorker(QString path) {
+    auto work = [path] { return readableFileExists(path, kDataFileMaxBytes); };
+    co_return co_await fileWorkOnWorker(std::move(work));
+}
+
 }  // namespace kelvaro

@@ -14,5 +14,8 @@ namespace kelvaro {
 QCoro::Task<void> writeTextOnWorker(QString path, QString text);
 // The whole text, or none when the file does not exist.
 QCoro::Task<std::optional<QString>> readTextOnWorker(QString path);
+// Whether the file exists and would be read by readTextOnWorker, without reading it; the same
+// failures when something else stands there.
+QCoro::Task<bool> readableTextExistsOnWorker(QString path);
 
 }  // namespace kelvaro

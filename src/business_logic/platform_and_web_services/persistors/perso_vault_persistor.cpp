@@ -6,6 +6,22 @@
 
 namespace kelvaro {
 
+namespace {
+
+// Something stands where the vault's file should be: the user is told what, and it stays as it is.
+template <typename T>
+QCoro::Task<T> asVaultFile(QCoro::Task<T> work) {
+    std::optional<FileProblem> problem;
+    try {
+        co_return co_await std::move(work);
+    } catch (const FileAccessError& e) {
+        problem = e.problem();
+    }
+    throw UnreadableVaultFileException(*problem);
+}
+
+}  // namespace
+
 PersoVaultPersistor::PersoVaultPersistor(std::shared_ptr<KelvaroFiles> files) : _files(std::move(files)) {}
 
 QString PersoVaultPersistor::fileName(std::int64_t vaultIndex) {
@@ -19,14 +35,12 @@ QCoro::Task<void> PersoVaultPersistor::write(std::int64_t vaultIndex, QString te
 
 QCoro::Task<std::optional<QString>> PersoVaultPersistor::read(std::int64_t vaultIndex) {
     auto guard = co_await _lock.lock();
-    std::optional<FileProblem> problem;
-    try {
-        co_return co_await readTextOnWorker(_files->getFile(fileName(vaultIndex)));
-    } catch (const FileAccessError& e) {
-        problem = e.problem();
-    }
-    // Something stands where the vault's file should be: the user is told what, and it stays as it is.
-    throw UnreadableVaultFileException(*problem);
+    co_return co_await asVaultFile(readTextOnWorker(_files->getFile(fileName(vaultIndex))));
+}
+
+QCoro::Task<bool> PersoVaultPersistor::exists(std::int64_t vaultIndex) {
+    auto guard = co_await _lock.lock();
+    co_return co_await asVaultFile(readableTextExistsOnWorker(_files->getFile(fileName(vaultIndex))));
 }
 
 }  // namespace kelvaro

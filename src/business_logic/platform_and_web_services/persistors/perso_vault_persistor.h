@@ -26,6 +26,8 @@ public:
     // None when the file does not exist; UnreadableVaultFileException when something else than
     // a readable file of ours stands there.
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);
+    // Whether the file exists, without reading it; UnreadableVaultFileException as read would.
+    QCoro::Task<bool> exists(std::int64_t vaultIndex);
 
 private:
     std::shared_ptr<KelvaroFiles> _files;

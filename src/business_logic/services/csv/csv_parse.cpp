@@ -142,7 +142,7 @@ struct Reading {
 
 // The delimiter trials: the first reading accepted (at least two rows, the first with at least
 // two fields).
-Reading findReading(QStringView text) {
+Reading _robustParse(QStringView text) {
     const auto trial = [text](QChar delimiter, LineEnd lineEnd) { return readCsv(text, delimiter, lineEnd, nullptr); };
     LineEnd lineEnd = LineEnd::crlf;
     TrialOutcome outcome = trial(QLatin1Char(','), lineEnd);
@@ -177,7 +177,7 @@ bool isOwnExportHeader(const QStringList& header) {
 }
 
 std::vector<CSVParseResult> readRows(QStringView text) {
-    const Reading reading = findReading(text);
+    const Reading reading = _robustParse(text);
 
     std::vector<CSVParseResult> results;
     std::optional<ImportColumns> columns;

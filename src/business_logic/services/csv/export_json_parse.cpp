@@ -1,11 +1,12 @@
-#include "business_logic/services/csv/export_json_parse.h"
+// The import of our own JSON export.
+#include "business_logic/services/export/export_structure.h"
 
 #include "business_logic/services/csv/import_columns.h"
 #include "foundation/json_io.h"
 
 namespace kelvaro {
 
-std::vector<CSVParseResult> parseExportJson(const QString& text) {
+std::vector<CSVParseResult> ExportStructure::fromJson(const QString& text) {
     std::vector<CSVParseResult> results;
     if (text.isEmpty()) return results;
     const QByteArray utf8 = text.toUtf8();
@@ -30,7 +31,7 @@ std::vector<CSVParseResult> parseExportJson(const QString& text) {
                 if (!address.isEmpty()) urls.append(std::move(address));
             }
         }
-        if (isOwnExportSecureCode(hasUrlEntry, username, password, totp)) {
+        if (isOwnExportSecureCode(hasUrlEntry, username, totp)) {
             results.push_back(
                 CSVParseResultSecureCode{std::move(folder), std::move(note), std::move(name), std::move(password)});
         } else {

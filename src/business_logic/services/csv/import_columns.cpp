@@ -57,14 +57,13 @@ std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts) {
     return std::nullopt;
 }
 
-bool isOwnExportSecureCode(bool hasUrls, const QString& username, const QString& password, const QString& totp) {
-    return !hasUrls && username.isEmpty() && totp.isEmpty() && !password.isEmpty();
+bool isOwnExportSecureCode(bool hasUrls, const QString& username, const QString& totp) {
+    return !hasUrls && username.isEmpty() && totp.isEmpty();
 }
 
 CSVParseResult classifyOwnExportRow(ImportRowTexts texts, QStringView urlSeparator) {
     RowTexts row(texts);
-    if (isOwnExportSecureCode(!row.urlText.isEmpty(), row.username, row.password, row.totp))
-        return row.code(std::move(row.password));
+    if (isOwnExportSecureCode(!row.urlText.isEmpty(), row.username, row.totp)) return row.code(std::move(row.password));
     return row.account(row.urlText.isEmpty() ? QStringList{} : row.urlText.split(urlSeparator.toString()));
 }
 

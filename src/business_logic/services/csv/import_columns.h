@@ -30,12 +30,12 @@ using ImportRowTexts = std::array<QString, kImportFieldCount>;
 // UrlsSeparators::toList.
 std::optional<CSVParseResult> classifyImportRow(ImportRowTexts texts);
 
-// A row of our own export: its secure codes are the rows with a code (in the password column) and
-// no address, login or one-time password, as the export writes them; every other row is an
-// internet account, however sparse: one with a name alone, or a name and a note, is not lost or
-// turned into a code. (An account with a password but no address, login or one-time password
-// writes the very row of a code, and comes back as one.)
-bool isOwnExportSecureCode(bool hasUrls, const QString& username, const QString& password, const QString& totp);
+// A row of our own export: its secure codes are the rows without address, login or one-time
+// password, as the export writes them, whatever their code (an empty one included); every other
+// row is an internet account. An account without address, login or one-time password writes the
+// very row of a code, and comes back as one; an account with a login or a one-time password but
+// no name is not turned into a code that would lose them.
+bool isOwnExportSecureCode(bool hasUrls, const QString& username, const QString& totp);
 // The address text is split on the export's own separator alone.
 CSVParseResult classifyOwnExportRow(ImportRowTexts texts, QStringView urlSeparator);
 

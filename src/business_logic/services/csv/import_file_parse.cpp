@@ -1,10 +1,10 @@
 #include "business_logic/services/csv/import_file_parse.h"
 
 #include "business_logic/services/csv/csv_parse.h"
-#include "business_logic/services/csv/export_json_parse.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/keepass_parser.h"
 #include "business_logic/services/csv/xlsx_parse.h"
+#include "business_logic/services/export/export_structure.h"
 #include "foundation/utf8.h"
 
 namespace kelvaro {
@@ -35,7 +35,7 @@ std::vector<CSVParseResult> parseImportFile(const QByteArray& bytes, ImportType 
         case ImportType::xlsx:
             return parseXlsx(bytes);
         case ImportType::json:
-            return parseExportJson(withoutByteOrderMark(decoded(bytes)));
+            return ExportStructure::fromJson(withoutByteOrderMark(decoded(bytes)));
     }
     return {};
 }

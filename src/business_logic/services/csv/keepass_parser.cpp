@@ -82,35 +82,16 @@ CSVParseResult entryRow(const pugi::xml_node& entry, const QString& path) {
     return row;
 }
 
-}  // namespace
-
-std::vector<CSVParseResult> parseKeepassXML(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    pugi::xml_document document;
-    // With the document type parsed, its presence can be refused: a KeePass export has none, and
-    // one would only serve to declare entities (external ones, or nested ones that multiply).
-    const pugi::xml_parse_result parsed = document.load_buffer(
-        utf8.constData(), std::size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
-    if (!parsed) throw ImportFormatError(std::string("the file is not well-formed XML (") + parsed.description() + ")");
-    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling())
-        if (node.type() == pugi::node_doctype)
-            throw ImportFormatError("the XML file declares a document type, which a KeePass export never does");
-
-    const pugi::xml_node top = document.document_element();
-    if (!named(top, "KeePassFile")) throw NotKeepassFileException();
-
-    std::vector<CSVParseResult> results;
-    const pugi::xml_node root = firstChild(top, "Root");
-    if (!root) return results;
-
-    // Groups nest as deep as the file says: the walk keeps its own stack, and one path that each
-    // group extends while it is visited (a copy per level would grow with the square of the depth).
+// The entries under the element and under its groups, in document order, each in the folder
+// path of its groups. Groups nest as deep as the file says: the walk keeps its own stack rather
+// than recursing, and one path that each group extends while it is visited (a copy per level
+// would grow with the square of the depth).
+void _recursivelyParseGroup(const pugi::xml_node& element, std::vector<CSVParseResult>& results, QString path) {
     struct Level {
         pugi::xml_node next;   // the next child to visit
         qsizetype pathLength;  // the path's length before this level's group extended it
     };
-    QString path;
-    std::vector<Level> stack{{root.first_child(), 0}};
+    std::vector<Level> stack{{element.first_child(), path.size()}};
     while (!stack.empty()) {
         if (!stack.back().next) {
             path.truncate(stack.back().pathLength);
@@ -132,6 +113,30 @@ std::vector<CSVParseResult> parseKeepassXML(const QString& text) {
             results.push_back(entryRow(node, path));
         }
     }
+}
+
+}  // namespace
+
+std::vector<CSVParseResult> parseKeepassXML(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    pugi::xml_document document;
+    // With the document type parsed, its presence can be refused: a KeePass export has none, and
+    // one would only serve to declare entities (external ones, or nested ones that multiply).
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        utf8.constData(), std::size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
+    if (!parsed) throw ImportFormatError(std::string("the file is not well-formed XML (") + parsed.description() + ")");
+    for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling())
+        if (node.type() == pugi::node_doctype)
+            throw ImportFormatError("the XML file declares a document type, which a KeePass export never does");
+
+    const pugi::xml_node top = document.document_element();
+    if (!named(top, "KeePassFile")) throw NotKeepassFileException();
+
+    std::vector<CSVParseResult> results;
+    const pugi::xml_node root = firstChild(top, "Root");
+    if (!root) return results;
+
+    _recursivelyParseGroup(root, results, QString());
     return results;
 }
 

@@ -125,7 +125,7 @@ struct Workbook {
     ZipArchiveReader archive;
     QStringList sharedStrings;
 
-    explicit Workbook(const QByteArray& bytes) : archive(bytes) {}
+    explicit Workbook(const QByteArray& bytes) : archive(bytes, kMaxWorkbookSize) {}
 
     pugi::xml_document part(const QString& name, bool required) {
         const std::optional<QByteArray> content = archive.read(name, kMaxWorkbookPartSize);

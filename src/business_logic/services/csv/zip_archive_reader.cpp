@@ -77,9 +77,13 @@ int ZCALLBACK errorOfStream(voidpf, voidpf) {
 struct ZipArchiveReader::State {
     MemoryStream stream;
     unzFile archive = nullptr;
+    std::int64_t maxTotalSize = 0;
+    std::int64_t inflated = 0;  // by the parts read so far
 };
 
-ZipArchiveReader::ZipArchiveReader(const QByteArray& bytes) : _state(std::make_unique<State>()) {
+ZipArchiveReader::ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTotalSize)
+    : _state(std::make_unique<State>()) {
+    _state->maxTotalSize = maxTotalSize;
     _state->stream = MemoryStream{bytes.constData(), ZPOS64_T(bytes.size()), 0};
     zlib_filefunc64_def functions{};
     functions.zopen64_file = openStream;
@@ -120,8 +124,15 @@ std::optional<QByteArray> ZipArchiveReader::read(const QString& name, std::int64
             throw ImportFormatError(part + " inflates past " + std::to_string(maxSize / (1024 * 1024)) +
                                     " MB: the workbook is refused");
         }
+        if (_state->inflated + content.size() + count > _state->maxTotalSize) {
+            unzCloseCurrentFile(archive);
+            throw ImportFormatError("the workbook's parts inflate past " +
+                                    std::to_string(_state->maxTotalSize / (1024 * 1024)) +
+                                    " MB together: the workbook is refused");
+        }
         content.append(buffer, count);
     }
+    _state->inflated += content.size();
     if (unzCloseCurrentFile(archive) != UNZ_OK) throw ImportFormatError(part + " is damaged");
     return content;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the parts of a zip archive held in memory (a workbook), each inflated under a size cap
-// so that a small archive cannot expand into all the memory.
+// and all of them together under another, so that a small archive cannot expand into all the
+// memory, nor into hours of reading part after part.
 
 #include <QByteArray>
 #include <QString>
@@ -14,13 +15,15 @@ namespace kelvaro {
 class ZipArchiveReader {
 public:
     // ImportFormatError when the bytes are not a zip archive. The bytes must outlive the reader.
-    explicit ZipArchiveReader(const QByteArray& bytes);
+    // The parts read inflate to at most maxTotalSize together.
+    ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTotalSize);
     ~ZipArchiveReader();
     ZipArchiveReader(const ZipArchiveReader&) = delete;
     ZipArchiveReader& operator=(const ZipArchiveReader&) = delete;
 
     // The inflated part, none when the archive has no part of that name (exact case).
-    // ImportFormatError when it inflates past maxSize, or is damaged.
+    // ImportFormatError when it inflates past maxSize, or past what is left of the total, or is
+    // damaged.
     std::optional<QByteArray> read(const QString& name, std::int64_t maxSize);
 
 private:

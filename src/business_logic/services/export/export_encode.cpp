@@ -9,13 +9,13 @@ namespace kelvaro {
 QByteArray encodeExport(ExportFormat format, const std::vector<ExportStructure>& entries, const QDate& date) {
     switch (format) {
         case ExportFormat::csv:
-            return encodeCSV(exportCsvRows(entries)).toUtf8();
+            return encodeCSV(ExportStructure::toCsvRows(entries)).toUtf8();
         case ExportFormat::xlsx:
             return generateXlsx(entries);
         case ExportFormat::pdf:
             return generatePdf(entries, date);
         case ExportFormat::json:
-            return exportJsonText(entries);
+            return ExportStructure::toJson(entries);
     }
     return {};
 }

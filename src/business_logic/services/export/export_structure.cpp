@@ -73,7 +73,7 @@ void sortExportEntries(std::vector<ExportStructure>& entries) {
     entries = std::move(sorted);
 }
 
-QByteArray exportJsonText(const std::vector<ExportStructure>& entries) {
+QByteArray ExportStructure::toJson(const std::vector<ExportStructure>& entries) {
     json::TextWriter writer(entries.size() * 256 + 16);
     writer.beginArray();
     for (const auto& e : entries) {
@@ -100,7 +100,7 @@ QByteArray exportJsonText(const std::vector<ExportStructure>& entries) {
     return writer.finish();
 }
 
-std::vector<QStringList> exportCsvRows(const std::vector<ExportStructure>& entries) {
+std::vector<QStringList> ExportStructure::toCsvRows(const std::vector<ExportStructure>& entries) {
     std::vector<QStringList> rows;
     rows.reserve(entries.size() + 1);
     QStringList header;

@@ -2,6 +2,8 @@
 // One exported entry of a vault, the export formats, the order entries are written in, and the
 // JSON and CSV forms of a list of entries.
 
+#include "business_logic/services/csv/csv_parse_result.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,20 @@ struct ExportStructure {
     std::size_t hash() const;
     // For diagnostics: never shows the login, password, note or one-time-password secret.
     QString toString() const;
+
+    // The JSON file: an array of one object per entry with the keys "folder", "name", "username",
+    // "password", "urls", "note", "totp" in that order; compact UTF-8 without a byte-order mark.
+    static QByteArray toJson(const std::vector<ExportStructure>& entries);
+    // The CSV rows: the header (kExportCsvHeader), then one row per entry: the first URL alone,
+    // then every URL joined by " - ".
+    static std::vector<QStringList> toCsvRows(const std::vector<ExportStructure>& entries);
+    // Our JSON file read back by the import (with the other readers, in services/csv). An empty
+    // text gives no row. An object becomes a secure code whose code is its password when it has
+    // no "urls" element, username or one-time-password value; every other object an internet
+    // account keeping only the non-empty addresses. Missing or null keys read as empty.
+    // JsonFormatError (naming the key, never a value) for text that is not a JSON array of
+    // objects or a non-text value where a text belongs.
+    static std::vector<CSVParseResult> fromJson(const QString& text);
 };
 
 // In the order the format dialog offers them; the file extension of each is its name.
@@ -45,10 +61,6 @@ QString exportFileName(ExportFormat format, const QDate& date);
 // by element id.
 void sortExportEntries(std::vector<ExportStructure>& entries);
 
-// The JSON file: an array of one object per entry with the keys "folder", "name", "username",
-// "password", "urls", "note", "totp" in that order; compact UTF-8 without a byte-order mark.
-QByteArray exportJsonText(const std::vector<ExportStructure>& entries);
-
 // How a CSV row joins an entry's addresses in its "urls" cell, and a workbook row in its "urls" cell.
 inline constexpr char16_t kExportCsvUrlSeparator[] = u" - ";
 inline constexpr char16_t kExportXlsxUrlSeparator[] = u"\n";
@@ -56,8 +68,6 @@ inline constexpr char16_t kExportXlsxUrlSeparator[] = u"\n";
 // The CSV columns, in order.
 inline constexpr std::array<const char*, 8> kExportCsvHeader = {"folder", "name", "username", "password",
                                                                 "url",    "urls", "note",     "totp"};
-// The header row, then one row per entry: the first URL alone, then every URL joined by " - ".
-std::vector<QStringList> exportCsvRows(const std::vector<ExportStructure>& entries);
 
 }  // namespace kelvaro
 

@@ -191,11 +191,22 @@ QFont exportFont(const QString& family, QFont::StyleHint hint, bool bold) {
     return font;
 }
 
+// One cell of the table: its text, in the table's one size, with the padding every cell has.
+struct PdfCell {
+    QString text;
+    QFont font;
+};
+
 struct Fonts {
     QFont regular = exportFont(QStringLiteral("Noto Sans"), QFont::SansSerif, false);
     QFont bold = exportFont(QStringLiteral("Noto Sans"), QFont::SansSerif, true);
     // Fixed-width, so that characters alike (l, I, 1) read apart.
     QFont password = exportFont(QStringLiteral("Noto Sans Mono"), QFont::Monospace, false);
+    QFont passwordBold = exportFont(QStringLiteral("Noto Sans Mono"), QFont::Monospace, true);
+
+    PdfCell myText(const QString& text, bool bold = false, bool isPassword = false) const {
+        return {text, isPassword ? (bold ? passwordBold : password) : (bold ? this->bold : regular)};
+    }
 };
 
 // Line ends become line separators, which the layout breaks on.
@@ -230,23 +241,20 @@ std::unique_ptr<QTextLayout> layoutText(const QString& text, const QFont& font, 
 
 // The table's cells: the header row, then one row per entry.
 struct Table {
-    std::vector<std::array<QString, kPdfColumnCount>> rows;
-
-    const QFont& fontOf(const Fonts& fonts, std::size_t row, int column) const {
-        if (row == 0) return fonts.bold;
-        return column == 3 ? fonts.password : fonts.regular;
-    }
+    std::vector<std::array<PdfCell, kPdfColumnCount>> rows;
 };
 
-Table tableOf(const std::vector<ExportStructure>& entries) {
+Table tableOf(const std::vector<ExportStructure>& entries, const Fonts& fonts) {
     Table table;
     table.rows.reserve(entries.size() + 1);
-    std::array<QString, kPdfColumnCount> header;
-    for (int c = 0; c < kPdfColumnCount; ++c) header[c] = QLatin1String(kHeaders[c]);
+    std::array<PdfCell, kPdfColumnCount> header;
+    for (int c = 0; c < kPdfColumnCount; ++c) header[c] = fonts.myText(QLatin1String(kHeaders[c]), true);
     table.rows.push_back(header);
     for (const auto& e : entries) {
-        table.rows.push_back({cellText(e.folder), cellText(e.name), cellText(e.username), cellText(e.password),
-                              cellText(e.urls.join(QLatin1Char('\n'))), cellText(e.note), cellText(e.totp)});
+        table.rows.push_back({fonts.myText(cellText(e.folder)), fonts.myText(cellText(e.name)),
+                              fonts.myText(cellText(e.username)), fonts.myText(cellText(e.password), false, true),
+                              fonts.myText(cellText(e.urls.join(QLatin1Char('\n')))), fonts.myText(cellText(e.note)),
+                              fonts.myText(cellText(e.totp))});
     }
     return table;
 }
@@ -270,7 +278,7 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
     const QRectF page = writer.pageLayout().fullRectPixels(kResolution);
 
     const Fonts fonts;
-    const Table table = tableOf(copies);
+    const Table table = tableOf(copies, fonts);
 
     // Column widths: the intrinsic ones as wide as their widest line, padding included.
     const auto rules = MaxLineLengths::from(copies).toColumnWidths();
@@ -279,8 +287,9 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
         if (rules[c] == PdfColumnRule::flexible) continue;
         double widest = 0;
         for (std::size_t r = 0; r < table.rows.size(); ++r) {
-            const QFontMetricsF metrics(table.fontOf(fonts, r, c), &writer);
-            for (const QStringView line : QStringView(table.rows[r][c]).split(QChar::LineSeparator))
+            const PdfCell& cell = table.rows[r][c];
+            const QFontMetricsF metrics(cell.font, &writer);
+            for (const QStringView line : QStringView(cell.text).split(QChar::LineSeparator))
                 widest = std::max(widest, metrics.horizontalAdvance(line.toString()));
         }
         contentWidths[c] = std::ceil(widest) + 2 * kPadding + kBorder;
@@ -300,7 +309,8 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
     std::vector<PdfRowLines> lines(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         for (int c = 0; c < kPdfColumnCount; ++c) {
-            const auto layout = layoutText(table.rows[r][c], table.fontOf(fonts, r, c), textWidth(c), &writer);
+            const PdfCell& cell = table.rows[r][c];
+            const auto layout = layoutText(cell.text, cell.font, textWidth(c), &writer);
             lines[r][c].reserve(std::size_t(layout->lineCount()));
             for (int i = 0; i < layout->lineCount(); ++i) lines[r][c].push_back(layout->lineAt(i).height());
         }
@@ -317,10 +327,11 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QPen border(Qt::black, kBorder, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
     auto footer = [&](int pageIndex) {
-        const QString text = QStringLiteral("%1/%2 - Kelvaro - %3").arg(pageIndex + 1).arg(pageCount).arg(dateText);
-        const auto layout = layoutText(text, fonts.regular, page.width() - 2 * kPadding, &writer);
+        const PdfCell cell =
+            fonts.myText(QStringLiteral("%1/%2 - Kelvaro - %3").arg(pageIndex + 1).arg(pageCount).arg(dateText));
+        const auto layout = layoutText(cell.text, cell.font, page.width() - 2 * kPadding, &writer);
         for (int i = 0; i < layout->lineCount(); ++i)
-            textMap.draw(painter, layout->lineAt(i), text, QPointF(kPadding, bottom + kPadding));
+            textMap.draw(painter, layout->lineAt(i), cell.text, QPointF(kPadding, bottom + kPadding));
     };
     int currentPage = 0;
     for (const PdfRowSlice& slice : slices) {
@@ -334,13 +345,13 @@ QByteArray generatePdf(const std::vector<ExportStructure>& entries, const QDate&
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(left, slice.top, widths[c], slice.height));
             if (slice.lineCount[c] == 0) continue;
-            const auto layout =
-                layoutText(table.rows[slice.row][c], table.fontOf(fonts, slice.row, c), textWidth(c), &writer);
+            const PdfCell& cell = table.rows[slice.row][c];
+            const auto layout = layoutText(cell.text, cell.font, textWidth(c), &writer);
             const double firstY = layout->lineAt(slice.firstLine[c]).y();
             const QPointF origin(left + kBorder / 2 + kPadding, slice.top + kPadding - firstY);
             painter.setPen(Qt::black);
             for (int i = slice.firstLine[c]; i < slice.firstLine[c] + slice.lineCount[c]; ++i)
-                textMap.draw(painter, layout->lineAt(i), table.rows[slice.row][c], origin);
+                textMap.draw(painter, layout->lineAt(i), cell.text, origin);
         }
     }
     footer(currentPage);

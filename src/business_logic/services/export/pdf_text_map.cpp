@@ -193,6 +193,8 @@ struct ShownText {
     int font = -1;
     std::optional<QPointF> first;
     std::vector<std::uint32_t> codes;
+    qsizetype begin = 0;  // where its "BT" starts in the content
+    qsizetype end = 0;    // just past its "ET"
 };
 
 // The text objects of a page's content, in order. The writer moves to each glyph and shows it
@@ -216,10 +218,11 @@ std::optional<std::vector<ShownText>> shownTexts(const QByteArray& content, cons
         if (token == "BT") {
             if (inText) return std::nullopt;
             inText = true;
-            shown.push_back({font, std::nullopt, {}});
+            shown.push_back({font, std::nullopt, {}, start, 0});
         } else if (token == "ET") {
             if (!inText) return std::nullopt;
             inText = false;
+            shown.back().end = pos;
             if (shown.back().codes.empty()) shown.pop_back();
         } else if (token == "Tf" && inText) {
             // "/F7 80 Tf"
@@ -255,6 +258,30 @@ QByteArray utf16Hex(const QString& text) {
     QByteArray hex;
     for (const QChar c : text) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
     return hex;
+}
+
+// The content with each text object that stands for a known text marked as a span whose actual
+// text is that text.
+QByteArray withActualTexts(const QByteArray& content, const std::vector<ShownText>& shown,
+                           const std::vector<QString>& texts) {
+    QByteArray out;
+    out.reserve(content.size() + qsizetype(shown.size()) * 48);
+    qsizetype from = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (texts[i].isEmpty()) continue;
+        out += QByteArrayView(content).sliced(from, shown[i].begin - from);
+        out += "/Span <</ActualText <FEFF" + utf16Hex(texts[i]) + ">>> BDC\n";
+        out += QByteArrayView(content).sliced(shown[i].begin, shown[i].end - shown[i].begin);
+        out += "\nEMC";
+        from = shown[i].end;
+    }
+    out += QByteArrayView(content).sliced(from);
+    return out;
+}
+
+// A stream as FlateDecode wants it: the zlib stream, without the length qCompress puts first.
+QByteArray deflated(const QByteArray& data) {
+    return qCompress(data).mid(4);
 }
 
 // A map from glyph codes to text, in the form readers take ("bfchar" entries, a hundred at most
@@ -316,12 +343,77 @@ void PdfTextMap::draw(QPainter& painter, const QTextLine& line, const QString& t
     // A glyph stands for the same text wherever it is drawn: a line of glyphs all seen before
     // needs no look.
     if (!known) _resolveLine(line, text, runFonts);
+    std::vector<QString> runTexts = _runTexts(line, text, runFonts);
     Line& drawn = _lines.emplace_back();
     for (qsizetype k = 0; k < runs.size(); ++k) {
         const QList<quint32> glyphs = runs[k].glyphIndexes();
         if (glyphs.isEmpty()) continue;
-        drawn.push_back({runFonts[std::size_t(k)], {glyphs.begin(), glyphs.end()}, at + runs[k].positions().front()});
+        drawn.push_back({runFonts[std::size_t(k)],
+                         {glyphs.begin(), glyphs.end()},
+                         at + runs[k].positions().front(),
+                         std::move(runTexts[std::size_t(k)])});
     }
+}
+
+std::vector<QString> PdfTextMap::_runTexts(const QTextLine& line, const QString& text,
+                                           const std::vector<int>& runFonts) {
+    using namespace pdf_text_map;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    std::vector<QString> texts(std::size_t(runs.size()));
+    // A line ends before its line separator: that is the break between lines, not their text.
+    QStringView lineText = QStringView(text).mid(line.textStart(), line.textLength());
+    while (!lineText.isEmpty() &&
+           (lineText.back() == QChar::LineSeparator || lineText.back() == QChar::ParagraphSeparator))
+        lineText.chop(1);
+    std::vector<std::size_t> drawing;  // the runs that draw glyphs
+    for (qsizetype k = 0; k < runs.size(); ++k)
+        if (!runs[k].glyphIndexes().isEmpty()) drawing.push_back(std::size_t(k));
+    if (drawing.empty()) return texts;
+    if (drawing.size() == 1) {
+        texts[drawing.front()] = lineText.toString();
+    } else {
+        // Each character goes with the run that draws its glyphs; one that draws none (a joiner,
+        // a selector) with the character before it.
+        std::map<PlacedGlyph, std::size_t> runOf;
+        for (const std::size_t k : drawing) {
+            const QList<quint32> glyphs = runs[qsizetype(k)].glyphIndexes();
+            const QList<QPointF> positions = runs[qsizetype(k)].positions();
+            for (qsizetype i = 0; i < glyphs.size(); ++i)
+                runOf.try_emplace({runFonts[k], glyphs[i], placeOf(positions[i].x()), placeOf(positions[i].y())}, k);
+        }
+        std::optional<std::size_t> current;
+        QString before;  // characters ahead of the first that draws
+        qsizetype offset = line.textStart();
+        for (const QStringView point : codePointsOf(lineText)) {
+            std::optional<std::size_t> found;
+            for (const QGlyphRun& run : line.glyphRuns(int(offset), int(point.size()))) {
+                const int font = _fontIndex(run.rawFont());
+                const QList<quint32> glyphs = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype i = 0; i < glyphs.size() && !found; ++i) {
+                    const auto at = runOf.find({font, glyphs[i], placeOf(positions[i].x()), placeOf(positions[i].y())});
+                    if (at != runOf.end()) found = at->second;
+                }
+                if (found) break;
+            }
+            offset += point.size();
+            if (found) current = found;
+            if (!current) {
+                before += point;
+                continue;
+            }
+            texts[*current] += before;
+            before.clear();
+            texts[*current] += point;
+        }
+        texts[current.value_or(drawing.front())] += before;
+    }
+    // Readers place the actual text of a span from its first glyph drawn to its last, and a
+    // right-to-left run is drawn from its right end: they would split it, or move its words to
+    // another line. Its glyphs' own texts give it back as written.
+    for (const std::size_t k : drawing)
+        if (runs[qsizetype(k)].flags().testFlag(QGlyphRun::RightToLeft)) texts[k].clear();
+    return texts;
 }
 
 void PdfTextMap::_resolveLine(const QTextLine& line, const QString& text, const std::vector<int>& runFonts) {
@@ -442,6 +534,13 @@ QByteArray PdfTextMap::applyTo(const QByteArray& pdf) const {
     if (!pages) return pdf;
 
     // The text objects of every page, in the order they were drawn.
+    struct Page {
+        int contents;
+        QByteArray content;
+        std::size_t firstShown;
+        std::size_t shownCount;
+    };
+    std::vector<Page> pageContents;
     std::vector<ShownText> shown;
     for (const auto& kid : Document::references(Document::entry(document.dictionary(*pages), "Kids"))) {
         const int page = kid.second;
@@ -457,11 +556,13 @@ QByteArray PdfTextMap::applyTo(const QByteArray& pdf) const {
         if (!content) return pdf;
         auto texts = shownTexts(*content, fonts);
         if (!texts) return pdf;
+        pageContents.push_back({*contents, *content, shown.size(), texts->size()});
         std::move(texts->begin(), texts->end(), std::back_inserter(shown));
     }
 
     // Each text object is a run drawn, glyph for glyph: the code of each glyph in each font.
     std::map<int, std::map<std::uint32_t, std::pair<std::uint32_t, QString>>> codes;  // font → code → glyph, text
+    std::vector<QString> actualTexts(shown.size());                                   // by text object
     std::size_t next = 0;
     for (const Line& line : _lines) {
         std::vector<bool> taken(line.size());
@@ -477,6 +578,7 @@ QByteArray PdfTextMap::applyTo(const QByteArray& pdf) const {
             if (r == line.size()) return pdf;
             taken[r] = true;
             const Run& run = line[r];
+            actualTexts[next] = run.text;
             auto& fontCodes = codes[text.font];
             for (std::size_t g = 0; g < run.glyphs.size(); ++g) {
                 const QString glyphText = _glyphTexts[std::size_t(run.font)].value(run.glyphs[g]);
@@ -501,6 +603,16 @@ QByteArray PdfTextMap::applyTo(const QByteArray& pdf) const {
         written[*map] = out.size();
         out += QByteArray::number(*map) + " 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" +
                content + "\nendstream\nendobj\n";
+    }
+    for (const Page& page : pageContents) {
+        const std::vector<ShownText> pageShown(shown.begin() + std::ptrdiff_t(page.firstShown),
+                                               shown.begin() + std::ptrdiff_t(page.firstShown + page.shownCount));
+        const std::vector<QString> pageTexts(actualTexts.begin() + std::ptrdiff_t(page.firstShown),
+                                             actualTexts.begin() + std::ptrdiff_t(page.firstShown + page.shownCount));
+        const QByteArray content = deflated(withActualTexts(page.content, pageShown, pageTexts));
+        written[page.contents] = out.size();
+        out += QByteArray::number(page.contents) + " 0 obj\n<< /Length " + QByteArray::number(content.size()) +
+               " /Filter /FlateDecode >>\nstream\n" + content + "\nendstream\nendobj\n";
     }
     const qsizetype xref = out.size();
     out += "xref\n";

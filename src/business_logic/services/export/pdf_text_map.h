@@ -7,6 +7,13 @@
 // ideographs that share their glyphs, the presentation forms for Arabic letters, and nothing for
 // emoji. The drawn lines are recorded here, with what each of their glyphs stands for, and the
 // document's maps are written anew from them.
+//
+// A map from glyphs cannot give back every text: a glyph drawn before the character it stands
+// for (the Devanagari vowel sign i), one glyph for several characters that also stand alone
+// (a conjunct, a ligature the text holds as one character), characters that draw nothing (the
+// joiners of an emoji sequence, variation selectors). So each left-to-right run of glyphs is also
+// marked with the very characters it was laid out from, which readers take instead of its
+// glyphs' texts.
 
 #include <QByteArray>
 #include <QHash>
@@ -37,6 +44,9 @@ private:
         int font;
         std::vector<std::uint32_t> glyphs;
         QPointF first;  // where its first glyph is drawn
+        // The characters the run was laid out from, which readers take instead of its glyphs'
+        // texts; empty for a right-to-left run, which its glyphs give back.
+        QString text;
     };
     // The writer draws a line's runs in an order of its own (that of the glyphs on the page, not
     // that of the text): they are told apart by their places.
@@ -44,6 +54,7 @@ private:
 
     int _fontIndex(const QRawFont& font);
     void _resolveLine(const QTextLine& line, const QString& text, const std::vector<int>& runFonts);
+    std::vector<QString> _runTexts(const QTextLine& line, const QString& text, const std::vector<int>& runFonts);
 
     std::vector<QRawFont> _fonts;
     std::vector<QHash<std::uint32_t, QString>> _glyphTexts;  // by font

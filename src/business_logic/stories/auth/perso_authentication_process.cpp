@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
@@ -21,12 +22,6 @@ bool isWrongPassword(const std::exception_ptr& failure) {
     } catch (...) {
         return false;
     }
-}
-
-// Something stands in the vault file's place: the prompt is where the user is told what.
-bool isUnreadableFile(const std::exception_ptr& failure) {
-    const auto known = asKelvaroException(failure);
-    return known && known->kind() == ExceptionKind::UnreadableVaultFileException;
 }
 
 }  // namespace
@@ -69,9 +64,21 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scop
         scope.hideLoader();
         co_return true;
     }
-    if (!isWrongPassword(failure) && !isUnreadableFile(failure)) {
+    if (!isWrongPassword(failure)) {
         scope.hideLoader();
         std::rethrow_exception(failure);
+    }
+    // The vault has a password of the user's, so its file was not read yet: a file that cannot
+    // be read is said now, not after the user has typed a password for it.
+    std::exception_ptr unreadable;
+    try {
+        co_await _ensureVaultFileReadable();
+    } catch (...) {
+        unreadable = std::current_exception();
+    }
+    if (unreadable) {
+        scope.hideLoader();
+        std::rethrow_exception(unreadable);
     }
     scope.showLoader();
     bool unlocked = false;
@@ -84,6 +91,12 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scop
     scope.hideLoader();
     if (unlocked) co_return true;
     co_return co_await _unlockPersoVaultWithPassword(scope);
+}
+
+QCoro::Task<void> PersoAuthenticationProcess::_ensureVaultFileReadable() {
+    auto self = shared_from_this();
+    auto files = _environment->vaultFiles;
+    if (!co_await files->exists(vaultIndex)) throw EmptyVaultDataException();
 }
 
 QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() {

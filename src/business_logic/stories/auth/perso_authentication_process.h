@@ -38,6 +38,9 @@ public:
     QCoro::Task<bool> _unlockPersoVaultWithPassword(StoryScope& scope);
     // Throws on any biometric failure.
     QCoro::Task<void> _unlockPersoVaultWithBiometrics();
+    // The vault file is there and can be read (it is not read): EmptyVaultDataException when it
+    // is missing, UnreadableVaultFileException when something else stands in its place.
+    QCoro::Task<void> _ensureVaultFileReadable();
     // The dialog's check of one candidate; never throws unless reporting itself fails.
     QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate, StoryScope& scope);
 

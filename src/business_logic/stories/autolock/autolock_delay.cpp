@@ -39,7 +39,7 @@ EffectiveAutolockDelay _initAutolockDelayState(std::optional<std::int64_t> serve
         for (const auto& option : platformDurationOptions())
             if (option.seconds <= *serverMax) delay = option.seconds;
     }
-    return EffectiveAutolockDelay{delay, serverMax.value_or(kDefaultMaxAutolockDelay)};
+    return EffectiveAutolockDelay{delay, serverMax.value_or(_defaultMax)};
 }
 
 void AutolockDelayStates::setVaultDelays(std::int64_t vaultIndex, EffectiveAutolockDelay delays) {

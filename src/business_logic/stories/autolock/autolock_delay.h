@@ -25,11 +25,11 @@ struct AutolockDurationOption {
 const std::vector<AutolockDurationOption>& platformDurationOptions();
 inline constexpr std::int64_t platformDefaultDuration = 1800;
 // The largest delay when no server sets one.
-inline constexpr std::int64_t kDefaultMaxAutolockDelay = 43200;
+inline constexpr std::int64_t _defaultMax = 43200;
 
 struct EffectiveAutolockDelay {
     std::int64_t delay = platformDefaultDuration;
-    std::int64_t maxDelay = kDefaultMaxAutolockDelay;
+    std::int64_t maxDelay = _defaultMax;
     bool operator==(const EffectiveAutolockDelay&) const = default;
 };
 
@@ -48,7 +48,7 @@ public:
 
     // The current vault's effective delay and the largest delay its user may choose (seconds).
     Observable<std::int64_t> autolockDelayNotifier{platformDefaultDuration};
-    Observable<std::int64_t> autolockMaxDelayNotifier{kDefaultMaxAutolockDelay};
+    Observable<std::int64_t> autolockMaxDelayNotifier{_defaultMax};
     // The current vault's lock-with-session preference.
     Observable<bool> shouldAutolockWithSessionState{false};
 

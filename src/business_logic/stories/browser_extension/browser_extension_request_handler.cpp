@@ -17,8 +17,8 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
-#include "foundation/report_to.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <map>
 #include <stdexcept>
@@ -276,9 +276,8 @@ struct BrowserExtensionRequestHandler::Requests {
         if (!vault) co_return successReply(true);
         vault->requireAccess(kRoot, SharedVaultOperation::addElement);
         const bool exists =
-            vault->pro()
-                ? vault->pro()->accountChecks().hasExistingSameAccount(url.value_or(QString()), login, password)
-                : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
+            vault->pro() ? vault->pro()->hasExistingSameAccount(url.value_or(QString()), login, password)
+                         : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
         if (!exists) {
             const QString name = address.host();
             const QStringList urls{getSafeOrigin(address)};

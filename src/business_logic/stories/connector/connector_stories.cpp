@@ -16,8 +16,8 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
-#include "foundation/report_to.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <boost/json.hpp>
 
@@ -110,8 +110,9 @@ QCoro::Task<void> onChosenVault(std::shared_ptr<DeviceEnvironment> environment, 
 QCoro::Task<void> storeConnectorAccount(std::shared_ptr<DeviceEnvironment> environment, ChosenVault target,
                                         QString name, QString url, QString userId, QString password,
                                         JsonObjectList data) {
-    auto store = onChosenVault(environment, target,
-                         [&](auto& vault) { return vault.createConnectorAccount(name, url, userId, password, data); });
+    auto store = onChosenVault(environment, target, [&](auto& vault) {
+        return vault.createConnectorAccount(name, url, userId, password, data);
+    });
     co_await std::move(store);
 }
 
@@ -263,9 +264,20 @@ bool ConnectorStories::isConnectorProcotolLink(const QUrl& link) {
 QCoro::Task<void> ConnectorStories::handleConnectorLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
                                                         LinkCallbacks callbacks) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        if (!callbacks.onRequestChooseVault) throw std::logic_error("no vault choice given");
-        auto question = callbacks.onRequestChooseVault();
-        const std::optional<ChosenVault> target = co_await std::move(question);
+        std::optional<ChosenVault> target;
+        std::exception_ptr choosing;
+        try {
+            if (!callbacks.onRequestChooseVault) throw std::logic_error("no vault choice given");
+            auto question = callbacks.onRequestChooseVault();
+            target = co_await std::move(question);
+        } catch (...) {
+            choosing = std::current_exception();
+        }
+        // Nothing was asked of the partner yet: a failed vault choice is only reported.
+        if (choosing) {
+            scope.report(choosing);
+            co_return;
+        }
         if (!target) co_return;
         scope.showLoader();
         auto story = linkStory(scope, environment, *target, link, callbacks);
@@ -377,13 +389,13 @@ QCoro::Task<void> ConnectorStories::onEditConnectorAccount(std::shared_ptr<Devic
             }
         }
         if (nameChanged) {
-            auto edit = onChosenVault(environment, target,
-                                [&](auto& vault) { return vault.editConnectorAccountName(account->id, newName); });
+            auto edit = onChosenVault(
+                environment, target, [&](auto& vault) { return vault.editConnectorAccountName(account->id, newName); });
             co_await std::move(edit);
         }
         if (noteChanged) {
-            auto edit = onChosenVault(environment, target,
-                                [&](auto& vault) { return vault.editConnectorAccountNote(account->id, newNote); });
+            auto edit = onChosenVault(
+                environment, target, [&](auto& vault) { return vault.editConnectorAccountNote(account->id, newNote); });
             co_await std::move(edit);
         }
         auto sync = fullSynchro(environment, target);

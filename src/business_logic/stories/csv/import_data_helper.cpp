@@ -4,6 +4,7 @@
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/services/csv/import_file_parse.h"
 #include "business_logic/services/helpers/safe_uri.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "business_logic/stories/otp/totp_stories.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
 #include "foundation/overloaded.h"
@@ -103,6 +104,19 @@ std::optional<QString> noteOf(const QString& note) {
     return note;
 }
 
+bool fitsElementValueLimit(const CSVParseResult& row) {
+    return std::visit(
+        Overloaded{
+            [](const CSVParseResultInternetAccount& r) {
+                return fitElementValueLimit({r.folder, r.note, r.name, r.username, r.password, r.totp}, r.urls);
+            },
+            [](const CSVParseResultSecureCode& r) {
+                return fitElementValueLimit({r.folder, r.note, r.name, r.code});
+            },
+        },
+        row);
+}
+
 // A row's element event, ids left to fill.
 struct PendingElement {
     KelvaroEvent event;
@@ -119,9 +133,16 @@ QString defaultSecureCodeName(int number) {
     return QStringLiteral("Code %1").arg(number);
 }
 
-void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target) {
+void ImportRefusals::throwIfAny() const {
+    if (!entryNames.isEmpty()) throw ElementValueTooLargeException(entryNames, kMaxElementValueLength);
+}
+
+ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target) {
+    std::vector<bool> fits(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) fits[i] = fitsElementValueLimit(rows[i]);
     FolderPlan plan(target);
-    for (const auto& row : rows) plan.folderOf(folderOf(row));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (fits[i]) plan.folderOf(folderOf(rows[i]));
 
     // Rows without a name share a number with the first row equal to them.
     std::unordered_map<CSVParseResult, int> firstPosition;
@@ -129,10 +150,11 @@ void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& tar
         return firstPosition.try_emplace(rows[index], int(index)).first->second + 1;
     };
 
+    ImportRefusals refusals;
     std::vector<PendingElement> elements;
     elements.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto folder = plan.folderOf(folderOf(rows[i]));
+        const auto folder = fits[i] ? plan.folderOf(folderOf(rows[i])) : std::nullopt;
         std::visit(Overloaded{
                        [&](const CSVParseResultInternetAccount& row) {
                            const std::optional<QString> firstUrl =
@@ -140,6 +162,10 @@ void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& tar
                            QString name = row.name;
                            if (name.isEmpty())
                                name = getNonEmptyName(name, firstUrl, defaultInternetAccountName(numberOf(i)));
+                           if (!fits[i]) {
+                               refusals.entryNames.append(name);
+                               return;
+                           }
                            elements.push_back({InternetAccountCreationEvent{{},
                                                                             std::move(name),
                                                                             row.urls,
@@ -153,6 +179,10 @@ void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& tar
                        },
                        [&](const CSVParseResultSecureCode& row) {
                            QString name = row.name.isEmpty() ? defaultSecureCodeName(numberOf(i)) : row.name;
+                           if (!fits[i]) {
+                               refusals.entryNames.append(name);
+                               return;
+                           }
                            elements.push_back(
                                {SecureCodeCreationEvent{{}, std::move(name), row.code, {}, noteOf(row.note)}, folder});
                        },
@@ -181,10 +211,11 @@ void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& tar
         events.push_back(std::move(element.event));
     }
     for (auto& event : events) target.addEvent(std::move(event));
+    return refusals;
 }
 
-void importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type) {
-    importRows(parseImportFile(bytes, type), target);
+ImportRefusals importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type) {
+    return importRows(parseImportFile(bytes, type), target);
 }
 
 }  // namespace kelvaro

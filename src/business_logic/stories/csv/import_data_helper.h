@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -30,16 +31,28 @@ struct ImportTarget {
     DateTime now;
 };
 
+// The rows an import left out: each held a value too long to be synchronised.
+struct ImportRefusals {
+    QStringList entryNames;  // as the elements would have been named, in the file's order
+
+    // ElementValueTooLargeException naming them, when there are any.
+    void throwIfAny() const;
+};
+
 // Every event is built before the first id is drawn and the first event appended: a row that
 // fails (a one-time-password URL whose digits or period is not a number) leaves the vault as it
 // was, and the events then go in together. Folder events come first, in the order their paths
 // first appear (parents before children), then one event per row in row order; ids are drawn in
 // that order. Empty levels of a folder path ("/A", "A//B", "A/") are skipped; rows without a
 // folder go to the root. A folder that stands for a shared vault is never reused.
-void importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target);
+//
+// A row holding a value longer than kMaxElementValueLength (its folder path included) is left
+// out, with no folder made for it: queued, it could never be sent, and would keep every change
+// queued after it from the server. The other rows are imported; the caller tells the user.
+ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target);
 
 // Reads the whole file (parseImportFile), then importRows.
-void importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type);
+ImportRefusals importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type);
 
 // The names given to rows without one (the same in every language).
 QString defaultInternetAccountName(int number);

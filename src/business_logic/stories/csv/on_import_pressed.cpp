@@ -5,6 +5,7 @@
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/stories/elements/element_story_support.h"
 #include "foundation/error_reporting.h"
+#include "foundation/exceptions/export_exceptions.h"
 #include "foundation/report_to.h"
 
 namespace kelvaro {
@@ -57,6 +58,8 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         scope.startSync();
         CurrentVault current;
         std::exception_ptr failure;
+        // Rows left out for a value too long to be sent: the others are imported.
+        std::exception_ptr refused;
         try {
             auto read = fileWorkOnWorker([path] { return readImportFile(path); });
             QByteArray bytes = co_await std::move(read);
@@ -66,6 +69,8 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
                 return vault.importDataFromFile(std::move(bytes), type);
             });
             co_await std::move(import);
+        } catch (const ElementValueTooLargeException&) {
+            refused = std::current_exception();
         } catch (...) {
             failure = std::current_exception();
         }
@@ -91,10 +96,14 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         } else {
             scope.finish();
         }
+        // The user's own data, not a fault of the program: shown, not reported.
+        if (refused && cb.onError) cb.onError(storyFailureOf(refused));
         if (syncFailure && current.isPro) {
             call(cb.onSyncFailure);
             co_return;
         }
+        // The rows left out are only in the file: it is not offered for deletion.
+        if (refused) co_return;
 
         const bool deleteFile = cb.askDeleteImportedFile ? co_await cb.askDeleteImportedFile() : false;
         // A failed deletion leaves the passwords on the disk: the user is told (onError).

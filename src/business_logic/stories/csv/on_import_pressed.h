@@ -34,7 +34,8 @@ struct ImportCallbacks {
     std::function<QCoro::Task<bool>()> askDeleteImportedFile;
     // The file cannot be read, or its text is not UTF-8.
     std::function<void()> onFileSystemError;
-    // Any other failure (the program's own exception, or null).
+    // Any other failure (the program's own exception, or null). Also, after the synchronisation,
+    // ElementValueTooLargeException for the rows left out of an import that went on without them.
     std::function<void(StoryFailure)> onError;
 };
 

@@ -1,4 +1,5 @@
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/setup/pro_config_methods.h"
 
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
@@ -101,7 +102,7 @@ public:
     }
     void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>& orchestrator) override {
         if (auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator))
-            detach(vault->server().silentlyUpdateProConfig(), QStringLiteral("_silentlyUpdateProConfig"));
+            detach(silentlyUpdateProConfig(vault), QStringLiteral("_silentlyUpdateProConfig"));
     }
 
 private:

@@ -21,6 +21,9 @@ public:
     virtual QCoro::Task<void> write(std::int64_t vaultIndex, QString text) = 0;
     // None when there is no file.
     virtual QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) = 0;
+    // Whether there is a file, without reading it; fails as read would when something else
+    // than a readable file stands there.
+    virtual QCoro::Task<bool> exists(std::int64_t vaultIndex) = 0;
 };
 
 class PersistorVaultFileStore final : public VaultFileStore {
@@ -28,6 +31,7 @@ public:
     explicit PersistorVaultFileStore(std::shared_ptr<PersoVaultPersistor> persistor);
     QCoro::Task<void> write(std::int64_t vaultIndex, QString text) override;
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) override;
+    QCoro::Task<bool> exists(std::int64_t vaultIndex) override;
 
 private:
     std::shared_ptr<PersoVaultPersistor> _persistor;

@@ -85,8 +85,10 @@ AccessLevel levelOrReader(const DeviceEnvironment& environment, const QString& i
     }
 }
 
-void addRestrictedFolders(QSet<QString>& restricted, const DeviceEnvironment& environment,
-                          const CredentialElementState& element, const FolderRows& rows) {
+// The folders one element may not be moved into.
+QSet<QString> _getRestrictedFoldersForItem(const DeviceEnvironment& environment, const CredentialElementState& element,
+                                           const FolderRows& rows) {
+    QSet<QString> restricted;
     restricted << element.id << element.parentID;
     const auto* folder = dynamic_cast<const FolderState*>(&element);
     const auto* folderRow = dynamic_cast<const FolderForDisplay*>(&element);
@@ -111,7 +113,7 @@ void addRestrictedFolders(QSet<QString>& restricted, const DeviceEnvironment& en
     if (element.isOneElementSharedVault || (folder && folder->isSharedVault)) {
         restricted << ElementIDX::elementIDInSharedVault(element.parentID);
         addRows([](const QString& id) { return inSharedVault(id); });
-        return;
+        return restricted;
     }
     if (inSharedVault(element.id)) {
         const AccessLevel level = levelOrReader(environment, element.id);
@@ -121,13 +123,14 @@ void addRestrictedFolders(QSet<QString>& restricted, const DeviceEnvironment& en
             addRows([&](const QString& id) { return !sameSharedVault(id, element.id); });
         else
             addRows([](const QString&) { return true; });
-        return;
+        return restricted;
     }
     // A folder holding a shared element would put a shared vault inside a shared vault.
     if (node && node->hasAtLeastOneSharedElement())
         addRows([](const QString& id) { return inSharedVault(id); });
     else
         addRows(notWritable);
+    return restricted;
 }
 
 }  // namespace
@@ -136,7 +139,7 @@ QSet<QString> useUnusableFoldersForPicker(const DeviceEnvironment& environment, 
     QSet<QString> restricted;
     const FolderRows rows = environment.folderTreeStates->flatFolderListState.value();
     for (const auto& element : elements)
-        if (element) addRestrictedFolders(restricted, environment, *element, rows);
+        if (element) restricted.unite(_getRestrictedFoldersForItem(environment, *element, rows));
     return restricted;
 }
 

@@ -1,5 +1,6 @@
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/elements/element_story_support.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 
 #include "business_logic/business_state/element_states/connector_account_state.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
@@ -52,6 +53,14 @@ StoryBody creationBody(std::shared_ptr<DeviceEnvironment> environment, std::func
     };
 }
 
+QStringList creditCardTexts(const CreditCardValues& values) {
+    return {values.cardTitle, values.cardNumber, values.nameOnCard, values.cvv.value_or(QString()), values.postalCode};
+}
+
+QStringList ibanTexts(const IbanValues& values) {
+    return {values.ibanTitle, values.ibanNumber, values.bic, values.holderName};
+}
+
 StoryOptions creationStory(const char* name, const std::shared_ptr<DeviceEnvironment>& environment) {
     return StoryOptions{.name = QString::fromLatin1(name), .sync = true, .environment = environment};
 }
@@ -61,26 +70,31 @@ StoryOptions creationStory(const char* name, const std::shared_ptr<DeviceEnviron
 QCoro::Task<void> storyAddInternetAccount(std::shared_ptr<DeviceEnvironment> environment, NewInternetAccount values,
                                           AddElementCallbacks cb) {
     const QStringList urls = validUrls(values.urls);
-    auto story = runStory(creationStory("storyAddInternetAccount", environment),
-                          creationBody(environment, cb.onSuccess,
-                                       [values, urls](auto& vault, const SyncFailureHandler& onSyncFailure) {
-                                           return vault.createInternetAccount(
-                                               values.name, values.login, values.password, values.note, urls,
-                                               values.totp, values.parentID, onSyncFailure);
-                                       }),
-                          plainError(cb.onError));
+    auto story = runStory(
+        creationStory("storyAddInternetAccount", environment),
+        creationBody(environment, cb.onSuccess,
+                     [values, urls](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                         requireElementValuesFit(
+                             values.name, {values.name, values.login, values.password, values.note.value_or(QString())},
+                             urls);
+                         return vault.createInternetAccount(values.name, values.login, values.password, values.note,
+                                                            urls, values.totp, values.parentID, onSyncFailure);
+                     }),
+        plainError(cb.onError));
     co_await std::move(story);
 }
 
 QCoro::Task<void> storyAddSecureCode(std::shared_ptr<DeviceEnvironment> environment, NewSecureCode values,
                                      AddElementCallbacks cb) {
-    auto story = runStory(creationStory("storyAddSecureCode", environment),
-                          creationBody(environment, cb.onSuccess,
-                                       [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
-                                           return vault.createSecureCode(values.name, values.code, values.note,
-                                                                         values.parentID, onSyncFailure);
-                                       }),
-                          plainError(cb.onError));
+    auto story = runStory(
+        creationStory("storyAddSecureCode", environment),
+        creationBody(
+            environment, cb.onSuccess,
+            [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                requireElementValuesFit(values.name, {values.name, values.code, values.note.value_or(QString())});
+                return vault.createSecureCode(values.name, values.code, values.note, values.parentID, onSyncFailure);
+            }),
+        plainError(cb.onError));
     co_await std::move(story);
 }
 
@@ -89,6 +103,7 @@ QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environm
     auto story = runStory(creationStory("storyAddCreditCard", environment),
                           creationBody(environment, cb.onSuccess,
                                        [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                                           requireElementValuesFit(values.cardTitle, {}, creditCardTexts(values));
                                            return vault.createCreditCard(values.cardTitle, values.cardNumber,
                                                                          values.nameOnCard, values.expiryDate,
                                                                          values.postalCode, values.cvv, onSyncFailure);
@@ -102,6 +117,7 @@ QCoro::Task<void> storyAddIban(std::shared_ptr<DeviceEnvironment> environment, I
     auto story = runStory(creationStory("storyAddIban", environment),
                           creationBody(environment, cb.onSuccess,
                                        [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
+                                           requireElementValuesFit(values.ibanTitle, {}, ibanTexts(values));
                                            return vault.createIban(values.ibanTitle, values.ibanNumber, values.bic,
                                                                    values.holderName, onSyncFailure);
                                        }),
@@ -144,6 +160,8 @@ QCoro::Task<void> storyEditInternetAccount(std::shared_ptr<DeviceEnvironment> en
             call(cb.onError);  // the look-up has reported the missing id
             co_return;
         }
+        requireElementValuesFit(
+            values.name, {values.name, values.login, values.password, values.note.value_or(QString())}, values.urls);
         beginWork(scope);
         const auto current = requireCurrent(*environment);
         Editions editions(*environment, current);
@@ -188,6 +206,7 @@ QCoro::Task<void> storyEditSecureCode(std::shared_ptr<DeviceEnvironment> environ
             call(cb.onError);
             co_return;
         }
+        requireElementValuesFit(values.name, {values.name, values.code, values.note.value_or(QString())});
         beginWork(scope);
         const auto current = requireCurrent(*environment);
         Editions editions(*environment, current);
@@ -217,6 +236,7 @@ QCoro::Task<void> storyEditCreditCard(std::shared_ptr<DeviceEnvironment> environ
         const auto current = requireCurrent(*environment);
         const auto stored = uniqueIn(environment->vaultListStates->creditCardListState.value(), id,
                                      "No credit card with id ", "Several credit cards with same ID ");
+        requireElementValuesFit(values.cardTitle, {}, creditCardTexts(values));
         Editions editions(*environment, current);
         auto e10 = editions.ifChanged(values.cardTitle != stored->cardTitle,
                                       [&](auto& vault) { return vault.editCreditCardTitle(id, values.cardTitle); });
@@ -258,6 +278,7 @@ QCoro::Task<void> storyEditIban(std::shared_ptr<DeviceEnvironment> environment, 
         const auto current = requireCurrent(*environment);
         const auto stored = uniqueIn(environment->vaultListStates->ibanListState.value(), id, "No iban with id ",
                                      "Several ibans with same ID ");
+        requireElementValuesFit(values.ibanTitle, {}, ibanTexts(values));
         Editions editions(*environment, current);
         auto e16 = editions.ifChanged(values.bic != stored->bic,
                                       [&](auto& vault) { return vault.editIbanBic(id, values.bic); });

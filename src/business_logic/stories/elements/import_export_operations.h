@@ -23,7 +23,8 @@ public:
     virtual ~ImportExportOperations() = default;
 
     // Queues the creation events of a whole file together and rebuilds the state; refuses a
-    // locked vault with VaultLockedException.
+    // locked vault with VaultLockedException. Rows holding a value too long to be synchronised
+    // are left out: ElementValueTooLargeException names them once the others are queued.
     virtual QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) = 0;
     // The vault's synchronisation, then a rebuild.
     virtual QCoro::Task<void> syncAfterImport() = 0;

@@ -68,9 +68,9 @@ public:
     static QString _hideChallenges(const QString& encryptedData);
 
 private:
-    // One read-change-write of a vault's copy, under that vault's mutex.
     // Deletes the copy under its mutex, without a breadcrumb of its own.
     QCoro::Task<void> removeOfflineCacheSilently(std::int64_t vaultIndex);
+    // One read-change-write of a vault's copy, under that vault's mutex.
     QCoro::Task<void> _change(std::int64_t vaultIndex, std::function<void(RawProVaultOfflineCacheContent&)> change);
     std::shared_ptr<AsyncMutex> _mutexOf(std::int64_t vaultIndex);
     QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> _read(std::int64_t vaultIndex);

@@ -38,10 +38,11 @@ QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString
     co_return true;
 }
 
-// Creates the vault of the pairing data; its failures end here, reported and called back.
-QCoro::Task<void> finishVaultCreationFromPairingData(std::shared_ptr<DeviceEnvironment> environment, QString name,
-                                                     DevicePairingDataToTransfer data, std::optional<QString> password,
-                                                     const CheckPairingCodeCallbacks& cb) {
+}  // namespace
+
+QCoro::Task<void> PersoPairingStories::_finishVaultCreationFromPairingData(
+    std::shared_ptr<DeviceEnvironment> environment, QString name, DevicePairingDataToTransfer data,
+    std::optional<QString> password, const CheckPairingCodeCallbacks& cb) {
     std::exception_ptr failure;
     try {
         auto list = environment->vaultList;
@@ -61,8 +62,6 @@ QCoro::Task<void> finishVaultCreationFromPairingData(std::shared_ptr<DeviceEnvir
     environment->indicators->hideLoader();
     reportStoryFailure(environment, kCreationTag, failure, splitStoryFailure(cb.onError, cb.onUnexpectedError));
 }
-
-}  // namespace
 
 QCoro::Task<void> PersoPairingStories::handlePersoDevicePairingLink(QUrl link,
                                                                     std::function<void(QString code)> goToPairing) {
@@ -119,8 +118,8 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
             if (!password || !held->data) co_return;
             scope.showLoader();
         }
-        auto creation =
-            finishVaultCreationFromPairingData(environment, vaultName, std::move(*held->data), std::move(password), cb);
+        auto creation = _finishVaultCreationFromPairingData(environment, vaultName, std::move(*held->data),
+                                                            std::move(password), cb);
         co_await std::move(creation);
     };
     auto run = runStory({.name = kCheckCodeTag, .loader = false, .environment = environment}, std::move(body),

@@ -20,6 +20,7 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 class PairingCodeStateNotifier;
+struct DevicePairingDataToTransfer;
 
 struct CheckPairingCodeCallbacks {
     std::function<void(QString name)> nameTaken;
@@ -65,6 +66,14 @@ public:
     static QCoro::Task<void> onQuitPairingFromInviter(std::shared_ptr<DeviceEnvironment> environment,
                                                       const PairingCodeStateNotifier& notifier,
                                                       QuitPairingFromInviterCallbacks cb);
+
+private:
+    // Creates the vault of the pairing data and makes it current; its failures end here,
+    // reported and called back.
+    static QCoro::Task<void> _finishVaultCreationFromPairingData(std::shared_ptr<DeviceEnvironment> environment,
+                                                                 QString name, DevicePairingDataToTransfer data,
+                                                                 std::optional<QString> password,
+                                                                 const CheckPairingCodeCallbacks& cb);
 };
 
 }  // namespace kelvaro

@@ -86,29 +86,17 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
 }
 
 QCoro::Task<void> subStoryRevokeAndDeleteProVault(std::shared_ptr<DeviceEnvironment> environment,
-                                                  std::int64_t vaultIndex, bool withFullAuthentication,
-                                                  ConfirmRemovalWithoutServer confirmWithoutServer) {
+                                                  std::int64_t vaultIndex, bool withFullAuthentication) {
     auto vault = proVaultOrchestrator(*environment, vaultIndex);
     if (!vault) throw std::logic_error("no pro vault of that index is registered");
     auto api = vault->proApi();
     const QString deviceId = vault->publicDescription().deviceId;
-    std::exception_ptr serverGone;
-    try {
-        if (withFullAuthentication) {
-            auto revocation = api->revokeAnyDeviceWhithFullAuthentication(deviceId);
-            co_await std::move(revocation);
-        } else {
-            auto revocation = api->selfRevokeDeviceWhithoutFullAuthentication(deviceId);
-            co_await std::move(revocation);
-        }
-    } catch (const ProServerNotFoundException&) {
-        serverGone = std::current_exception();
-    }
-    // A server gone for good can never revoke the device: without the user's consent to remove
-    // the vault here only, it would stay on this device forever.
-    if (serverGone) {
-        const bool removeAnyway = co_await askUser(confirmWithoutServer);
-        if (!removeAnyway) std::rethrow_exception(serverGone);
+    if (withFullAuthentication) {
+        auto revocation = api->revokeAnyDeviceWhithFullAuthentication(deviceId);
+        co_await std::move(revocation);
+    } else {
+        auto revocation = api->selfRevokeDeviceWhithoutFullAuthentication(deviceId);
+        co_await std::move(revocation);
     }
     auto removal = subStoryDeleteProVaultFromVaultListAndLocalData(environment, vaultIndex);
     co_await std::move(removal);
@@ -123,7 +111,7 @@ QCoro::Task<void> storyDeleteUnlockedVault(std::shared_ptr<DeviceEnvironment> en
         const auto current = environment->roots->currentVault.value();
         if (!current) throw std::logic_error("no vault is open");
         if (current->isPro) {
-            auto removal = subStoryRevokeAndDeleteProVault(environment, current->index, true, cb.confirmWithoutServer);
+            auto removal = subStoryRevokeAndDeleteProVault(environment, current->index, true);
             co_await std::move(removal);
         } else {
             auto removal = subStoryRevokeAndDeletePersoVault(environment, current->index);
@@ -152,7 +140,7 @@ QCoro::Task<void> storyDeleteLockedVault(std::shared_ptr<DeviceEnvironment> envi
             const bool confirmed = co_await askUser(cb.confirmPro);
             if (!confirmed) co_return;
             scope.showLoader();
-            auto removal = subStoryRevokeAndDeleteProVault(environment, pro.index, false, cb.confirmWithoutServer);
+            auto removal = subStoryRevokeAndDeleteProVault(environment, pro.index, false);
             co_await std::move(removal);
         }
         scope.finish();

@@ -18,16 +18,10 @@ namespace kelvaro {
 class DeviceEnvironment;
 class SyncScope;
 
-// A pro vault whose server answers that it no longer exists cannot be revoked there; the user
-// may still drop it from this device. Without this callback (or when it answers false) the
-// vault stays and the failure goes to the error callback.
-using ConfirmRemovalWithoutServer = std::function<QCoro::Task<bool>()>;
-
 struct DeleteUnlockedVaultCallbacks {
     std::function<QCoro::Task<bool>()> confirm;
     std::function<void()> onSuccess;
     std::function<void()> onError;
-    ConfirmRemovalWithoutServer confirmWithoutServer;
 };
 QCoro::Task<void> storyDeleteUnlockedVault(std::shared_ptr<DeviceEnvironment> environment,
                                            DeleteUnlockedVaultCallbacks cb);
@@ -36,7 +30,6 @@ struct DeleteLockedVaultCallbacks {
     std::function<QCoro::Task<bool>()> confirmPerso;
     std::function<QCoro::Task<bool>()> confirmPro;
     std::function<void()> onError;
-    ConfirmRemovalWithoutServer confirmWithoutServer;
 };
 QCoro::Task<void> storyDeleteLockedVault(std::shared_ptr<DeviceEnvironment> environment,
                                          VaultPublicDescription description, DeleteLockedVaultCallbacks cb);
@@ -45,11 +38,10 @@ QCoro::Task<void> storyDeleteLockedVault(std::shared_ptr<DeviceEnvironment> envi
 // A locked vault is removed without telling the server (its keys are not in memory).
 QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnvironment> environment,
                                                     std::int64_t vaultIndex);
-// A failed revocation is raised before anything is deleted, unless the server is gone and
-// confirmWithoutServer answers true.
+// A failed revocation is raised before anything is deleted: the vault stays, and the user can
+// try again.
 QCoro::Task<void> subStoryRevokeAndDeleteProVault(std::shared_ptr<DeviceEnvironment> environment,
-                                                  std::int64_t vaultIndex, bool withFullAuthentication,
-                                                  ConfirmRemovalWithoutServer confirmWithoutServer = {});
+                                                  std::int64_t vaultIndex, bool withFullAuthentication);
 // Everything a pro vault leaves on this device: the removal stories and the pro vaults' own
 // removal slot (a revoked device, inside the synchronisation lock: it passes its scope, so the
 // lock is not asked for again) both come here.

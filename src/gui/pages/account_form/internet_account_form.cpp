@@ -237,6 +237,8 @@ void InternetAccountForm::_buildNote(QVBoxLayout* column, QWidget* body) {
     _note->setTabChangesFocus(true);
     _note->setFixedHeight(96);
     noteColumn->addWidget(_note);
+    _noteError = formErrorLabel(_noteBox);
+    noteColumn->addWidget(_noteError);
     _noteBox->setVisible(false);
     column->addWidget(_noteBox);
 }
@@ -395,6 +397,8 @@ void InternetAccountForm::_render() {
 
     _noteBox->setVisible(state.noteShown);
     if (_note->toPlainText() != state.note) _note->setPlainText(state.note);
+    showFieldError(_note, _noteError,
+                   state.noteError ? std::optional(accountFormErrorText(*state.noteError)) : std::nullopt);
 
     const auto entries = _viewModel->addEntries();
     const auto actions = _addField->menu()->actions();

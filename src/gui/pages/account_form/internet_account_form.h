@@ -52,6 +52,7 @@ public:
     QWidget* folderField() const { return _folderBox; }
     QLabel* folderNameLabel() const { return _folderName; }
     QPlainTextEdit* noteField() const { return _note; }
+    QLabel* noteError() const { return _noteError; }
     AddFieldButton* addFieldButton() const { return _addField; }
     QPushButton* saveButton() const { return _save; }
     // The buttons shown in the two suggestion rows.
@@ -133,6 +134,7 @@ private:
     QLabel* _folderName = nullptr;
     QWidget* _noteBox;
     QPlainTextEdit* _note;
+    QLabel* _noteError;
     AddFieldButton* _addField;
     QPushButton* _save;
 };

@@ -2,6 +2,9 @@
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
 #include "business_logic/business_to_ui_model/websites/perso_websites.h"
+#include "business_logic/stories/elements/element_value_limit.h"
+
+#include <QLocale>
 
 #include <QUrl>
 
@@ -13,13 +16,17 @@ QString accountFormErrorText(AccountFormError error) {
             return qtTrId("dialog_field_required");
         case AccountFormError::severalEmptyUrls:
             return qtTrId("account_form_several_empty_urls");
+        case AccountFormError::tooLong:
+            return qtTrId("element_value_too_long").arg(QLocale().toString(qlonglong(kMaxElementValueLength)));
         case AccountFormError::invalidUrl:
             break;
     }
     return qtTrId("account_form_invalid_url");
 }
 
-bool isAcceptedUrl(const QString& text) { return QUrl(text, QUrl::StrictMode).isValid(); }
+bool isAcceptedUrl(const QString& text) {
+    return QUrl(text, QUrl::StrictMode).isValid();
+}
 
 QString urlFieldLabel(int index, int count) {
     const QString label = qtTrId("account_form_url_label");
@@ -180,7 +187,9 @@ void InternetAccountFormViewModel::selectWebsite(const WebsiteConfig& website) {
     emit changed();
 }
 
-void InternetAccountFormViewModel::selectLogin(const QString& login) { setLogin(login); }
+void InternetAccountFormViewModel::selectLogin(const QString& login) {
+    setLogin(login);
+}
 
 void InternetAccountFormViewModel::addUrl() {
     _state.urls.push_back(_newUrl(QString()));
@@ -205,7 +214,9 @@ void InternetAccountFormViewModel::showNote() {
     emit changed();
 }
 
-QCoro::Task<void> InternetAccountFormViewModel::openGenerator() { return _openGenerator(this); }
+QCoro::Task<void> InternetAccountFormViewModel::openGenerator() {
+    return _openGenerator(this);
+}
 
 QCoro::Task<void> InternetAccountFormViewModel::_openGenerator(QPointer<InternetAccountFormViewModel> self) {
     if (!self || !self->_dependencies.openGenerator) co_return;
@@ -220,7 +231,9 @@ QCoro::Task<void> InternetAccountFormViewModel::_openGenerator(QPointer<Internet
     emit self->changed();
 }
 
-QCoro::Task<void> InternetAccountFormViewModel::deleteTotp() { return _deleteTotp(this); }
+QCoro::Task<void> InternetAccountFormViewModel::deleteTotp() {
+    return _deleteTotp(this);
+}
 
 QCoro::Task<void> InternetAccountFormViewModel::_deleteTotp(QPointer<InternetAccountFormViewModel> self) {
     if (!self || !self->_state.totp || !self->_dependencies.confirmTotpDeletion) co_return;
@@ -231,7 +244,9 @@ QCoro::Task<void> InternetAccountFormViewModel::_deleteTotp(QPointer<InternetAcc
     emit self->changed();
 }
 
-QCoro::Task<void> InternetAccountFormViewModel::addTotp() { return _addTotp(this); }
+QCoro::Task<void> InternetAccountFormViewModel::addTotp() {
+    return _addTotp(this);
+}
 
 QCoro::Task<void> InternetAccountFormViewModel::_addTotp(QPointer<InternetAccountFormViewModel> self) {
     if (!self || !self->_dependencies.openTotpSetup) co_return;
@@ -245,12 +260,17 @@ QCoro::Task<void> InternetAccountFormViewModel::_addTotp(QPointer<InternetAccoun
 bool InternetAccountFormViewModel::_validate() {
     bool valid = true;
     _state.nameError = _state.name.isEmpty() ? std::optional(AccountFormError::required) : std::nullopt;
+    if (!_state.nameError && !fitsElementValueLimit(_state.name)) _state.nameError = AccountFormError::tooLong;
     if (_state.nameError) valid = false;
+    _state.noteError = fitsElementValueLimit(_state.note) ? std::nullopt : std::optional(AccountFormError::tooLong);
+    if (_state.noteError) valid = false;
     const bool several = _state.urls.size() >= 2;
     for (auto& url : _state.urls) {
         url.error.reset();
         if (url.text.isEmpty()) {
             if (several) url.error = AccountFormError::severalEmptyUrls;
+        } else if (!fitsElementValueLimit(url.text)) {
+            url.error = AccountFormError::tooLong;
         } else if (!isAcceptedUrl(url.text)) {
             url.error = AccountFormError::invalidUrl;
         }

@@ -24,7 +24,8 @@
 
 namespace kelvaro {
 
-enum class AccountFormError { required, severalEmptyUrls, invalidUrl };
+// tooLong: a value longer than the synchronisation can carry (kMaxElementValueLength).
+enum class AccountFormError { required, severalEmptyUrls, invalidUrl, tooLong };
 // In the current language.
 QString accountFormErrorText(AccountFormError error);
 
@@ -57,6 +58,7 @@ struct InternetAccountFormState {
     QStringList suggestions;
     QString parentID;
     std::optional<AccountFormError> nameError;
+    std::optional<AccountFormError> noteError;
     bool submitEnabled = true;
     bool operator==(const InternetAccountFormState&) const = default;
 };

@@ -173,7 +173,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.contactsTab = _options.otherPages.contactsTab;
     services.devicesTab = _options.otherPages.devicesTab;
     services.showBiometryOnboarding = _options.otherPages.showBiometryOnboarding;
-    services.suggestAppRating = _options.otherPages.suggestAppRating;
+    services.suggestAppRatingIfNeeded = _options.otherPages.suggestAppRatingIfNeeded;
     services.openImport = [weak] {
         if (auto self = weak.lock()) self->_options.window.push(self->importCredentialsScreen());
     };

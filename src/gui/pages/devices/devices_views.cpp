@@ -222,8 +222,9 @@ void PersoDeviceListView::_render() {
         auto* tile = new PersoDeviceTile(row, listArea());
         if (auto* menu = tile->menuButton()) {
             const std::int64_t index = row.device->index;
-            connect(menu, &QToolButton::clicked, this,
-                    [this, index, menu] { openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height()))); });
+            connect(menu, &QToolButton::clicked, this, [this, index, menu] {
+                openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height())));
+            });
         }
         addTile(tile);
     }

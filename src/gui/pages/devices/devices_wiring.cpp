@@ -102,7 +102,7 @@ QCoro::Task<bool> confirmPairingCancellation(WindowServices window) {
     co_return co_await std::move(ask);
 }
 
-PersoDeviceListView* makePersoDevicesView(const DevicesServices& services, QWidget* parent) {
+PersoDeviceListView* makePersoDeviceListView(const DevicesServices& services, QWidget* parent) {
     auto env = services.environment;
     const std::weak_ptr<DeviceEnvironment> weak = env;
     auto states = env->deviceStates;
@@ -128,7 +128,7 @@ PersoDeviceListView* makePersoDevicesView(const DevicesServices& services, QWidg
     return new PersoDeviceListView(std::move(deps), *services.timers, parent);
 }
 
-ProDeviceListView* makeProDevicesView(const DevicesServices& services, QWidget* parent) {
+ProDeviceListView* makeProDeviceListView(const DevicesServices& services, QWidget* parent) {
     auto env = services.environment;
     const std::weak_ptr<DeviceEnvironment> weak = env;
     auto states = env->deviceStates;

@@ -28,8 +28,8 @@ struct DevicesServices {
     WindowServices window;
 };
 
-PersoDeviceListView* makePersoDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
-ProDeviceListView* makeProDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
+PersoDeviceListView* makePersoDeviceListView(const DevicesServices& services, QWidget* parent = nullptr);
+ProDeviceListView* makeProDeviceListView(const DevicesServices& services, QWidget* parent = nullptr);
 ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment,
                                                    WindowServices window);
 

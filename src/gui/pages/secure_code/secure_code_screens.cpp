@@ -62,6 +62,8 @@ void SecureCodeForm::_buildNote(QVBoxLayout* column, QWidget* body) {
     _note = new QPlainTextEdit(_noteBox);
     _note->setMinimumHeight(96);
     noteColumn->addWidget(_note);
+    _noteError = formErrorLabel(_noteBox);
+    noteColumn->addWidget(_noteError);
     column->addWidget(_noteBox);
     _addField = new AddFieldButton(
         {MenuEntry{[] { return qtTrId("account_form_note"); }, [this] { _viewModel->showNote(); }}}, body);
@@ -112,6 +114,7 @@ void SecureCodeForm::_render() {
     const auto& e = _viewModel->errors();
     showError(_title, e.name);
     showError(_code, e.code);
+    showFieldError(_note, _noteError, e.note);
     _noteBox->setVisible(_viewModel->noteShown());
     _addField->setVisible(!_viewModel->noteShown());
     _save->setEnabled(_viewModel->enabled());

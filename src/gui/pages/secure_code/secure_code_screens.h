@@ -50,6 +50,7 @@ private:
     FolderPickerField* _folder = nullptr;
     QWidget* _noteBox;
     QPlainTextEdit* _note;
+    QLabel* _noteError;
     AddFieldButton* _addField;
     QPushButton* _save;
     bool _focusedOnce = false;

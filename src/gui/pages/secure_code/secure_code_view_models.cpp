@@ -1,8 +1,11 @@
 #include "gui/pages/secure_code/secure_code_view_models.h"
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "foundation/async.h"
 #include "gui/l10n/exception_translations.h"
+
+#include <QLocale>
 
 #include <QPointer>
 
@@ -40,11 +43,16 @@ void SecureCodeFormViewModel::setEnabled(bool enabled) {
 
 void SecureCodeFormViewModel::submit() {
     if (!_enabled) return;
-    const auto required = [](const QString& text) -> std::optional<QString> {
-        if (text.isEmpty()) return qtTrId("dialog_field_required");
-        return std::nullopt;
+    // A value longer than the synchronisation can carry would never reach the server.
+    const auto tooLong = [](const QString& text) -> std::optional<QString> {
+        if (fitsElementValueLimit(text)) return std::nullopt;
+        return qtTrId("element_value_too_long").arg(QLocale().toString(qlonglong(kMaxElementValueLength)));
     };
-    _errors = {required(_values.name), required(_values.code)};
+    const auto required = [&tooLong](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) return qtTrId("dialog_field_required");
+        return tooLong(text);
+    };
+    _errors = {required(_values.name), required(_values.code), tooLong(_values.note)};
     emit changed();
     if (!_errors.any() && _onValid) _onValid(_values);
 }

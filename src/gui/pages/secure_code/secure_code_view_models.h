@@ -29,7 +29,8 @@ struct SecureCodeFormValues {
 struct SecureCodeFormErrors {
     std::optional<QString> name;
     std::optional<QString> code;
-    bool any() const { return name || code; }
+    std::optional<QString> note;
+    bool any() const { return name || code || note; }
     bool operator==(const SecureCodeFormErrors&) const = default;
 };
 

@@ -40,7 +40,9 @@ QString VaultSettingsViewModel::durationLabel(std::int64_t seconds) {
     return QString::number(seconds) + QStringLiteral("s");
 }
 
-QString VaultSettingsViewModel::heading() const { return qtTrId("settings_vault_heading") + _state.vaultName; }
+QString VaultSettingsViewModel::heading() const {
+    return qtTrId("settings_vault_heading") + _state.vaultName;
+}
 
 std::optional<QString> VaultSettingsViewModel::autolockLimitNote() const {
     if (!_state.autolockLimit) return std::nullopt;
@@ -53,7 +55,7 @@ void VaultSettingsViewModel::refresh() {
     next.hasVault = current.has_value();
     next.isPro = current && current->isPro;
     next.vaultName = _ports.vaultName ? _ports.vaultName() : QString();
-    const std::int64_t maxDelay = _ports.autolockMaxDelay ? _ports.autolockMaxDelay->value() : kDefaultMaxAutolockDelay;
+    const std::int64_t maxDelay = _ports.autolockMaxDelay ? _ports.autolockMaxDelay->value() : _defaultMax;
     next.autolockChoices = autolockChoices(maxDelay);
     next.autolockDelay = _ports.autolockDelay ? _ports.autolockDelay->value() : platformDefaultDuration;
     if (maxDelay < platformDurationOptions().back().seconds) next.autolockLimit = maxDelay;
@@ -83,9 +85,13 @@ void VaultSettingsViewModel::setSecureClipboard(bool value) {
     detach(_ports.setSecureClipboard(value), QStringLiteral("SecureClipboardPreferenceStories.changePref"));
 }
 
-void VaultSettingsViewModel::toggleAutolockWithSession() { setAutolockWithSession(!_state.autolockWithSession); }
+void VaultSettingsViewModel::toggleAutolockWithSession() {
+    setAutolockWithSession(!_state.autolockWithSession);
+}
 
-void VaultSettingsViewModel::toggleSecureClipboard() { setSecureClipboard(!_state.secureClipboard); }
+void VaultSettingsViewModel::toggleSecureClipboard() {
+    setSecureClipboard(!_state.secureClipboard);
+}
 
 void VaultSettingsViewModel::openVaultPassword() {
     if (_ports.openVaultPassword) _ports.openVaultPassword();

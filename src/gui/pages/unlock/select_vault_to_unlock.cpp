@@ -8,15 +8,18 @@ namespace kelvaro {
 
 QString unlockErrorText(UiStoryOnSelectVaultForUnlockErrors kind) {
     switch (kind) {
-    case UiStoryOnSelectVaultForUnlockErrors::pendingAdminAuthorization:
-        return qtTrId("unlock_error_pending_admin_authorization");
-    case UiStoryOnSelectVaultForUnlockErrors::deactivatedByAdmin: return qtTrId("unlock_error_deactivated_by_admin");
-    case UiStoryOnSelectVaultForUnlockErrors::deviceRevoked: return qtTrId("unlock_error_device_revoked");
-    case UiStoryOnSelectVaultForUnlockErrors::connectionIssue: return qtTrId("unlock_error_connection_issue");
-    case UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPassword:
-        return qtTrId("unlock_error_outdated_biometric_password");
-    case UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized:
-        return qtTrId("unlock_error_outdated_biometric_password_temporized");
+        case UiStoryOnSelectVaultForUnlockErrors::pendingAdminAuthorization:
+            return qtTrId("unlock_error_pending_admin_authorization");
+        case UiStoryOnSelectVaultForUnlockErrors::deactivatedByAdmin:
+            return qtTrId("unlock_error_deactivated_by_admin");
+        case UiStoryOnSelectVaultForUnlockErrors::deviceRevoked:
+            return qtTrId("unlock_error_device_revoked");
+        case UiStoryOnSelectVaultForUnlockErrors::connectionIssue:
+            return qtTrId("unlock_error_connection_issue");
+        case UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPassword:
+            return qtTrId("unlock_error_outdated_biometric_password");
+        case UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized:
+            return qtTrId("unlock_error_outdated_biometric_password_temporized");
     }
     return {};
 }
@@ -66,7 +69,7 @@ StoryOnSelectVaultForUnlockCallbacks unlockCallbacks(const UnlockScreens& screen
         if (toast) toast(unlockErrorText(kind));
     };
     callbacks.showErrorToast = [toast = screens.errorToast](std::shared_ptr<const KelvaroException> failure) {
-        if (toast) toast(failure ? errorText(failure.get()) : genericErrorText());
+        if (toast) toast(failure ? errorText(failure.get()) : qtTrId("unlock_error_unknown"));
     };
     callbacks.onSuccess = std::move(onSuccess);
     return callbacks;

@@ -182,6 +182,14 @@ TEST_F(FileIoTest, OnlyRegularFilesAreReadAndWithinTheirBound) {
             return e.problem();
         }
     };
+    // The check that reads nothing fails alike, and passes where the read does.
+    const auto checkedOutcomeOf = [&outcomeOf](const QString& file, Links links) -> Outcome {
+        try {
+            return readableFileExists(file, 8, links) ? outcomeOf(file, links) : Outcome(QByteArray("missing"));
+        } catch (const FileAccessError& e) {
+            return e.problem();
+        }
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("v6-%1").arg(c.name).replace(' ', '-'));
@@ -190,7 +198,10 @@ TEST_F(FileIoTest, OnlyRegularFilesAreReadAndWithinTheirBound) {
         if (std::string_view(c.name) == "unreadable" && ::geteuid() == 0) continue;
         EXPECT_EQ(outcomeOf(file, Links::refuse), c.owned);
         EXPECT_EQ(outcomeOf(file, Links::follow), c.followed);
+        EXPECT_EQ(checkedOutcomeOf(file, Links::refuse), c.owned);
+        EXPECT_EQ(checkedOutcomeOf(file, Links::follow), c.followed);
     }
+    EXPECT_EQ(checkedOutcomeOf(path("v6-nothing-there"), Links::refuse), Outcome(QByteArray("missing")));
     EXPECT_EQ(content("target"), QByteArray("12345678"));
 }
 

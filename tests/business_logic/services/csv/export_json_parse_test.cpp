@@ -1,7 +1,7 @@
 // The reader of the program's own JSON export.
-#include "business_logic/services/csv/export_json_parse.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/import_file_parse.h"
+#include "business_logic/services/export/export_structure.h"
 #include "foundation/json_io.h"
 
 #include "support/parsed_rows_text.h"
@@ -16,7 +16,7 @@ using testing::rowsText;
 using Account = CSVParseResultInternetAccount;
 using Code = CSVParseResultSecureCode;
 
-TEST(ParseExportJson, AnEntryWithAPasswordAndNoAddressLoginOrOneTimePasswordIsACodeAnyOtherAnAccount) {
+TEST(ExportStructureFromJson, AnEntryWithoutAddressLoginOrOneTimePasswordIsACodeAnyOtherAnAccount) {
     const QString text = QStringLiteral(R"([
         {"folder":"A/B","name":"Mail","username":"me","password":"pw","urls":["https://mail.example",""],"note":"n","totp":"otpauth://totp/?secret=A"},
         {"folder":"","name":"","username":"","password":"pw","urls":[""],"note":"","totp":""},
@@ -29,7 +29,7 @@ TEST(ParseExportJson, AnEntryWithAPasswordAndNoAddressLoginOrOneTimePasswordIsAC
         {"name":"Name alone"},
         {}
     ])");
-    EXPECT_EQ(rowsText(parseExportJson(text)),
+    EXPECT_EQ(rowsText(ExportStructure::fromJson(text)),
               rowsText({
                   Account{"A/B", "n", "Mail", {"https://mail.example"}, "me", "pw", "otpauth://totp/?secret=A"},
                   Account{"", "", "", {}, "", "pw", ""},
@@ -38,22 +38,22 @@ TEST(ParseExportJson, AnEntryWithAPasswordAndNoAddressLoginOrOneTimePasswordIsAC
                   Account{"", "", "Bank", {}, "", "pw", "otpauth://totp/?secret=B"},
                   Code{"", "back", "Door", "1234"},
                   Code{"", "", "No login", "pw"},
-                  // Without a code, a secure code it cannot be.
-                  Account{"", "a note", "Name and note", {}, "", "", ""},
-                  Account{"", "", "Name alone", {}, "", "", ""},
-                  Account{"", "", "", {}, "", "", ""},
+                  // A secure code whose code is empty, as the export writes one.
+                  Code{"", "a note", "Name and note", ""},
+                  Code{"", "", "Name alone", ""},
+                  Code{"", "", "", ""},
               }));
-    EXPECT_TRUE(parseExportJson(QString()).empty());
+    EXPECT_TRUE(ExportStructure::fromJson(QString()).empty());
 }
 
-TEST(ParseExportJson, RefusesWhatIsNotAnArrayOfEntries) {
+TEST(ExportStructureFromJson, RefusesWhatIsNotAnArrayOfEntries) {
     const char* cases[] = {
         R"({"name":"x"})", R"([1])", R"([{"name":3}])", R"([{"urls":"https://a.example"}])", R"([{"urls":[3]}])",
         R"([{"name":"x")", " ",
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(parseExportJson(QString::fromUtf8(text)), JsonFormatError);
+        EXPECT_THROW(ExportStructure::fromJson(QString::fromUtf8(text)), JsonFormatError);
     }
 }
 

@@ -81,6 +81,47 @@ TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
     }
 }
 
+// A sheet of the given inflated size, blanks after its opening, written by the archive as it goes.
+std::function<QByteArray()> blankSheet(std::int64_t size) {
+    auto written = std::make_shared<std::int64_t>(0);
+    return [written, size]() -> QByteArray {
+        if (*written == 0) {
+            *written = 1;
+            return "<worksheet><sheetData>";
+        }
+        if (*written > size) return {};
+        if (*written == size) {
+            ++*written;
+            return "</sheetData></worksheet>";
+        }
+        const QByteArray blanks(int(std::min<std::int64_t>(1 << 20, size - *written)), ' ');
+        *written += blanks.size();
+        return blanks;
+    };
+}
+
+// Sheets each under the cap of a part, but far past the workbook's together: the reading stops
+// when the total is reached, without inflating the rest.
+TEST(ParseXlsx, RefusesSheetsThatInflatePastTheWorkbookCapTogether) {
+    std::vector<XlsxSheet> sheets;
+    for (int i = 0; i < 3; ++i) sheets.push_back({"Sheet" + QString::number(i + 1), {{shared("name")}}});
+    auto parts = xlsxParts(sheets);
+    int blanked = 0;
+    for (auto& part : parts) {
+        if (!part.name.startsWith(QLatin1String("xl/worksheets/sheet"))) continue;
+        part.bytes.clear();
+        part.chunks = blankSheet(kMaxWorkbookSize / 2 - (1 << 20));
+        ++blanked;
+    }
+    ASSERT_EQ(blanked, 3);
+    try {
+        parseXlsx(zipArchive(parts));
+        ADD_FAILURE() << "no failure";
+    } catch (const ImportFormatError& e) {
+        EXPECT_STREQ(e.what(), "the workbook's parts inflate past 128 MB together: the workbook is refused");
+    }
+}
+
 // A sheet of a few megabytes that inflates far past the cap is refused once the cap is reached,
 // without inflating the rest.
 TEST(ParseXlsx, RefusesAnArchiveThatInflatesPastTheCap) {

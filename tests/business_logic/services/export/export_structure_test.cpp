@@ -88,8 +88,8 @@ TEST(ExportJson, IsCompactUtf8WithEveryKeyInOrder) {
         R"("urls":["https://mail.test/login?x=1","https://b.test"],"note":"line1\nline2",)"
         R"("totp":"otpauth://totp/?secret=JBSWY3DP"},)"
         R"({"folder":"","name":"Code été 🔑","username":"","password":"1234","urls":[],"note":"","totp":""}])";
-    EXPECT_EQ(exportJsonText(twoEntries()), expected);
-    EXPECT_EQ(exportJsonText({}), "[]");
+    EXPECT_EQ(ExportStructure::toJson(twoEntries()), expected);
+    EXPECT_EQ(ExportStructure::toJson({}), "[]");
 }
 
 TEST(ExportJson, PythonReadsBackEveryValue) {
@@ -102,7 +102,7 @@ TEST(ExportJson, PythonReadsBackEveryValue) {
                                       .folder = "A\\B/C"});
     TempDir dir;
     const QString path = dir.file("export.json");
-    writeForReader(path, exportJsonText(entries));
+    writeForReader(path, ExportStructure::toJson(entries));
     // Python gives back exactly what it read, every non-ASCII character escaped.
     const auto read = boost::json::parse(
         runPython("import json,sys\n"
@@ -136,9 +136,9 @@ TEST(ExportCsv, RowsAndQuotingByteForByte) {
         "Perso/Work,Mail,me@x.test,\"p\"\"w\\1\",https://mail.test/login?x=1,"
         "https://mail.test/login?x=1 - https://b.test,\"line1\nline2\",otpauth://totp/?secret=JBSWY3DP\r\n"
         ",Code été 🔑,,1234,,,,";
-    EXPECT_EQ(encodeCSV(exportCsvRows(twoEntries())).toUtf8(), expected);
+    EXPECT_EQ(encodeCSV(ExportStructure::toCsvRows(twoEntries())).toUtf8(), expected);
     // An empty vault: the byte-order mark and the header, no line end after it.
-    EXPECT_EQ(encodeCSV(exportCsvRows({})).toUtf8(),
+    EXPECT_EQ(encodeCSV(ExportStructure::toCsvRows({})).toUtf8(),
               "\xEF\xBB\xBF"
               "folder,name,username,password,url,urls,note,totp");
 }
@@ -178,13 +178,13 @@ TEST(ExportCsv, PythonReadsBackEveryField) {
                                       .totp = "+plus"});
     TempDir dir;
     const QString path = dir.file("export.csv");
-    writeForReader(path, encodeCSV(exportCsvRows(entries)).toUtf8());
+    writeForReader(path, encodeCSV(ExportStructure::toCsvRows(entries)).toUtf8());
     const auto read = boost::json::parse(runPython("import csv,json,sys\n"
                                                    "with open(sys.argv[1],newline='',encoding='utf-8-sig') as f:\n"
                                                    "    print(json.dumps(list(csv.reader(f))))",
                                                    path)
                                              .toStdString());
-    const auto rows = exportCsvRows(entries);
+    const auto rows = ExportStructure::toCsvRows(entries);
     ASSERT_EQ(read.as_array().size(), rows.size());
     for (std::size_t r = 0; r < rows.size(); ++r) {
         QStringList cells;

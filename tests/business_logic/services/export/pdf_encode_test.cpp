@@ -7,6 +7,7 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,8 @@ TEST(PdfExport, EveryScriptPrintsInEmbeddedNotoFonts) {
 }
 
 TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed (scripts/install-deps installs it)";
     // What readers give back must be these very characters: not the ligatures, CJK radicals or
     // Arabic presentation forms that share their glyphs, and the emoji too. (Vowel marks above
     // and below Arabic letters are left out: readers set them apart from their letters.)
@@ -231,8 +234,14 @@ TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
         "Keys 🔑 and 🎉 ✓ ★",
         "🚪🔒",
     };
+    // Texts whose glyphs alone cannot say what they stand for: a vowel sign drawn before its
+    // consonant, conjuncts, a ligature written as one character beside the same letters apart,
+    // joiners and selectors that draw nothing.
+    const QStringList shapedTexts = {
+        "हिंदी", "मित्र त्र क्षत्रिय", "ﬁ", "fish", "👨‍👩‍👧 family", "❤️ love",
+    };
     std::vector<ExportStructure> entries;
-    for (const QString& text : texts)
+    for (const QString& text : texts + shapedTexts)
         entries.push_back(ExportStructure{.name = text, .username = text, .password = text, .note = text});
     const QByteArray pdf = generatePdf(entries, kDate);
     keepCopy(pdf, "export-text");
@@ -250,6 +259,7 @@ TEST(PdfExport, TheTextReadBackIsTheCellsTextInEveryScript) {
         EXPECT_EQ(lines.count(text), 4) << "pdftotext: " << text.toStdString();
         EXPECT_EQ(qtText.count(text), 4) << "QtPdf: " << text.toStdString();
     }
+    for (const QString& text : shapedTexts) EXPECT_EQ(lines.count(text), 4) << "pdftotext: " << text.toStdString();
 }
 
 TEST(PdfExport, ARowTallerThanAPageSplitsAcrossPagesLosingNoLine) {

@@ -6,8 +6,13 @@
 #include "../pro_vault/pro_vault_test_support.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
 #include "business_logic/stories/auth/unlock_stories.h"
 #include "support/recording_error_reporter.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace kelvaro::testing {
 namespace {
@@ -139,26 +144,55 @@ TEST_F(PersoUnlockStoryTest, ALockRightAfterTheOpeningWinsOverShowingTheVault) {
     EXPECT_FALSE(device.env->unlockInProgress);
 }
 
-// A vault that does not read is reported, and the user is told why it does not open: a tap on
-// its tile is never left unanswered.
-TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSo) {
-    const std::int64_t index = lockedVault(std::nullopt);
-    // The file opens with the built-in password, but what it holds is not a vault.
-    const QString garbage =
-        runTask(device.env->cryptography->encryptWithPassword(QStringLiteral("not a vault"), noPasswordValue(), false));
-    runTask(device.vaultFiles->write(index, garbage + QStringLiteral("\nbackup")));
-    auto screen = std::make_shared<ScriptedScreen>();
-    unlock(index, screen);
+// A vault that does not read is reported, and the user is told why it does not open, at the
+// tap: a vault with a password of the user's says so before any password is asked for.
+TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSoAtOnce) {
+    struct Case {
+        const char* name;
+        bool withPassword;
+        std::function<void(std::int64_t index, const QString& file)> damage;
+        QString toast;
+    };
+    const std::vector<Case> cases = {
+        {"the content is not a vault", false,
+         [&](std::int64_t index, const QString&) {
+             // The file opens with the built-in password, but what it holds is not a vault.
+             const QString garbage = runTask(device.env->cryptography->encryptWithPassword(
+                 QStringLiteral("not a vault"), noPasswordValue(), false));
+             runTask(device.vaultFiles->write(index, garbage + QStringLiteral("\nbackup")));
+         },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"a folder in the file's place", true,
+         [](std::int64_t, const QString& file) {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QDir().mkdir(file));
+         },
+         QStringLiteral("UnreadableVaultFileException")},
+        {"the file is gone", true, [](std::int64_t, const QString& file) { ASSERT_TRUE(QFile::remove(file)); },
+         QStringLiteral("EmptyVaultDataException")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t index = lockedVault(c.withPassword ? std::optional(kPassword) : std::nullopt);
+        if (c.withPassword) device.biometry->copies[index] = kPassword;
+        c.damage(index,
+                 QDir(device.dir.path()).filePath(KelvaroFiles::kFilePrefix + PersoVaultPersistor::fileName(index)));
+        const auto reported = reporter->reports.size();
+        const int biometricPrompts = device.biometry->prompts;
+        auto screen = std::make_shared<ScriptedScreen>(std::vector<QString>{kPassword});
+        unlock(index, screen);
 
-    EXPECT_FALSE(device.vault(index)->isUnlocked());
-    EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
-    EXPECT_EQ(screen->successes, 0);
-    EXPECT_TRUE(screen->prompts.empty());
-    EXPECT_EQ(screen->toasts, std::vector<QString>{QStringLiteral("CorruptedVaultDataException")});
-    ASSERT_FALSE(reporter->reports.empty());
-    EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
-    EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
-    EXPECT_FALSE(device.env->unlockInProgress);
+        EXPECT_FALSE(device.vault(index)->isUnlocked());
+        EXPECT_FALSE(device.env->roots->currentVault.value().has_value());
+        EXPECT_EQ(screen->successes, 0);
+        EXPECT_TRUE(screen->prompts.empty());
+        EXPECT_EQ(device.biometry->prompts, biometricPrompts);
+        EXPECT_EQ(screen->toasts, std::vector<QString>{c.toast});
+        ASSERT_EQ(reporter->reports.size(), reported + 1);
+        EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
+        EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
+        EXPECT_FALSE(device.env->unlockInProgress);
+    }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(Connector, ALinkToAStoredAccountSignsInWithoutAskingWhetherThePartnerIsOn
     EXPECT_FALSE(loading());
 }
 
-TEST_F(Connector, ALinkEndsQuietlyWhenTheVaultChoiceIsLeftAndWarnsOfANonPartner) {
+TEST_F(Connector, ALinkEndsQuietlyWhenTheVaultChoiceIsLeftOrFailsAndWarnsOfANonPartner) {
     choice.reset();
     runTask(ConnectorStories::handleConnectorLink(device.env, link(), s));
     EXPECT_TRUE(network.transport.exchanges().empty());
@@ -155,6 +155,19 @@ TEST_F(Connector, ALinkEndsQuietlyWhenTheVaultChoiceIsLeftAndWarnsOfANonPartner)
     EXPECT_EQ(shown, QStringList{"notAPartner"});
     EXPECT_EQ(requestsTo("button-config"), 0);
     EXPECT_TRUE(launcher->opened.isEmpty());
+    EXPECT_FALSE(loading());
+
+    // A vault choice that fails has asked nothing of the partner: it is only reported.
+    shown.clear();
+    s.onRequestChooseVault = []() -> QCoro::Task<std::optional<ConnectorStories::ChosenVault>> {
+        throw std::runtime_error("the vault choice could not be shown");
+        co_return std::nullopt;
+    };
+    const auto reported = device.reporter->reports.size();
+    runTask(ConnectorStories::handleConnectorLink(device.env, link(), s));
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    ASSERT_EQ(device.reporter->reports.size(), reported + 1);
+    EXPECT_EQ(device.reporter->reports.back().storyName, QStringLiteral("ConnectorStories.handleConnectorLink"));
     EXPECT_FALSE(loading());
 }
 

@@ -3,6 +3,8 @@
 // failures, which add nothing.
 #include "business_logic/stories/csv/on_import_pressed.h"
 
+#include "business_logic/stories/elements/element_value_limit.h"
+
 #include "business_logic/business_state/element_states/folder_state.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/business_state/element_states/secure_code_state.h"
@@ -351,6 +353,39 @@ TYPED_TEST(ImportStory, AFailedSynchronisationKeepsTheImportedEventsQueued) {
     ASSERT_FALSE(this->reporter->reports.empty());
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyOnImportPressed");
     EXPECT_EQ(this->vault.env()->indicators->synchronizationState().value(), SyncState::failure);
+}
+
+// A row holding a value too long to be sent is left out and named with the limit; the others are
+// imported and reach the server, and the file, which alone still holds that row, is not offered
+// for deletion.
+TYPED_TEST(ImportStory, ARowWithAValueTooLongToSendIsLeftOutAndTheOthersSynchronise) {
+    const QByteArray tooLong(kMaxElementValueLength + 1, 'x');
+    const QByteArray csv =
+        "name,url,username,password,note,folder\n"
+        "Before,https://a.example,me,pw-1,,\n"
+        "Huge,https://b.example,me,pw-2," +
+        tooLong +
+        ",Big\n"
+        ",https://d.example/x,,pw-3," +
+        tooLong +
+        ",\n"
+        "After,https://c.example,me,pw-4,,Kept\n";
+    const QString path = this->write("too-long.csv", csv);
+    PageReactions page{path, true};
+    EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onImported", "onError"}));
+    ASSERT_TRUE(page.failure);
+    const auto& refused = dynamic_cast<const ElementValueTooLargeException&>(*page.failure);
+    // The nameless one as it would have been named.
+    EXPECT_EQ(refused.entryNames, (QStringList{"Huge", "d.example"}));
+    EXPECT_EQ(refused.limit, kMaxElementValueLength);
+    EXPECT_EQ(text(elementsOf(*this->vault.state())),
+              "account |  | Before | me | pw-1 | https://a.example | <none> | <none>\n"
+              "account | Kept | After | me | pw-4 | https://c.example | <none> | <none>\n");
+    EXPECT_EQ(this->vault.state()->folders.size(), 1u);
+    EXPECT_EQ(this->vault.queued(), 0u);
+    EXPECT_EQ(this->vault.env()->indicators->synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(this->reporter->reports.empty());
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 // However many rows, the events go in one synchronisation.

@@ -8,6 +8,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
@@ -148,6 +149,41 @@ TYPED_TEST(ElementStories, ACreationFailsWithoutAVaultOrAnOpenOne) {
     ASSERT_EQ(this->reporter->reports.size(), 2u);
     EXPECT_EQ(this->reporter->reports[0].storyName, "storyAddIban");
     EXPECT_EQ(this->reporter->reports[1].storyName, "storyAddSecureCode");
+}
+
+// A value longer than the synchronisation can carry is refused before anything is queued, by
+// creations and editions alike, as the user's error.
+TYPED_TEST(ElementStories, AValueTooLongToSendIsRefusedBeforeAnythingIsQueued) {
+    const QString tooLong(kMaxElementValueLength + 1, QChar('n'));
+    Outcome created;
+    runTask(storyAddInternetAccount(this->bench.env(), {"Mail", "me", "pw-1", "short", "0_0", std::nullopt, {}},
+                                    created.add()));
+    ASSERT_EQ(created.successes, 1);
+    const QString id = this->accountNamed("Mail")->id;
+    this->reporter->reports.clear();
+
+    Outcome o;
+    runTask(
+        storyAddInternetAccount(this->bench.env(), {"Huge", "me", "pw", tooLong, "0_0", std::nullopt, {}}, o.add()));
+    runTask(storyAddSecureCode(this->bench.env(), {"Door", tooLong, std::nullopt, "0_0"}, o.add()));
+    runTask(
+        storyEditInternetAccount(this->bench.env(), id, {"Mail", "me", "pw-1", tooLong, std::nullopt, {}}, o.edit()));
+    EXPECT_EQ(o.errors, 3);
+    EXPECT_EQ(o.successes, 0);
+    EXPECT_EQ(this->accountNamed("Huge"), nullptr);
+    EXPECT_EQ(this->accountNamed("Mail")->note.value_or(QString()), "short");
+    EXPECT_TRUE(this->bench.allSent());
+    // The user's own data: logged as such, never sent.
+    ASSERT_EQ(this->reporter->reports.size(), 3u);
+    for (const auto& report : this->reporter->reports) EXPECT_TRUE(isUserException(report.error));
+
+    // At the limit it goes, and reaches the server.
+    const QString longest(kMaxElementValueLength, QChar('n'));
+    runTask(
+        storyEditInternetAccount(this->bench.env(), id, {"Mail", "me", "pw-1", longest, std::nullopt, {}}, o.edit()));
+    EXPECT_EQ(o.successes, 1);
+    EXPECT_EQ(this->accountNamed("Mail")->note.value_or(QString()), longest);
+    EXPECT_TRUE(this->bench.allSent());
 }
 
 TYPED_TEST(ElementStories, ACreationStandsWhenTheSynchronisationAfterItFails) {

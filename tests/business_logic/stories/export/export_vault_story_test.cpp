@@ -501,8 +501,8 @@ void fillSparse(Vault& vault, bool connectors) {
             has(totp) ? std::optional(TotpUrlDescriptor::fromSecret("JBSWY3DPEHPK3PXP")) : std::nullopt,
             has(inFolder) ? folder : "0_0"));
     }
-    for (int kept = 0; kept < 4; ++kept) {
-        runTask(elementsOf(vault).createSecureCode("Code " + QString::number(kept), "0042",
+    for (int kept = 0; kept < 8; ++kept) {
+        runTask(elementsOf(vault).createSecureCode("Code " + QString::number(kept), kept & 4 ? "" : "0042",
                                                    kept & 1 ? std::optional<QString>("a note") : std::nullopt,
                                                    kept & 2 ? folder : "0_0"));
     }
@@ -523,15 +523,14 @@ std::map<QString, Kind> kindsOf(const Vault& vault) {
 }
 
 // The kind each exported element comes back as: its own, but a connector account comes back as an
-// internet account, and an account with a password and no address, login or one-time password as
-// a secure code (nothing in its row tells it from a code's).
+// internet account, and an account without address, login or one-time password as a secure code
+// (nothing in its row tells it from a code's).
 template <typename Vault>
 std::map<QString, Kind> kindsBackOf(const Vault& vault) {
     std::map<QString, Kind> kinds = kindsOf(vault);
     for (const auto& row : vaultImportExportOf(vault).generateExport()) {
         kinds.try_emplace(row.name, Kind::account);
-        if (row.urls.isEmpty() && row.username.isEmpty() && row.totp.isEmpty() && !row.password.isEmpty())
-            kinds[row.name] = Kind::code;
+        if (row.urls.isEmpty() && row.username.isEmpty() && row.totp.isEmpty()) kinds[row.name] = Kind::code;
     }
     return kinds;
 }
@@ -576,7 +575,7 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
     {
         ExportedPersoVault exporter;
         fillSparse(*exporter.vault, true);
-        ASSERT_EQ(exporter.vault->importExport().generateExport().size(), 70u);
+        ASSERT_EQ(exporter.vault->importExport().generateExport().size(), 74u);
         std::vector<std::unique_ptr<ExportedPersoVault>> importers;
         checkRoundTrips(
             exporter.device.env, *exporter.vault,
@@ -595,7 +594,7 @@ TEST(ExportRoundTrip, SparseElementsComeBackAsTheirKindWithTheirFields) {
     };
     const auto exporter = newVault("exporter");
     fillSparse(*exporter, false);
-    ASSERT_EQ(exporter->importExport().generateExport().size(), 68u);
+    ASSERT_EQ(exporter->importExport().generateExport().size(), 72u);
     // The company's leave to export comes with the vault's data at an unlock.
     runTask(exporter->lock());
     ASSERT_TRUE(devices.front()->unlockOnline(exporter).empty());

@@ -1,5 +1,5 @@
-// Removing a pro vault from this device: the server must revoke the device first; a server gone
-// for good lets the user remove the vault here only.
+// Removing a pro vault from this device: the server must revoke the device first, else nothing
+// is deleted.
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -43,10 +43,9 @@ struct OneProVault {
         return keys;
     }
     // Removes through the vault list's story; answers how many times the error callback ran.
-    int remove(std::optional<bool> confirmWithoutServer) {
+    int remove() {
         int errors = 0;
-        DeleteLockedVaultCallbacks cb{{}, [] { return answer(true); }, [&] { ++errors; }, {}};
-        if (confirmWithoutServer) cb.confirmWithoutServer = [v = *confirmWithoutServer] { return answer(v); };
+        DeleteLockedVaultCallbacks cb{{}, [] { return answer(true); }, [&] { ++errors; }};
         runTask(storyDeleteLockedVault(pc.device.env, vault->publicDescription(), cb));
         QCoreApplication::processEvents();
         return errors;
@@ -59,16 +58,13 @@ TEST(ProVaultRemoval, TheVaultStaysWhileTheServerCannotRevokeTheDevice) {
     struct Case {
         const char* name;
         int status;  // 0: the connection drops
-        std::optional<bool> confirmWithoutServer;
         bool removed;
     };
     const Case cases[] = {
-        {"unreachable", 0, true, false},
-        {"server error", 500, true, false},
-        {"server gone, user keeps it", 404, false, false},
-        {"server gone, no question", 404, std::nullopt, false},
-        {"server gone, user removes it", 404, true, true},
-        {"server revokes", 200, std::nullopt, true},
+        {"unreachable", 0, false},
+        {"server error", 500, false},
+        {"server gone", 404, false},
+        {"server revokes", 200, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +75,7 @@ TEST(ProVaultRemoval, TheVaultStaysWhileTheServerCannotRevokeTheDevice) {
             t.net.unreachable();
         else if (c.status != 200)
             t.net.network.transport.forceStatus(QStringLiteral("revoke-device"), c.status, {}, 5);
-        const int errors = t.remove(c.confirmWithoutServer);
+        const int errors = t.remove();
         EXPECT_EQ(errors, c.removed ? 0 : 1);
         EXPECT_EQ(t.listed(), !c.removed);
         EXPECT_EQ(t.files() > 0, !c.removed);

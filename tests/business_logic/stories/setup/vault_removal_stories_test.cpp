@@ -1,5 +1,6 @@
 // Removing a personal vault from a simulated device: what the vault owns goes, nothing of the
 // others does, and the server is told only when the vault is open.
+#include "business_logic/stories/setup/vault_removal_stories.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
@@ -7,7 +8,6 @@
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
-#include "business_logic/stories/setup/vault_removal_stories.h"
 #include "support/simulated_device.h"
 
 #include <QDir>
@@ -54,8 +54,7 @@ struct TwoVaults {
     }
 
     QStringList filesOf(std::int64_t i) const {
-        return QDir(device.dir.path())
-            .entryList({KelvaroFiles::kFilePrefix + vaultFileStem(i) + ".*"}, QDir::Files);
+        return QDir(device.dir.path()).entryList({KelvaroFiles::kFilePrefix + vaultFileStem(i) + ".*"}, QDir::Files);
     }
 
     QStringList settingsKeysOf(std::int64_t i) const {
@@ -74,13 +73,16 @@ struct TwoVaults {
         return false;
     }
 
-    std::size_t revocationsSent() const { return network.transport.exchangesTo(QStringLiteral("revoke-device")).size(); }
+    std::size_t revocationsSent() const {
+        return network.transport.exchangesTo(QStringLiteral("revoke-device")).size();
+    }
 
     void expectRemoved() {
         EXPECT_FALSE(listed(index));
         EXPECT_TRUE(filesOf(index).isEmpty()) << filesOf(index).join(",").toStdString();
         // Only the biometry flag, written false by the keychain clean-up, may stay.
-        for (const QString& key : settingsKeysOf(index)) EXPECT_TRUE(key.endsWith("USES_BIOMETRY")) << key.toStdString();
+        for (const QString& key : settingsKeysOf(index))
+            EXPECT_TRUE(key.endsWith("USES_BIOMETRY")) << key.toStdString();
         EXPECT_EQ(device.biometry->copies.count(index), 0u);
         // Vault 10 keeps all it had.
         const std::int64_t other = index * 10;
@@ -96,8 +98,8 @@ TEST(VaultRemovalStories, RemovingAnOpenVaultRevokesThisDeviceAndClearsOnlyThatV
     TwoVaults t;
     ASSERT_FALSE(t.filesOf(t.index).isEmpty());
     bool succeeded = false, failed = false;
-    runTask(storyDeleteUnlockedVault(t.device.env, {[] { return answer(true); }, [&] { succeeded = true; },
-                                                    [&] { failed = true; }, {}}));
+    runTask(storyDeleteUnlockedVault(t.device.env,
+                                     {[] { return answer(true); }, [&] { succeeded = true; }, [&] { failed = true; }}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(succeeded);
     EXPECT_FALSE(failed);
@@ -117,8 +119,8 @@ TEST(VaultRemovalStories, DecliningTheConfirmationChangesNothing) {
     const auto filesBefore = t.filesOf(t.index);
     int errors = 0;
     runTask(storyDeleteLockedVault(t.device.env, PersoVaultPublicDescription{t.index, "Perso"},
-                                   {[] { return answer(false); }, {}, [&] { ++errors; }, {}}));
-    runTask(storyDeleteUnlockedVault(t.device.env, {[] { return answer(false); }, {}, [&] { ++errors; }, {}}));
+                                   {[] { return answer(false); }, {}, [&] { ++errors; }}));
+    runTask(storyDeleteUnlockedVault(t.device.env, {[] { return answer(false); }, {}, [&] { ++errors; }}));
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(t.listed(t.index));
     EXPECT_EQ(t.filesOf(t.index), filesBefore);
@@ -135,7 +137,7 @@ TEST(VaultRemovalStories, ALockedVaultGoesWithoutAnyServerCall) {
     t.network.transport.clearExchanges();
     int errors = 0;
     runTask(storyDeleteLockedVault(t.device.env, PersoVaultPublicDescription{t.index, "Perso"},
-                                   {[] { return answer(true); }, {}, [&] { ++errors; }, {}}));
+                                   {[] { return answer(true); }, {}, [&] { ++errors; }}));
     QCoreApplication::processEvents();
     EXPECT_EQ(errors, 0);
     EXPECT_TRUE(t.network.transport.exchanges().empty());
@@ -165,13 +167,12 @@ TEST(VaultRemovalStories, AnUnreachableServerIsReportedButTheVaultStillGoes) {
     t.network.transport.forceStatus(QStringLiteral("revoke-device"), 500, {}, 5);
     int errors = 0;
     runTask(storyDeleteLockedVault(t.device.env, PersoVaultPublicDescription{t.index, "Perso"},
-                                   {[] { return answer(true); }, {}, [&] { ++errors; }, {}}));
+                                   {[] { return answer(true); }, {}, [&] { ++errors; }}));
     QCoreApplication::processEvents();
     EXPECT_EQ(errors, 0);
     t.expectRemoved();
     bool reported = false;
-    for (const auto& r : reporter->reports)
-        reported = reported || r.storyName == "subStoryRevokeAndDeletePersoVault";
+    for (const auto& r : reporter->reports) reported = reported || r.storyName == "subStoryRevokeAndDeletePersoVault";
     EXPECT_TRUE(reported);
 }
 

@@ -1,5 +1,6 @@
 // The internet account form without widgets: what it shows first, how it validates, the
 // address fields, the suggestions, the generator, the one-time-password key and the feedback.
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "gui/pages/account_form/internet_account_form_view_model.h"
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
@@ -87,8 +88,8 @@ TEST(InternetAccountForm, FirstDisplayFollowsTheAccount) {
     EXPECT_FALSE(empty->state().totp);
 
     const auto key = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
-    auto full = f.make(account({QStringLiteral("https://a.test"), QStringLiteral("b.test")}, QStringLiteral("pin 12"), key),
-                       false);
+    auto full = f.make(
+        account({QStringLiteral("https://a.test"), QStringLiteral("b.test")}, QStringLiteral("pin 12"), key), false);
     EXPECT_EQ(full->state().name, QStringLiteral("Bank"));
     EXPECT_EQ(full->state().password, QStringLiteral("hunter2"));
     EXPECT_EQ(urlTexts(*full), (QStringList{QStringLiteral("https://a.test"), QStringLiteral("b.test")}));
@@ -116,16 +117,26 @@ TEST(InternetAccountForm, ValidationBlocksTheSubmitAndNamesEachFaultyField) {
     const std::vector<Case> cases{
         {"one empty address is fine", QStringLiteral("Bank"), {QString()}, false, {std::nullopt}},
         {"no title", QString(), {QString()}, true, {std::nullopt}},
-        {"two empty addresses", QStringLiteral("Bank"), {QString(), QString()}, false,
+        {"two empty addresses",
+         QStringLiteral("Bank"),
+         {QString(), QString()},
+         false,
          {E::severalEmptyUrls, E::severalEmptyUrls}},
-        {"an empty one beside a filled one", QStringLiteral("Bank"), {QStringLiteral("bank.test"), QString()}, false,
+        {"an empty one beside a filled one",
+         QStringLiteral("Bank"),
+         {QStringLiteral("bank.test"), QString()},
+         false,
          {std::nullopt, E::severalEmptyUrls}},
-        {"addresses without scheme and with path", QStringLiteral("Bank"),
-         {QStringLiteral("bank.test"), QStringLiteral("https://bank.test/login?next=1")}, false,
+        {"addresses without scheme and with path",
+         QStringLiteral("Bank"),
+         {QStringLiteral("bank.test"), QStringLiteral("https://bank.test/login?next=1")},
+         false,
          {std::nullopt, std::nullopt}},
-        {"unparsable addresses", QStringLiteral("Bank"),
+        {"unparsable addresses",
+         QStringLiteral("Bank"),
          {QStringLiteral("https://bank test"), QStringLiteral("http://bank.test:port"), QStringLiteral("http://[::1")},
-         false, {E::invalidUrl, E::invalidUrl, E::invalidUrl}},
+         false,
+         {E::invalidUrl, E::invalidUrl, E::invalidUrl}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +156,22 @@ TEST(InternetAccountForm, ValidationBlocksTheSubmitAndNamesEachFaultyField) {
             EXPECT_EQ(f.submitted.front().urls, c.urls);  // as typed, empty ones included
         }
     }
+}
+
+TEST(InternetAccountForm, ANoteTooLongToSynchroniseIsRefusedWithTheLimit) {
+    FormFixture f;
+    auto form = f.make();
+    form->setName(QStringLiteral("Mail"));
+    form->setNote(QString(kMaxElementValueLength + 1, QChar('n')));
+    form->submit();
+    EXPECT_EQ(form->state().noteError, AccountFormError::tooLong);
+    EXPECT_TRUE(f.submitted.empty());
+    EXPECT_EQ(accountFormErrorText(AccountFormError::tooLong),
+              "At most 262,144 characters: a longer value cannot be synchronised.");
+    form->setNote(QString(kMaxElementValueLength, QChar('n')));
+    form->submit();
+    EXPECT_FALSE(form->state().noteError);
+    EXPECT_EQ(f.submitted.size(), 1u);
 }
 
 TEST(InternetAccountForm, ErrorsFollowTheTypingOnceShownAndADisabledSubmitDoesNothing) {
@@ -266,7 +293,8 @@ TEST(InternetAccountForm, TheKeyIsDroppedOnlyOnConfirmationAndItsEntryShowsOnlyW
     FormFixture f;
     const auto key = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
     auto form = f.make(account({}, std::nullopt, key), false);
-    EXPECT_EQ(form->addEntries(), (std::vector<AccountFormAddEntry>{AccountFormAddEntry::url, AccountFormAddEntry::note}));
+    EXPECT_EQ(form->addEntries(),
+              (std::vector<AccountFormAddEntry>{AccountFormAddEntry::url, AccountFormAddEntry::note}));
 
     f.confirmations = {false, true};
     auto kept = start(form->deleteTotp());

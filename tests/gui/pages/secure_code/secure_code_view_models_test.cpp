@@ -1,6 +1,7 @@
 // The secure-code form and pages without widgets, and what an unfolded code shows at each
 // access level.
 #include "gui/pages/secure_code/secure_code_view_models.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "gui/pages/secure_code/secure_code_tile_content.h"
 
 #include "gui/gui_test_support.h"
@@ -16,6 +17,20 @@ namespace secure_code_view_models_test {
 std::shared_ptr<const SecureCodeState> code(std::optional<QString> note = std::nullopt) {
     return SecureCodeState::make(
         {.id = "sv1/c1", .name = "Door", .parentID = "f1", .code = "4321", .note = std::move(note)});
+}
+
+TEST(SecureCodeForm, ANoteTooLongToSynchroniseIsRefusedWithTheLimit) {
+    std::vector<SecureCodeFormValues> submitted;
+    SecureCodeFormViewModel form(nullptr, [&](SecureCodeFormValues v) { submitted.push_back(v); });
+    form.setName("Door");
+    form.setCode("0000");
+    form.showNote();
+    form.setNote(QString(kMaxElementValueLength + 1, QChar('n')));
+    form.submit();
+    EXPECT_EQ(form.errors(),
+              (SecureCodeFormErrors{std::nullopt, std::nullopt,
+                                    "At most 262,144 characters: a longer value cannot be synchronised."}));
+    EXPECT_TRUE(submitted.empty());
 }
 
 TEST(SecureCodeForm, ValidatesOnSubmitAndKeepsTheNoteShownOnceAsked) {

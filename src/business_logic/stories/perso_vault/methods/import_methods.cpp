@@ -15,13 +15,15 @@ QCoro::Task<void> PersoVaultImportExport::importDataFromFile(QByteArray bytes, I
     auto parse = fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type); });
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     _vault._ensureUnlockedSince(token);
-    importRows(rows, ImportTarget{
-                         .addEvent = [this](KelvaroEvent event) { _vault.elements().addEvent(std::move(event)); },
-                         .getFolders = [this] { return _vault.unlockedState()->folders; },
-                         .nextElementID = [this] { return _vault.elements().nextElementID(); },
-                         .now = _vault._now(),
-                     });
+    const ImportRefusals refused =
+        importRows(rows, ImportTarget{
+                             .addEvent = [this](KelvaroEvent event) { _vault.elements().addEvent(std::move(event)); },
+                             .getFolders = [this] { return _vault.unlockedState()->folders; },
+                             .nextElementID = [this] { return _vault.elements().nextElementID(); },
+                             .now = _vault._now(),
+                         });
     _vault.publisher().rebuildFullState();
+    refused.throwIfAny();
 }
 
 QCoro::Task<void> PersoVaultImportExport::syncAfterImport() {

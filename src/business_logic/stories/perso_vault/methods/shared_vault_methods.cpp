@@ -71,7 +71,7 @@ QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString>
     sharedVaultOrchestrators.emplace_back(elId, shared);
     // The key lives nowhere else yet: saved before anything can fail.
     co_await _vault.file().persist();
-    co_await shared->synchronize(nullptr);
+    co_await shared->sync().synchronizeSharedVault(nullptr);
     if (withSyncAndStateRebuild) {
         std::exception_ptr failure;
         try {
@@ -227,7 +227,7 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
             continue;
         }
         const auto& created = std::get<SharedVaultCreationEvent>(creation->variant());
-        auto step = PersoSharedVaultOrchestrator::cleanUpRemovedSharedVault(
+        auto step = PersoSharedVaultMethods::cleanUpRemovedSharedVault(
             environment,
             PersoSharedVaultPlace{_vault._publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
                                   metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
@@ -243,7 +243,7 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
 AccessLevel PersoVaultElements::accessLevel(const QString& id) const {
     if (!ElementIDX::isShared(id)) return AccessLevel::OwnerAccess;
     try {
-        return _vault.sharing().persoSharedVault(id)->myAccessLevel();
+        return _vault.sharing().persoSharedVault(id)->methods().myAccessLevel();
     } catch (const std::out_of_range&) {
         return AccessLevel::ReaderAccess;
     }
@@ -254,7 +254,7 @@ std::optional<std::int64_t> PersoVaultSharing::sharedVaultMyRecipientIndex(const
 }
 
 AccessLevel PersoVaultSharing::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
-    return persoSharedVault(id)->recipientAccessLevel(recipientIndex);
+    return persoSharedVault(id)->methods().recipientAccessLevel(recipientIndex);
 }
 
 // --- recipients ---
@@ -265,7 +265,7 @@ QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(Q
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
     // Refused before a pending contact can answer false for a reader.
-    if (!AccessPolicy::allows(shared->myAccessLevel(), SharedVaultOperation::manageRecipients))
+    if (!AccessPolicy::allows(shared->methods().myAccessLevel(), SharedVaultOperation::manageRecipients))
         throw NotSharedVaultOwnerError("You must be owner to invite a recipient.");
     const auto& contacts = _vault.contacts().trustedContacts();
     const auto contact = std::find_if(contacts.begin(), contacts.end(), [&](const TrustedContactCache& c) {
@@ -276,7 +276,7 @@ QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(Q
     const TrustedContactCache chosen = *contact;
     std::exception_ptr failure;
     try {
-        auto invitation = shared->inviteTrustedContactToShareVaultWithSync(
+        auto invitation = shared->methods().inviteTrustedContactToShareVaultWithSync(
             chosen.contactRelationshipID, *chosen.serverId, chosen.name, chosen.secretKey);
         co_await std::move(invitation);
     } catch (...) {
@@ -290,7 +290,7 @@ static QCoro::Task<void> changeOwnership(std::shared_ptr<PersoVaultOrchestrator>
                                          KelvaroEvent event) {
     auto shared = vault->sharing().persoSharedVault(id);
     shared->addEvent(std::move(event));
-    co_await shared->synchronize(nullptr);
+    co_await shared->sync().synchronizeSharedVault(nullptr);
     auto sync = vault->synchro().launchDeviceSynchroThenRefreshState(nullptr);
     co_await std::move(sync);
 }
@@ -316,7 +316,7 @@ QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
     auto shared = persoSharedVault(id);
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
     const std::optional<std::int64_t> mine = shared->myRecipientIndex();
-    if (recipientIndex) co_await shared->removeRecipientWithSync(*recipientIndex);
+    if (recipientIndex) co_await shared->methods().removeRecipientWithSync(*recipientIndex);
     _vault._ensureUnlockedSince(token);
     std::exception_ptr failure;
     if (recipientIndex == mine) {
@@ -337,11 +337,11 @@ QCoro::Task<void> PersoVaultSharing::deleteSharedVaultForAllRecipients(QString i
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
-    co_await shared->removeAllRecipients();
+    co_await shared->methods().removeAllRecipients();
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
     std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
-    co_await shared->cleanUpForRemoval();
+    co_await shared->methods().cleanUpForRemoval();
     std::exception_ptr failure;
     try {
         co_await _vault.synchro().launchDeviceSynchro(nullptr);

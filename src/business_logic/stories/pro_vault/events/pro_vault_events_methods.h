@@ -1,10 +1,12 @@
 #pragma once
-// The elements of one pro vault: their creation, edition, deletion and moves, each in the
-// container (the vault or one of its shared vaults) that holds the element, and the sharing of
-// a credential. Owned by its vault, whose content, queues and shared vaults it works on.
+// The events of one pro vault: the creation, edition, deletion and moves of its elements and
+// folders, each in the container (the vault or one of its shared vaults) that holds it, and the
+// sharing of a credential or a folder. Owned by its vault, whose content, queues and shared
+// vaults it works on.
 
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/stories/elements/element_operations.h"
+#include "business_logic/stories/elements/folder_operations.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,11 +22,11 @@ namespace kelvaro {
 
 class ProVaultOrchestrator;
 
-class ProVaultElements final : public ElementOperations {
+class ProVaultEventsMethods final : public ElementOperations, public FolderOperations {
 public:
-    explicit ProVaultElements(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultElements(const ProVaultElements&) = delete;
-    ProVaultElements& operator=(const ProVaultElements&) = delete;
+    explicit ProVaultEventsMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProVaultEventsMethods(const ProVaultEventsMethods&) = delete;
+    ProVaultEventsMethods& operator=(const ProVaultEventsMethods&) = delete;
 
     // Creations take their id from the counter of the container that receives them (the
     // parent's shared vault, or the vault itself), synchronise it and rebuild the state, also
@@ -103,14 +105,26 @@ public:
     QCoro::Task<void> synchroniseWithSharedVaults() override;
     QCoro::Task<void> synchroniseThenRefresh() override;
 
+    // --- folders ---
+    QCoro::Task<void> createFolder(QString name, QString parentId) override;
+    // The root folder of a shared folder renames its shared vault.
+    QCoro::Task<void> editFolderName(QString id, QString name) override;
+    // Deletes the folder and what it holds, each element in its own container. A shared vault
+    // shown inside it is never deleted for its members: it moves to the folder's parent.
+    QCoro::Task<void> deleteFolder(QString id, bool withSync, bool withStateRebuild) override;
+    // Refuses to run offline (ForbiddenOperationWhenOffline). A folder showing a shared vault is
+    // not moved into a shared vault (MoveSharedVaultInsideSharedVaultException); a shared
+    // folder's root moved into a folder of the vault is placed there.
+    QCoro::Task<void> moveFolder(QString id, QString targetFolderId, bool withSync, bool withStateRebuild) override;
+    // idInSharedVault: any id inside the shared vault ("sv7/0_0", "sv7/3").
+    QCoro::Task<void> moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                bool withSync = true) override;
+    QCoro::Task<void> makeFolderShared(QString folderId, QString folderName, QString parentId);
+    // A colleague is known by the company's directory: the member name is not used.
+    QCoro::Task<void> shareFolder(QString folderId, QString folderName, QString parentId,
+                                  std::optional<QString> memberName) override;
+
 private:
-    friend struct ProVaultEventsSteps;
-
-    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
-    // synchronises it. std::out_of_range, before queuing, for a shared vault the vault does not hold.
-    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
-                                                       bool synchronise);
-
     ProVaultOrchestrator& _vault;
 };
 

@@ -1,12 +1,13 @@
 #pragma once
 // What a pro vault shares with colleagues: its shared vaults (created, renamed, deleted, left),
-// the credentials and folders it shares or takes back, the recipients of each shared vault and
-// their access levels, and the orchestrators of the shared vaults it holds while unlocked with
-// their recipient counts. Owned by its vault.
+// the credentials and folders it shares or takes back, the events queued in a shared vault,
+// the invitation of recipients and their access levels. Owned by its vault, which holds the
+// shared vaults' orchestrators and recipient counts (and the other recipient calls).
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/external_models/elements/access_level.h"
+#include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
@@ -27,26 +28,15 @@ namespace kelvaro {
 
 class ProVaultOrchestrator;
 
-class ProVaultSharing {
+class ProSharedVaultMethods {
 public:
-    using SharedVaults = std::vector<std::pair<std::int64_t, std::shared_ptr<ProSharedVaultOrchestratorInterface>>>;
+    explicit ProSharedVaultMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProSharedVaultMethods(const ProSharedVaultMethods&) = delete;
+    ProSharedVaultMethods& operator=(const ProSharedVaultMethods&) = delete;
 
-    explicit ProVaultSharing(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultSharing(const ProVaultSharing&) = delete;
-    ProVaultSharing& operator=(const ProVaultSharing&) = delete;
-
-    // --- the shared vaults held ---
-    // One orchestrator per shared vault of the user while the vault is unlocked; none while locked.
-    const SharedVaults& sharedVaultOrchestrators() const { return _sharedVaultOrchestrators; }
+    // --- the shared vaults held (the vault's sharedVaultOrchestrators) ---
     // The held shared vault of that id, or null.
     std::shared_ptr<ProSharedVaultOrchestratorInterface> sharedVault(std::int64_t id) const;
-    // The name of the element's shared vault (std::logic_error when it is not held).
-    QString getSharedVaultName(const QString& elementId) const;
-    // The number of recipients of each shared vault, as last read from the server.
-    const std::shared_ptr<Observable<SharedVaultRecipientCounts>>& nbRecipientsBySharedVault() const {
-        return _nbRecipientsBySharedVault;
-    }
-    void setNbRecipients(std::int64_t sharedVaultId, int count);
 
     // --- what it shares ---
 
@@ -75,31 +65,30 @@ public:
     // A change that would leave no owner fails with LastOwnerException before any change.
     QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
                                                           std::int64_t sharedVaultId, AccessLevel accessLevel);
-    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                      std::int64_t sharedVaultId);
-    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
-    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
     // SharedVaultAccessDeniedException when the user's level in the element's shared vault does
     // not allow the operation; an element outside shared vaults is the user's own.
     void checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const;
     void checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const;
 
 private:
-    // The lock empties the held shared vaults; the synchronisation and the sharing of a folder
-    // replace or add to them.
     friend class ProVaultOrchestrator;
-    friend class ProVaultSynchro;
+    friend class ProSynchro;
     friend struct ProSynchroSteps;
-    friend class ProVaultFolders;
+    friend class ProVaultEventsMethods;
 
+    // The element and folder events of a shared vault's elements go through here.
+    friend struct ProVaultEventsSteps;
+
+    // Queues the event (ids inside the shared vault) in that shared vault and, when asked,
+    // synchronises it; neither folds it nor rebuilds the state. std::out_of_range, before
+    // queuing, for a shared vault the vault does not hold.
+    QCoro::Task<void> _applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
+                                                       bool synchronise);
     QCoro::Task<void> _shareAlone(CredentialKind kind, QString elementId, QString folderId);
     QCoro::Task<void> _unshare(std::int64_t sharedVaultId, QString destinationFolderId);
     QCoro::Task<void> _unshareElement(QString elementId, QString destinationFolderId);
 
     ProVaultOrchestrator& _vault;
-    SharedVaults _sharedVaultOrchestrators;
-    const std::shared_ptr<Observable<SharedVaultRecipientCounts>> _nbRecipientsBySharedVault =
-        std::make_shared<Observable<SharedVaultRecipientCounts>>();
 };
 
 }  // namespace kelvaro

@@ -14,11 +14,11 @@ namespace kelvaro {
 
 class ProVaultOrchestrator;
 
-class ProVaultImportExport final : public ImportExportOperations {
+class ProImportExportMethods final : public ImportExportOperations {
 public:
-    explicit ProVaultImportExport(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultImportExport(const ProVaultImportExport&) = delete;
-    ProVaultImportExport& operator=(const ProVaultImportExport&) = delete;
+    explicit ProImportExportMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProImportExportMethods(const ProImportExportMethods&) = delete;
+    ProImportExportMethods& operator=(const ProImportExportMethods&) = delete;
 
     // Reads the whole file on a worker, then queues its creation events together in the pending
     // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
@@ -28,20 +28,15 @@ public:
     // events stay pending.
     QCoro::Task<void> syncAfterImport() override;
 
-    // As the company's server last said (false until it has said).
-    bool allowedToExport() const override { return _allowedToExport; }
+    // The vault's allowedToExport.
+    bool allowedToExport() const override;
     // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
     // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
     // no connector account. std::logic_error while locked.
     std::vector<ExportStructure> generateExport() const override;
 
 private:
-    // The synchronisation and the offline opening set the export's permission.
-    friend class ProVaultSynchro;
-    friend struct ProSynchroSteps;
-
     ProVaultOrchestrator& _vault;
-    bool _allowedToExport = false;
 };
 
 }  // namespace kelvaro

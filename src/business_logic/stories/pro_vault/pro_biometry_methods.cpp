@@ -1,6 +1,6 @@
 // The copy of a pro vault's master password kept behind the system's biometric prompt.
 
-#include "business_logic/stories/pro_vault/pro_vault_biometry.h"
+#include "business_logic/stories/pro_vault/pro_biometry_methods.h"
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
@@ -8,39 +8,39 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> ProVaultBiometry::setupAuthenticationWithBiometrics() {
+QCoro::Task<void> ProBiometryMethods::setupAuthenticationWithBiometrics() {
     auto self = _vault.shared_from_this();
     if (!self->password()._masterPassword) throw VaultLockedException();
     auto biometry = self->_environment()->biometry;
     co_await biometry->setupBiometry(self->_publicDescription.index, self->password()._heldPassword());
 }
 
-QCoro::Task<void> ProVaultBiometry::setupAuthenticationWithoutBiometrics() {
+QCoro::Task<void> ProBiometryMethods::setupAuthenticationWithoutBiometrics() {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;
     co_await biometry->unsetupBiometry(self->_publicDescription.index);
 }
 
-QCoro::Task<void> ProVaultBiometry::updateMasterPasswordInKeychain() {
+QCoro::Task<void> ProBiometryMethods::updateMasterPasswordInKeychain() {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;
     if (!co_await biometry->hasBiometrySetup(self->_publicDescription.index)) co_return;
     co_await setupAuthenticationWithBiometrics();
 }
 
-QCoro::Task<bool> ProVaultBiometry::isBiometrySetup() {
+QCoro::Task<bool> ProBiometryMethods::isBiometrySetup() {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;
     co_return co_await biometry->hasBiometrySetup(self->_publicDescription.index);
 }
 
-QCoro::Task<bool> ProVaultBiometry::checkAuthorizationWithBiometry(QString prompt, QString cancelText) {
+QCoro::Task<bool> ProBiometryMethods::checkAuthorizationWithBiometry(QString prompt, QString cancelText) {
     auto self = _vault.shared_from_this();
     co_return co_await confirmWithBiometry(self->_environment()->biometry, self->_publicDescription.index,
                                            std::move(prompt), std::move(cancelText));
 }
 
-QCoro::Task<BiometryAuthResult> ProVaultBiometry::proAuthenticateWithBiometry(QString prompt, QString cancelText) {
+QCoro::Task<BiometryAuthResult> ProBiometryMethods::proAuthenticateWithBiometry(QString prompt, QString cancelText) {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;
     const std::int64_t index = self->_publicDescription.index;

@@ -1,4 +1,4 @@
-#include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
+#include "gui/pages/sharing/perso_shared_vault_creation_form_dialog.h"
 
 #include "gui/controls/form_parts.h"
 #include "gui/frame/dialog_host.h"
@@ -30,7 +30,7 @@ QLineEdit* singleLine(QWidget* parent) {
 
 }  // namespace
 
-PersoSharedVaultCreationDialog::PersoSharedVaultCreationDialog(QString defaultDisplayName, QWidget* parent)
+PersoSharedVaultCreationFormDialog::PersoSharedVaultCreationFormDialog(QString defaultDisplayName, QWidget* parent)
     : AlertDialog<SharedVaultStories::SharedFolderDetails>(parent) {
     // Typed names are not thrown away by a stray click.
     setDismissible(false);
@@ -55,7 +55,7 @@ PersoSharedVaultCreationDialog::PersoSharedVaultCreationDialog(QString defaultDi
     _folderName->setFocus();
 }
 
-void PersoSharedVaultCreationDialog::_finish_() {
+void PersoSharedVaultCreationFormDialog::_finish_() {
     const bool noFolder = _folderName->text().isEmpty();
     const bool noName = _displayName->text().isEmpty();
     showRequired(_folderName, _folderNameError, noFolder);
@@ -66,7 +66,7 @@ void PersoSharedVaultCreationDialog::_finish_() {
 
 QCoro::Task<std::optional<SharedVaultStories::SharedFolderDetails>> showPersoSharedVaultCreationForm(
     DialogHost& host, QString defaultDisplayName) {
-    co_return co_await host.open(new PersoSharedVaultCreationDialog(std::move(defaultDisplayName)));
+    co_return co_await host.open(new PersoSharedVaultCreationFormDialog(std::move(defaultDisplayName)));
 }
 
 }  // namespace kelvaro

@@ -18,10 +18,10 @@ class QPushButton;
 
 namespace kelvaro {
 
-class CredentialFiltersDialog final : public AlertDialog<std::monostate> {
+class CredentialFilters final : public AlertDialog<std::monostate> {
     Q_OBJECT
 public:
-    CredentialFiltersDialog(CredentialsViewModel& viewModel, QWidget* parent = nullptr);
+    CredentialFilters(CredentialsViewModel& viewModel, QWidget* parent = nullptr);
     QCheckBox* checkBox(CredentialFilterBox box) const;
     QPushButton* resetButton() const { return _reset; }
     QPushButton* okButton() const { return _ok; }

@@ -12,11 +12,11 @@ namespace kelvaro {
 
 class ProVaultOrchestrator;
 
-class ProVaultBiometry {
+class ProBiometryMethods {
 public:
-    explicit ProVaultBiometry(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultBiometry(const ProVaultBiometry&) = delete;
-    ProVaultBiometry& operator=(const ProVaultBiometry&) = delete;
+    explicit ProBiometryMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProBiometryMethods(const ProBiometryMethods&) = delete;
+    ProBiometryMethods& operator=(const ProBiometryMethods&) = delete;
 
     // VaultLockedException when no master password is held.
     QCoro::Task<void> setupAuthenticationWithBiometrics();

@@ -17,11 +17,11 @@ class ProVaultOrchestrator;
 class SyncScope;
 struct RawProVaultOfflineCacheContent;
 
-class ProVaultSynchro {
+class ProSynchro {
 public:
-    explicit ProVaultSynchro(ProVaultOrchestrator& vault) : _vault(vault) {}
-    ProVaultSynchro(const ProVaultSynchro&) = delete;
-    ProVaultSynchro& operator=(const ProVaultSynchro&) = delete;
+    explicit ProSynchro(ProVaultOrchestrator& vault) : _vault(vault) {}
+    ProSynchro(const ProSynchro&) = delete;
+    ProSynchro& operator=(const ProSynchro&) = delete;
 
     QCoro::Task<void> launchProVaultSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
     QCoro::Task<void> launchProVaultSynchroThenRefreshState(SyncScope* parent = nullptr);

@@ -22,7 +22,7 @@ struct ProRecipientCandidateRow {
     bool operator==(const ProRecipientCandidateRow&) const = default;
 };
 
-struct ProRecipientAdditionState {
+struct ProSharedVaultRecipientAdditionState {
     enum class Status { loading, error, list };
     Status status = Status::list;
     // The field's text as the page should show it (emptied after a pick).
@@ -35,16 +35,16 @@ struct ProRecipientAdditionState {
     QStringList picked;
     // "Add <n>", empty while nothing is picked.
     QString addLabel;
-    bool operator==(const ProRecipientAdditionState&) const = default;
+    bool operator==(const ProSharedVaultRecipientAdditionState&) const = default;
 };
 
-class ProRecipientAdditionViewModel final : public QObject {
+class ProSharedVaultRecipientAdditionViewModel final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kSearchDelay{200};
 
     struct Dependencies {
-        ProRecipientAdditionInput input;
+        ProSharedVaultRecipientAdditionInput input;
         std::function<RecipientCandidateListResult()> candidates;
         std::function<void(QString query)> setQuery;
         std::function<Subscription(std::function<void()>)> watchCandidates;
@@ -58,10 +58,10 @@ public:
         std::function<bool()> isShown;
     };
 
-    explicit ProRecipientAdditionViewModel(Dependencies dependencies, QObject* parent = nullptr);
-    ~ProRecipientAdditionViewModel() override;
+    explicit ProSharedVaultRecipientAdditionViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~ProSharedVaultRecipientAdditionViewModel() override;
 
-    const ProRecipientAdditionState& state() const { return _state; }
+    const ProSharedVaultRecipientAdditionState& state() const { return _state; }
     void refresh();
 
     void onTextChanged(const QString& text);
@@ -78,7 +78,7 @@ private:
     void _setQuery(const QString& query);
 
     Dependencies _d;
-    ProRecipientAdditionState _state;
+    ProSharedVaultRecipientAdditionState _state;
     QStringList _recipients;
     QStringList _picked;
     QString _fieldText;

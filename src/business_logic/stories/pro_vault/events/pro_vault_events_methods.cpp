@@ -1,5 +1,7 @@
-// Creations, editions and deletions of a pro vault's credentials and payment secrets, each in
-// the container (the vault or one of its shared vaults) that holds the element.
+// The events of a pro vault's credentials and payment secrets (creations, editions and
+// deletions, each in the container that holds the element: the vault or one of its shared
+// vaults), and what the stories ask through the element and folder operations that is not one
+// of the family's own methods already. Its folders and moves are in pro_vault_folder_methods.cpp.
 
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/connector_api/connector_api.h"
@@ -72,139 +74,140 @@ QCoro::Task<void> deleteElement(std::shared_ptr<ProVaultOrchestrator> self, Kelv
 
 // --- creations ---
 
-QCoro::Task<void> ProVaultElements::createInternetAccount(QString name, QString login, QString password,
-                                                          std::optional<QString> note, QStringList urls,
-                                                          std::optional<TotpUrlDescriptor> totp, QString parentId,
-                                                          SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultEventsMethods::createInternetAccount(QString name, QString login, QString password,
+                                                               std::optional<QString> note, QStringList urls,
+                                                               std::optional<TotpUrlDescriptor> totp, QString parentId,
+                                                               SyncFailureHandler onSyncFailure) {
     KelvaroEvent event =
         InternetAccountCreationEvent{{}, name, urls, login, password, note, totp, {}, Steps::now(_vault)};
     return createElement(_vault.shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultElements::createSecureCode(QString name, QString code, std::optional<QString> note,
-                                                     QString parentId, SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultEventsMethods::createSecureCode(QString name, QString code, std::optional<QString> note,
+                                                          QString parentId, SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = SecureCodeCreationEvent{{}, name, code, {}, note};
     return createElement(_vault.shared_from_this(), std::move(event), parentId, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultElements::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
-                                                           QString password, JsonObjectList accountData) {
+QCoro::Task<void> ProVaultEventsMethods::createConnectorAccount(QString name, QString partnerUrl, QString partnerUserId,
+                                                                QString password, JsonObjectList accountData) {
     const QString root = ProVaultEventsSteps::root();
     KelvaroEvent event = ConnectorAccountCreationEvent{{},           name, partnerUrl,         partnerUserId, password,
                                                        std::nullopt, root, Steps::now(_vault), accountData};
     return createElement(_vault.shared_from_this(), std::move(event), std::nullopt);
 }
 
-QCoro::Task<void> ProVaultElements::createCreditCard(QString title, QString number, QString nameOnCard,
-                                                     DateTime expiryDate, QString postalCode,
-                                                     std::optional<QString> cvv, SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultEventsMethods::createCreditCard(QString title, QString number, QString nameOnCard,
+                                                          DateTime expiryDate, QString postalCode,
+                                                          std::optional<QString> cvv,
+                                                          SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = CreditCardCreationEvent{{}, title, number, nameOnCard, expiryDate, postalCode, cvv};
     return createElement(_vault.shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
 }
 
-QCoro::Task<void> ProVaultElements::createIban(QString title, QString number, QString bic, QString holderName,
-                                               SyncFailureHandler onSyncFailure) {
+QCoro::Task<void> ProVaultEventsMethods::createIban(QString title, QString number, QString bic, QString holderName,
+                                                    SyncFailureHandler onSyncFailure) {
     KelvaroEvent event = IbanCreationEvent{{}, title, number, bic, holderName};
     return createElement(_vault.shared_from_this(), std::move(event), std::nullopt, std::move(onSyncFailure));
 }
 
 // --- editions ---
 
-QCoro::Task<void> ProVaultElements::editInternetAccountName(QString id, QString name) {
+QCoro::Task<void> ProVaultEventsMethods::editInternetAccountName(QString id, QString name) {
     return edit(_vault.shared_from_this(), InternetAccountNameEditionEvent{id, name, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editInternetAccountLogin(QString id, QString login, bool withSync) {
+QCoro::Task<void> ProVaultEventsMethods::editInternetAccountLogin(QString id, QString login, bool withSync) {
     return edit(_vault.shared_from_this(), InternetAccountLoginEditionEvent{id, login, Steps::now(_vault)}, id,
                 withSync);
 }
 
-QCoro::Task<void> ProVaultElements::editInternetAccountPassword(QString id, QString password, bool withSync) {
+QCoro::Task<void> ProVaultEventsMethods::editInternetAccountPassword(QString id, QString password, bool withSync) {
     return edit(_vault.shared_from_this(), InternetAccountPasswordEditionEvent{id, password, Steps::now(_vault)}, id,
                 withSync);
 }
 
-QCoro::Task<void> ProVaultElements::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
+QCoro::Task<void> ProVaultEventsMethods::editInternetAccountUrls(QString id, QStringList urls, bool withSync) {
     return edit(_vault.shared_from_this(), InternetAccountUrlsEditionEvent{id, urls, Steps::now(_vault)}, id, withSync);
 }
 
-QCoro::Task<void> ProVaultElements::editInternetAccountNote(QString id, std::optional<QString> note) {
+QCoro::Task<void> ProVaultEventsMethods::editInternetAccountNote(QString id, std::optional<QString> note) {
     return edit(_vault.shared_from_this(), InternetAccountNoteEditionEvent{id, note, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
+QCoro::Task<void> ProVaultEventsMethods::editInternetAccountTotp(QString id, std::optional<TotpUrlDescriptor> totp) {
     return edit(_vault.shared_from_this(), InternetAccountTotpEditionEvent{id, totp, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editSecureCodeName(QString id, QString name) {
+QCoro::Task<void> ProVaultEventsMethods::editSecureCodeName(QString id, QString name) {
     return edit(_vault.shared_from_this(), SecureCodeNameEditionEvent{id, name, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editSecureCodeCode(QString id, QString code) {
+QCoro::Task<void> ProVaultEventsMethods::editSecureCodeCode(QString id, QString code) {
     return edit(_vault.shared_from_this(), SecureCodeCodeEditionEvent{id, code, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editSecureCodeNote(QString id, std::optional<QString> note) {
+QCoro::Task<void> ProVaultEventsMethods::editSecureCodeNote(QString id, std::optional<QString> note) {
     return edit(_vault.shared_from_this(), SecureCodeNoteEditionEvent{id, note, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editConnectorAccountName(QString id, QString name) {
+QCoro::Task<void> ProVaultEventsMethods::editConnectorAccountName(QString id, QString name) {
     return edit(_vault.shared_from_this(), ConnectorAccountNameEditionEvent{id, name, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editConnectorAccountNote(QString id, std::optional<QString> note) {
+QCoro::Task<void> ProVaultEventsMethods::editConnectorAccountNote(QString id, std::optional<QString> note) {
     return edit(_vault.shared_from_this(), ConnectorAccountNoteEditionEvent{id, note, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editConnectorAccountData(QString id, JsonObjectList accountData) {
+QCoro::Task<void> ProVaultEventsMethods::editConnectorAccountData(QString id, JsonObjectList accountData) {
     return edit(_vault.shared_from_this(), ConnectorAccountDataEditionEvent{id, accountData, Steps::now(_vault)}, id,
                 false);
 }
 
-QCoro::Task<void> ProVaultElements::editCreditCardTitle(QString id, QString title) {
+QCoro::Task<void> ProVaultEventsMethods::editCreditCardTitle(QString id, QString title) {
     return edit(_vault.shared_from_this(), CreditCardTitleEditionEvent{id, title, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editCreditCardNumber(QString id, QString number) {
+QCoro::Task<void> ProVaultEventsMethods::editCreditCardNumber(QString id, QString number) {
     return edit(_vault.shared_from_this(), CreditCardNumberEditionEvent{id, number, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editCreditCardNameOnCard(QString id, QString nameOnCard) {
+QCoro::Task<void> ProVaultEventsMethods::editCreditCardNameOnCard(QString id, QString nameOnCard) {
     return edit(_vault.shared_from_this(), CreditCardNameOnCardEditionEvent{id, nameOnCard, Steps::now(_vault)}, id,
                 false);
 }
 
-QCoro::Task<void> ProVaultElements::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
+QCoro::Task<void> ProVaultEventsMethods::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
     return edit(_vault.shared_from_this(), CreditCardExpiryDateEditionEvent{id, expiryDate, Steps::now(_vault)}, id,
                 false);
 }
 
-QCoro::Task<void> ProVaultElements::editCreditCardCVV(QString id, std::optional<QString> cvv) {
+QCoro::Task<void> ProVaultEventsMethods::editCreditCardCVV(QString id, std::optional<QString> cvv) {
     return edit(_vault.shared_from_this(), CreditCardCvvEditionEvent{id, Steps::now(_vault), cvv}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editCreditCardPostalCode(QString id, QString postalCode) {
+QCoro::Task<void> ProVaultEventsMethods::editCreditCardPostalCode(QString id, QString postalCode) {
     return edit(_vault.shared_from_this(), CreditCardPostalCodeEditionEvent{id, postalCode, Steps::now(_vault)}, id,
                 false);
 }
 
-QCoro::Task<void> ProVaultElements::editIbanTitle(QString id, QString title) {
+QCoro::Task<void> ProVaultEventsMethods::editIbanTitle(QString id, QString title) {
     return edit(_vault.shared_from_this(), IbanTitleEditionEvent{id, title, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editIbanNumber(QString id, QString number) {
+QCoro::Task<void> ProVaultEventsMethods::editIbanNumber(QString id, QString number) {
     return edit(_vault.shared_from_this(), IbanNumberEditionEvent{id, number, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editIbanHolderName(QString id, QString holderName) {
+QCoro::Task<void> ProVaultEventsMethods::editIbanHolderName(QString id, QString holderName) {
     return edit(_vault.shared_from_this(), IbanHolderNameEditionEvent{id, holderName, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::editIbanBic(QString id, QString bic) {
+QCoro::Task<void> ProVaultEventsMethods::editIbanBic(QString id, QString bic) {
     return edit(_vault.shared_from_this(), IbanBicEditionEvent{id, bic, Steps::now(_vault)}, id, false);
 }
 
-QCoro::Task<void> ProVaultElements::addInternetAccountUrl(QString id, QString url) {
+QCoro::Task<void> ProVaultEventsMethods::addInternetAccountUrl(QString id, QString url) {
     auto self = _vault.shared_from_this();
     const auto state = _vault.unlockedState();
     if (url.isEmpty() || !_vault.isUnlocked() || !state) co_return;
@@ -221,21 +224,21 @@ QCoro::Task<void> ProVaultElements::addInternetAccountUrl(QString id, QString ur
 
 // --- deletions ---
 
-QCoro::Task<void> ProVaultElements::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
     return deleteElement(_vault.shared_from_this(), InternetAccountDeletionEvent{id}, id, withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultElements::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
     return deleteElement(_vault.shared_from_this(), SecureCodeDeletionEvent{id}, id, withSync, withStateRebuild);
 }
 
-QCoro::Task<DeletionStatus> ProVaultElements::deleteConnectorAccount(
+QCoro::Task<DeletionStatus> ProVaultEventsMethods::deleteConnectorAccount(
     std::shared_ptr<const ConnectorAccountState> account, bool withSync, bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(_vault, account->id, SharedVaultOperation::deleteElement);
-    auto request = connector_api::deleteAccountAndData(account->url, account->login, account->password,
-                                                       _vault._reporter);
+    auto request =
+        connector_api::deleteAccountAndData(account->url, account->login, account->password, _vault._reporter);
     const DeletionStatus status = co_await std::move(request);
     Steps::ensureUnlockedSince(_vault, token);
     if (status != DeletionStatus::done) {
@@ -249,28 +252,58 @@ QCoro::Task<DeletionStatus> ProVaultElements::deleteConnectorAccount(
     co_return DeletionStatus::done;
 }
 
-QCoro::Task<void> ProVaultElements::forceDeleteConnectorAccount(std::shared_ptr<const ConnectorAccountState> account) {
+QCoro::Task<void> ProVaultEventsMethods::forceDeleteConnectorAccount(
+    std::shared_ptr<const ConnectorAccountState> account) {
     return deleteElement(_vault.shared_from_this(), ConnectorAccountDeletionEvent{account->id}, account->id, true,
                          true);
 }
 
-QCoro::Task<void> ProVaultElements::deleteCreditCard(QString id) {
+QCoro::Task<void> ProVaultEventsMethods::deleteCreditCard(QString id) {
     return deleteElement(_vault.shared_from_this(), CreditCardDeletionEvent{id}, id, true, true);
 }
 
-QCoro::Task<void> ProVaultElements::deleteIban(QString id) {
+QCoro::Task<void> ProVaultEventsMethods::deleteIban(QString id) {
     return deleteElement(_vault.shared_from_this(), IbanDeletionEvent{id}, id, true, true);
 }
 
-// --- shared vaults ---
+// --- what the stories ask through the element and folder operations ---
 
-QCoro::Task<void> ProVaultElements::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId, KelvaroEvent event,
-                                                                     bool synchronise) {
-    auto self = _vault.shared_from_this();
-    auto held = _vault.sharing().sharedVault(sharedVaultId);
-    if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
-    held->pendingEvents().push_back(std::move(event));
-    if (synchronise) co_await held->launchSynchro(nullptr);
+QCoro::Task<void> ProVaultEventsMethods::shareCredential(CredentialKind kind, QString id, QString parentId,
+                                                         std::optional<QString>) {
+    switch (kind) {
+        case CredentialKind::internetAccount:
+            return _vault.sharing().setupSharedVaultWithUniqueInternetAccount(std::move(id), std::move(parentId));
+        case CredentialKind::secureCode:
+            return _vault.sharing().setupSharedVaultWithUniqueSecureCode(std::move(id), std::move(parentId));
+        case CredentialKind::connectorAccount:
+            return _vault.sharing().setupSharedVaultWithUniqueConnectorAccount(std::move(id), std::move(parentId));
+        case CredentialKind::folder:
+            break;
+    }
+    throw std::invalid_argument("a folder is not shared as a credential");
+}
+
+QCoro::Task<void> ProVaultEventsMethods::shareFolder(QString folderId, QString folderName, QString parentId,
+                                                     std::optional<QString>) {
+    return makeFolderShared(std::move(folderId), std::move(folderName), std::move(parentId));
+}
+
+AccessLevel ProVaultEventsMethods::accessLevel(const QString& elementId) const {
+    return _vault.accessLevel(elementId);
+}
+
+std::vector<std::shared_ptr<const InternetAccountState>> ProVaultEventsMethods::shownInternetAccounts() const {
+    const auto state = _vault.unlockedState();
+    if (!state) throw VaultLockedException();
+    return {state->internetAccounts.begin(), state->internetAccounts.end()};
+}
+
+QCoro::Task<void> ProVaultEventsMethods::synchroniseWithSharedVaults() {
+    return _vault.synchro().launchFullSynchro();
+}
+
+QCoro::Task<void> ProVaultEventsMethods::synchroniseThenRefresh() {
+    return _vault.synchro().launchProVaultSynchroThenRefreshState();
 }
 
 }  // namespace kelvaro

@@ -4,7 +4,7 @@
 
 #include "gui/frame/navigator.h"
 #include "gui/frame/window_services.h"
-#include "gui/pages/sharing/pro_recipient_addition_view_model.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_view_model.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -20,13 +20,13 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 
-class ProRecipientAdditionScreen final : public Page {
+class ProSharedVaultRecipientAdditionScreen final : public Page {
     Q_OBJECT
 public:
-    explicit ProRecipientAdditionScreen(ProRecipientAdditionViewModel::Dependencies dependencies,
-                                        QWidget* parent = nullptr);
+    explicit ProSharedVaultRecipientAdditionScreen(ProSharedVaultRecipientAdditionViewModel::Dependencies dependencies,
+                                                   QWidget* parent = nullptr);
 
-    ProRecipientAdditionViewModel& viewModel() { return *_viewModel; }
+    ProSharedVaultRecipientAdditionViewModel& viewModel() { return *_viewModel; }
     QLineEdit* searchField() const { return _search; }
     QToolButton* clearButton() const { return _clear; }
     QPushButton* addButton() const { return _add; }
@@ -41,7 +41,7 @@ private:
     void _render();
     void _placeAddButton();
 
-    ProRecipientAdditionViewModel* _viewModel;
+    ProSharedVaultRecipientAdditionViewModel* _viewModel;
     QLineEdit* _search;
     QToolButton* _clear;
     QWidget* _body;
@@ -51,8 +51,8 @@ private:
     std::map<QString, QPointer<QPushButton>> _picked;
 };
 
-ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                           WindowServices window, ProRecipientAdditionInput input,
-                                                           TimerFactory* timers);
+ProSharedVaultRecipientAdditionScreen* makeProSharedVaultRecipientAdditionScreen(
+    std::shared_ptr<DeviceEnvironment> environment, WindowServices window, ProSharedVaultRecipientAdditionInput input,
+    TimerFactory* timers);
 
 }  // namespace kelvaro

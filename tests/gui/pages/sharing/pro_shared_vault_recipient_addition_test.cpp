@@ -1,7 +1,7 @@
 // The pro recipient addition page: the search waits for a pause and asks only for 3 characters
 // or more, only proposed addresses that have no access yet can be picked, and the additions
 // report each address, keeping the page open when one was refused.
-#include "gui/pages/sharing/pro_recipient_addition_view_model.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_view_model.h"
 
 #include "gui/qstring_printer.h"
 #include "support/fake_clock.h"
@@ -28,8 +28,8 @@ struct Addition {
     int fetches = 0;
     std::function<void()> changed;
 
-    ProRecipientAdditionViewModel::Dependencies dependencies(bool credentialAlone = false) {
-        ProRecipientAdditionViewModel::Dependencies d;
+    ProSharedVaultRecipientAdditionViewModel::Dependencies dependencies(bool credentialAlone = false) {
+        ProSharedVaultRecipientAdditionViewModel::Dependencies d;
         d.input = {QStringLiteral("Team"),
                    7,
                    {QStringLiteral("me@corp.test"), QStringLiteral("ann@corp.test")},
@@ -77,23 +77,23 @@ struct Addition {
         return d;
     }
 
-    void type(ProRecipientAdditionViewModel& vm, const QString& text, int pauseMs) {
+    void type(ProSharedVaultRecipientAdditionViewModel& vm, const QString& text, int pauseMs) {
         vm.onTextChanged(text);
         timers.advance(std::chrono::milliseconds(pauseMs));
     }
 };
 
-QStringList candidates(const ProRecipientAdditionState& s) {
+QStringList candidates(const ProSharedVaultRecipientAdditionState& s) {
     QStringList out;
     for (const auto& c : s.candidates) out << c.email + (c.isRecipient ? " (grey)" : "");
     return out;
 }
 
-TEST(ProRecipientAddition, TheSearchWaitsForAPauseAndNeedsThreeCharacters) {
+TEST(ProSharedVaultRecipientAddition, TheSearchWaitsForAPauseAndNeedsThreeCharacters) {
     Addition f;
     f.matches["abc"] = {};
     f.matches["abcd"] = {"abcd@corp.test", "ann@corp.test"};
-    ProRecipientAdditionViewModel vm(f.dependencies());
+    ProSharedVaultRecipientAdditionViewModel vm(f.dependencies());
     EXPECT_EQ(vm.state().emptyText, "Please type more than 3 characters");
 
     f.type(vm, "a", 50);
@@ -121,10 +121,10 @@ TEST(ProRecipientAddition, TheSearchWaitsForAPauseAndNeedsThreeCharacters) {
     EXPECT_EQ(vm.state().query, "");
 }
 
-TEST(ProRecipientAddition, OnlyProposedAddressesWithoutAccessArePicked) {
+TEST(ProSharedVaultRecipientAddition, OnlyProposedAddressesWithoutAccessArePicked) {
     Addition f;
     f.matches["bob"] = {"bob@corp.test", "bobby@corp.test", "ann@corp.test"};
-    ProRecipientAdditionViewModel vm(f.dependencies());
+    ProSharedVaultRecipientAdditionViewModel vm(f.dependencies());
     f.type(vm, "bob", 200);
     vm.onTapCandidate("ann@corp.test");            // already a recipient
     vm.onTapCandidate("typed.by.hand@corp.test");  // never proposed
@@ -145,12 +145,12 @@ TEST(ProRecipientAddition, OnlyProposedAddressesWithoutAccessArePicked) {
     EXPECT_EQ(candidates(vm.state()), (QStringList{"bob@corp.test", "ann@corp.test (grey)"}));
 }
 
-TEST(ProRecipientAddition, EachAddressIsReportedAndARefusalKeepsThePageOpen) {
+TEST(ProSharedVaultRecipientAddition, EachAddressIsReportedAndARefusalKeepsThePageOpen) {
     for (const bool credentialAlone : {false, true}) {
         Addition f;
         f.matches["bob"] = {"bob@corp.test", "bea@corp.test"};
         f.refused = {"bea@corp.test"};
-        ProRecipientAdditionViewModel vm(f.dependencies(credentialAlone));
+        ProSharedVaultRecipientAdditionViewModel vm(f.dependencies(credentialAlone));
         f.type(vm, "bob", 200);
         vm.onTapCandidate("bob@corp.test");
         vm.onTapCandidate("bea@corp.test");

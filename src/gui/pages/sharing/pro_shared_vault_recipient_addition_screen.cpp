@@ -1,4 +1,4 @@
-#include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "foundation/async.h"
@@ -22,8 +22,8 @@
 
 namespace kelvaro {
 
-ProRecipientAdditionScreen::ProRecipientAdditionScreen(ProRecipientAdditionViewModel::Dependencies dependencies,
-                                                       QWidget* parent)
+ProSharedVaultRecipientAdditionScreen::ProSharedVaultRecipientAdditionScreen(
+    ProSharedVaultRecipientAdditionViewModel::Dependencies dependencies, QWidget* parent)
     : Page(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -54,12 +54,13 @@ ProRecipientAdditionScreen::ProRecipientAdditionScreen(ProRecipientAdditionViewM
         QStringLiteral("QPushButton { background: #00ABA9; color: white; border: none; "
                        "border-radius: 24px; padding: 12px 20px; font-weight: 600; }"));
 
-    _viewModel = new ProRecipientAdditionViewModel(std::move(dependencies), this);
+    _viewModel = new ProSharedVaultRecipientAdditionViewModel(std::move(dependencies), this);
     auto* vm = _viewModel;
     connect(_search, &QLineEdit::textEdited, vm, [vm](const QString& text) { vm->onTextChanged(text); });
     connect(_clear, &QToolButton::clicked, vm, [vm] { vm->onClearSearch(); });
     connect(_add, &QPushButton::clicked, vm, [vm] { detach(vm->onAdd(), QStringLiteral("proAddRecipients")); });
-    connect(vm, &ProRecipientAdditionViewModel::changed, this, &ProRecipientAdditionScreen::_render);
+    connect(vm, &ProSharedVaultRecipientAdditionViewModel::changed, this,
+            &ProSharedVaultRecipientAdditionScreen::_render);
     retranslate(this, [this] {
         _search->setPlaceholderText(qtTrId("pro_search_hint"));
         _viewModel->refresh();
@@ -68,12 +69,12 @@ ProRecipientAdditionScreen::ProRecipientAdditionScreen(ProRecipientAdditionViewM
     _render();
 }
 
-QPushButton* ProRecipientAdditionScreen::candidateRow(const QString& email) const {
+QPushButton* ProSharedVaultRecipientAdditionScreen::candidateRow(const QString& email) const {
     const auto found = _candidates.find(email);
     return found == _candidates.end() ? nullptr : found->second.data();
 }
 
-void ProRecipientAdditionScreen::_render() {
+void ProSharedVaultRecipientAdditionScreen::_render() {
     const auto& s = _viewModel->state();
     if (_search->text() != s.fieldText) _search->setText(s.fieldText);
     _clear->setVisible(!s.query.isEmpty());
@@ -95,7 +96,7 @@ void ProRecipientAdditionScreen::_render() {
     note->setWordWrap(true);
     note->setContentsMargins(0, 12, 0, 12);
     addRow(note);
-    using Status = ProRecipientAdditionState::Status;
+    using Status = ProSharedVaultRecipientAdditionState::Status;
     if (s.status == Status::loading) {
         addRow(new Loader(QColor(0x2C, 0x53, 0x84), _body));
     } else if (s.status == Status::error) {
@@ -156,28 +157,28 @@ void ProRecipientAdditionScreen::_render() {
     _placeAddButton();
 }
 
-void ProRecipientAdditionScreen::resizeEvent(QResizeEvent* event) {
+void ProSharedVaultRecipientAdditionScreen::resizeEvent(QResizeEvent* event) {
     Page::resizeEvent(event);
     _placeAddButton();
 }
 
-void ProRecipientAdditionScreen::showEvent(QShowEvent* event) {
+void ProSharedVaultRecipientAdditionScreen::showEvent(QShowEvent* event) {
     Page::showEvent(event);
     _search->setFocus();
 }
 
-void ProRecipientAdditionScreen::_placeAddButton() {
+void ProSharedVaultRecipientAdditionScreen::_placeAddButton() {
     _add->move(width() - _add->width() - 24, height() - _add->height() - 24);
 }
 
-ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<DeviceEnvironment> environment,
-                                                           WindowServices window, ProRecipientAdditionInput input,
-                                                           TimerFactory* timers) {
+ProSharedVaultRecipientAdditionScreen* makeProSharedVaultRecipientAdditionScreen(
+    std::shared_ptr<DeviceEnvironment> environment, WindowServices window, ProSharedVaultRecipientAdditionInput input,
+    TimerFactory* timers) {
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     const std::int64_t sharedVaultId = input.sharedVaultId;
     auto candidates = std::make_shared<ProSharedVaultRecipientCandidateList>(
         *environment->roots, environment->vaultServices, environment->reporter, sharedVaultId, QString());
-    ProRecipientAdditionViewModel::Dependencies d;
+    ProSharedVaultRecipientAdditionViewModel::Dependencies d;
     d.input = std::move(input);
     d.candidates = [candidates] { return candidates->result(); };
     d.setQuery = [candidates](QString query) { candidates->setSearchText(query); };
@@ -199,7 +200,7 @@ ProRecipientAdditionScreen* makeProRecipientAdditionScreen(std::shared_ptr<Devic
             if (page && page->navigator()) page->navigator()->popPage(page, true);
         });
     };
-    auto* page = new ProRecipientAdditionScreen(std::move(d));
+    auto* page = new ProSharedVaultRecipientAdditionScreen(std::move(d));
     *anchor = page;
     QObject::connect(page, &QObject::destroyed, [candidates] {});
     return page;

@@ -1,4 +1,4 @@
-#include "gui/pages/sharing/pro_recipient_addition_view_model.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_view_model.h"
 
 #include "gui/l10n/exception_translations.h"
 
@@ -8,31 +8,32 @@
 
 namespace kelvaro {
 
-ProRecipientAdditionViewModel::ProRecipientAdditionViewModel(Dependencies dependencies, QObject* parent)
+ProSharedVaultRecipientAdditionViewModel::ProSharedVaultRecipientAdditionViewModel(Dependencies dependencies,
+                                                                                   QObject* parent)
     : QObject(parent), _d(std::move(dependencies)), _recipients(_d.input.currentRecipients) {
     if (_d.watchCandidates) _subscription = _d.watchCandidates([this] { refresh(); });
     refresh();
 }
 
-ProRecipientAdditionViewModel::~ProRecipientAdditionViewModel() {
+ProSharedVaultRecipientAdditionViewModel::~ProSharedVaultRecipientAdditionViewModel() {
     *_alive = false;
 }
 
-void ProRecipientAdditionViewModel::refresh() {
-    ProRecipientAdditionState next;
+void ProSharedVaultRecipientAdditionViewModel::refresh() {
+    ProSharedVaultRecipientAdditionState next;
     next.fieldText = _fieldText;
     next.query = _query;
     next.picked = _picked;
     const RecipientCandidateListResult result =
         _d.candidates ? _d.candidates() : RecipientCandidateListResult{RecipientCandidateList{}};
     if (const auto* loading = std::get_if<RecipientCandidateListLoading>(&result)) {
-        next.status = ProRecipientAdditionState::Status::loading;
+        next.status = ProSharedVaultRecipientAdditionState::Status::loading;
         _refetch = loading->refetch;
     } else if (const auto* error = std::get_if<RecipientCandidateListError>(&result)) {
-        next.status = ProRecipientAdditionState::Status::error;
+        next.status = ProSharedVaultRecipientAdditionState::Status::error;
         _refetch = error->refetch;
     } else if (const auto* list = std::get_if<RecipientCandidateList>(&result)) {
-        next.status = ProRecipientAdditionState::Status::list;
+        next.status = ProSharedVaultRecipientAdditionState::Status::list;
         _refetch = list->refetch;
         if (list->emails.isEmpty())
             next.emptyText = _query.size() >= 3 ? qtTrId("pro_search_no_result") : qtTrId("pro_search_type_more");
@@ -45,12 +46,12 @@ void ProRecipientAdditionViewModel::refresh() {
     emit changed();
 }
 
-void ProRecipientAdditionViewModel::onTextChanged(const QString& text) {
+void ProSharedVaultRecipientAdditionViewModel::onTextChanged(const QString& text) {
     _fieldText = text;
     // Only the last change within the delay sets the query.
     _pending.reset();
     if (_d.timers) {
-        QPointer<ProRecipientAdditionViewModel> self(this);
+        QPointer<ProSharedVaultRecipientAdditionViewModel> self(this);
         _pending = _d.timers->singleShot(kSearchDelay, [self, text] {
             if (self) self->_setQuery(text);
         });
@@ -60,7 +61,7 @@ void ProRecipientAdditionViewModel::onTextChanged(const QString& text) {
     refresh();
 }
 
-void ProRecipientAdditionViewModel::_setQuery(const QString& query) {
+void ProSharedVaultRecipientAdditionViewModel::_setQuery(const QString& query) {
     _pending.reset();
     if (query == _query) return;
     _query = query;
@@ -68,14 +69,14 @@ void ProRecipientAdditionViewModel::_setQuery(const QString& query) {
     refresh();
 }
 
-void ProRecipientAdditionViewModel::onClearSearch() {
+void ProSharedVaultRecipientAdditionViewModel::onClearSearch() {
     _pending.reset();
     _fieldText.clear();
     _setQuery(QString());
     refresh();
 }
 
-void ProRecipientAdditionViewModel::onTapCandidate(const QString& email) {
+void ProSharedVaultRecipientAdditionViewModel::onTapCandidate(const QString& email) {
     // Only a proposed address that has no access yet can be picked.
     const auto& rows = _state.candidates;
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.email == email; });
@@ -91,19 +92,19 @@ void ProRecipientAdditionViewModel::onTapCandidate(const QString& email) {
     refresh();
 }
 
-void ProRecipientAdditionViewModel::onTapPicked(const QString& email) {
+void ProSharedVaultRecipientAdditionViewModel::onTapPicked(const QString& email) {
     if (!_picked.removeAll(email)) return;
     refresh();
 }
 
-QCoro::Task<void> ProRecipientAdditionViewModel::onRetry() {
+QCoro::Task<void> ProSharedVaultRecipientAdditionViewModel::onRetry() {
     if (!_refetch) co_return;
     auto refetch = _refetch;
     auto task = refetch();
     co_await std::move(task);
 }
 
-QCoro::Task<void> ProRecipientAdditionViewModel::onAdd() {
+QCoro::Task<void> ProSharedVaultRecipientAdditionViewModel::onAdd() {
     if (_picked.isEmpty() || !_d.ask || !_d.addRecipients) co_return;
     const QStringList picked = _picked;
     const QString name = _d.input.sharedVaultName;

@@ -12,10 +12,10 @@ namespace kelvaro {
 
 class DialogHost;
 
-class PersoSharedVaultCreationDialog final : public AlertDialog<SharedVaultStories::SharedFolderDetails> {
+class PersoSharedVaultCreationFormDialog final : public AlertDialog<SharedVaultStories::SharedFolderDetails> {
     Q_OBJECT
 public:
-    explicit PersoSharedVaultCreationDialog(QString defaultDisplayName, QWidget* parent = nullptr);
+    explicit PersoSharedVaultCreationFormDialog(QString defaultDisplayName, QWidget* parent = nullptr);
     QLineEdit* folderNameField() const { return _folderName; }
     QLineEdit* displayNameField() const { return _displayName; }
     QLabel* folderNameError() const { return _folderNameError; }

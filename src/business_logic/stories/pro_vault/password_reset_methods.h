@@ -19,17 +19,15 @@ class ProVaultOrchestrator;
 class SecretBytes;
 class SyncScope;
 
-class ProVaultPassword {
+class PasswordResetMethods {
 public:
-    explicit ProVaultPassword(ProVaultOrchestrator& vault);
-    ~ProVaultPassword();
-    ProVaultPassword(const ProVaultPassword&) = delete;
-    ProVaultPassword& operator=(const ProVaultPassword&) = delete;
+    explicit PasswordResetMethods(ProVaultOrchestrator& vault);
+    ~PasswordResetMethods();
+    PasswordResetMethods(const PasswordResetMethods&) = delete;
+    PasswordResetMethods& operator=(const PasswordResetMethods&) = delete;
 
     // Hands the master password to the server client and keeps it for the saved queue.
     void setMasterPassword(const QString& password);
-    // False while locked; constant time.
-    bool checkPassword(const QString& candidate) const;
 
     QCoro::Task<void> updateMasterPassword(QString newMasterPassword);
     QCoro::Task<void> registerPasswordBackups();
@@ -51,12 +49,14 @@ public:
 private:
     // The lock wipes the held password; the synchronisation and the biometric copy read it.
     friend class ProVaultOrchestrator;
-    friend class ProVaultBiometry;
-    friend class ProVaultSynchro;
+    friend class ProBiometryMethods;
+    friend class ProSynchro;
     friend struct ProSynchroSteps;
 
     // The held password; empty when none is held.
     QString _heldPassword() const;
+    // Whether the candidate is the held password (none held: false); constant time.
+    bool _holdsPassword(const QString& candidate) const;
 
     ProVaultOrchestrator& _vault;
     std::unique_ptr<SecretBytes> _masterPassword;  // UTF-8, while the vault is open

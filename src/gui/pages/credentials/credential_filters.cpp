@@ -1,4 +1,4 @@
-#include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/pages/credentials/credential_filters.h"
 
 #include "gui/controls/form_parts.h"
 #include "gui/l10n/retranslate.h"
@@ -25,14 +25,14 @@ QLabel* header(TextFn text, QWidget* parent) {
 
 }  // namespace
 
-CredentialFiltersDialog::CredentialFiltersDialog(CredentialsViewModel& viewModel, QWidget* parent)
+CredentialFilters::CredentialFilters(CredentialsViewModel& viewModel, QWidget* parent)
     : AlertDialog<std::monostate>(parent), _viewModel(viewModel) {
     frame().setTitle([] { return qtTrId("credentials_filters_title"); });
     using Box = CredentialFilterBox;
     _addBox(Box::hideRootElements);
     _addSection([] { return qtTrId("filter_header_which_are"); }, {Box::showUnsharedItems, Box::showSharedItems});
-    _addSection([] { return qtTrId("filter_header_type"); }, {Box::showInternetAccounts, Box::showWeakPasswords,
-                                                              Box::showVeryWeakPasswords, Box::showSecureCodes});
+    _addSection([] { return qtTrId("filter_header_type"); },
+                {Box::showInternetAccounts, Box::showWeakPasswords, Box::showVeryWeakPasswords, Box::showSecureCodes});
     _addSection([] { return qtTrId("filter_header_search_fields"); },
                 {Box::searchInLogins, Box::searchInNotes, Box::searchInFolderNames, Box::searchInCredentialNames,
                  Box::searchInUrlOrigins});
@@ -43,12 +43,12 @@ CredentialFiltersDialog::CredentialFiltersDialog(CredentialsViewModel& viewModel
     _reset->setStyleSheet(QStringLiteral("color: #F6A400;"));
     _ok = frame().addButton([] { return qtTrId("dialog_ok"); }, "text", [this] { finish(std::monostate{}); });
 
-    connect(&_viewModel, &CredentialsViewModel::changed, this, &CredentialFiltersDialog::_render);
+    connect(&_viewModel, &CredentialsViewModel::changed, this, &CredentialFilters::_render);
     _render();
 }
 
 // A click on a box changes the filter at once.
-void CredentialFiltersDialog::_addBox(CredentialFilterBox box) {
+void CredentialFilters::_addBox(CredentialFilterBox box) {
     auto* check = new QCheckBox(this);
     check->setCursor(Qt::PointingHandCursor);
     bindText(check, [this, box] { return filterBoxLabel(box, _viewModel.state().shield); });
@@ -59,14 +59,14 @@ void CredentialFiltersDialog::_addBox(CredentialFilterBox box) {
 }
 
 // A divider, a header and the section's boxes.
-void CredentialFiltersDialog::_addSection(TextFn title, std::initializer_list<CredentialFilterBox> boxes) {
+void CredentialFilters::_addSection(TextFn title, std::initializer_list<CredentialFilterBox> boxes) {
     frame().content()->addWidget(horizontalDivider(this));
     frame().content()->addWidget(header(std::move(title), this));
     for (const CredentialFilterBox box : boxes) _addBox(box);
 }
 
 // What the tree shows, which no box changes.
-void CredentialFiltersDialog::_buildTreeExplanation() {
+void CredentialFilters::_buildTreeExplanation() {
     auto* explanation = new QLabel(this);
     explanation->setWordWrap(true);
     explanation->setStyleSheet(QStringLiteral("color: #2C5384;"));
@@ -75,7 +75,7 @@ void CredentialFiltersDialog::_buildTreeExplanation() {
 }
 
 // "Scroll down" between two arrows, under the scrolling content.
-void CredentialFiltersDialog::_buildScrollHint() {
+void CredentialFilters::_buildScrollHint() {
     auto* hint = new QWidget(this);
     auto* hintLine = new QHBoxLayout(hint);
     hintLine->setContentsMargins(0, 0, 0, 0);
@@ -94,13 +94,13 @@ void CredentialFiltersDialog::_buildScrollHint() {
     frame().addWidget(hint);
 }
 
-QCheckBox* CredentialFiltersDialog::checkBox(CredentialFilterBox box) const {
+QCheckBox* CredentialFilters::checkBox(CredentialFilterBox box) const {
     for (const auto& [b, check] : _boxes)
         if (b == box) return check;
     return nullptr;
 }
 
-void CredentialFiltersDialog::_render() {
+void CredentialFilters::_render() {
     const CredentialFilter& filter = _viewModel.state().filter;
     // The counts in the labels follow the vault.
     for (const auto& [box, check] : _boxes) {

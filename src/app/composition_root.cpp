@@ -131,8 +131,8 @@ AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environ
 
 // The vault screen's devices tab: the vault's synchronised devices, or the pro account's.
 QWidget* devicesTab(const DevicesServices& services, bool isPro, QWidget* parent) {
-    if (isPro) return makeProDevicesView(services, parent);
-    return makePersoDevicesView(services, parent);
+    if (isPro) return makeProDeviceListView(services, parent);
+    return makePersoDeviceListView(services, parent);
 }
 
 QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment, TotpLinkCallbacks callbacks,

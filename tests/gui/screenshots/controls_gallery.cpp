@@ -90,7 +90,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     KelvaroThemeData::setRole(outlined, "outlined");
     buttons->addWidget(outlined);
     buttons->addWidget(new AddFieldButton({{[] { return QStringLiteral("Note"); }, [] {}}}, p));
-    buttons->addWidget(new QRButtonPlaceholder(p));
+    buttons->addWidget(new QRButton(p));
     buttons->addStretch();
     left->addLayout(buttons);
 

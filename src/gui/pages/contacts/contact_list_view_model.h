@@ -134,6 +134,17 @@ public:
     // Runs the menu entry for the contact. A page is opened only while stillShown answers true
     // (the tile may be gone when the story answers).
     QCoro::Task<void> runAction(ContactTileAction action, ContactPtr contact, std::function<bool()> stillShown = {});
+    // The handler of each menu value, in the values' order.
+    QCoro::Task<void> onInitBackupPressed(ContactPtr contact);
+    QCoro::Task<void> onCancelDataBackupPressed(ContactPtr contact);
+    QCoro::Task<void> onCancelMasterPasswordBackupPressed(ContactPtr contact);
+    QCoro::Task<void> onGenerateDataBackupCodePressed(ContactPtr contact, std::function<bool()> stillShown = {});
+    QCoro::Task<void> onGenerateMasterPasswordBackupCodePressed(ContactPtr contact,
+                                                                std::function<bool()> stillShown = {});
+    QCoro::Task<void> onReinvitePressed(ContactPtr contact, std::function<bool()> stillShown = {});
+    QCoro::Task<void> onEditPressed(ContactPtr contact);
+    QCoro::Task<void> onDeletePressed(ContactPtr contact);
+    QCoro::Task<void> onSendBackupOfMyMasterPasswordToTrustedContact(ContactPtr contact);
     void onScan();
     void onGenerateInvitation();
 

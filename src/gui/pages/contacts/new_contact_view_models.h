@@ -26,9 +26,6 @@ QString contactNameErrorText(ContactNameError error);
 std::optional<ContactNameError> contactNameError(const QString& name, const ContactList& contacts,
                                                  const std::optional<QString>& initialName = std::nullopt);
 
-// Three "-"-separated parts of exactly eight characters each.
-bool isContactCodeShape(const QString& code);
-
 // The expiry as the pages show it, "yMd" and 24-hour "Hm" in the language, as the server gave
 // it (no time-zone conversion).
 QString expiryDateText(const DateTime& expiry, Language language = currentLanguage());
@@ -77,12 +74,10 @@ private:
     bool _validated = false;
 };
 
-enum class ContactCodeError { required, invalid };
-
 struct NewContactScanState {
     QString code;
-    // Under the field, once validated.
-    std::optional<ContactCodeError> error;
+    // The code field's message, once validated.
+    std::optional<QString> error;
     bool operator==(const NewContactScanState&) const = default;
 };
 

@@ -127,7 +127,7 @@ GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring) {
         };
     }
     if (auto support = wiring.support) {
-        ports.showSupport = [support, window] {
+        ports.showSupportInfoDialog = [support, window] {
             if (auto* host = settingsDialogs(window)) showSupportInfoDialog(*host, support, window);
         };
         ports.openReleaseNotes = [support] { support->storyOpenReleaseNotes(); };

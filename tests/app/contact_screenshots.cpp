@@ -45,9 +45,9 @@ void addContact(RunningProgram& p, int entry) {
     p.passTime();
 }
 
-// Bruno's menu for Anna, who appears under her vault's name: that entry chosen.
-void chooseForHome(RunningProgram& p, const char* entry) {
-    openContactMenu(p, QStringLiteral("Home"));
+// Bruno's menu for Anna: that entry chosen.
+void chooseForAnna(RunningProgram& p, const char* entry) {
+    openContactMenu(p, QStringLiteral("Anna"));
     chooseInMenu(qtTrId(entry));
     p.passTime();
 }
@@ -127,18 +127,18 @@ TEST(Screenshots, TheTrustedContactsOfAnOpenVault) {
     const std::vector<Scene> brunos{
         {QStringLiteral("contacts-entrust-dialog"),
          [](RunningProgram& p) {
-             chooseForHome(p, "contacts_entrust_data_backup");
+             chooseForAnna(p, "contacts_entrust_data_backup");
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
          }},
         {QStringLiteral("contacts-identity-dialog"),
          [](RunningProgram& p) {
-             chooseForHome(p, "contacts_menu_data_code");
+             chooseForAnna(p, "contacts_menu_data_code");
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
          }},
         // Asked once the contact's identity is confirmed.
         {QStringLiteral("contacts-version-dialog"),
          [](RunningProgram& p) {
-             chooseForHome(p, "contacts_menu_password_code");
+             chooseForAnna(p, "contacts_menu_password_code");
              auto* identity = dialogOnTop<ConfirmationDialog>(p);
              ASSERT_NE(identity, nullptr);
              QTest::mouseClick(identity->confirmButton(), Qt::LeftButton);

@@ -1,6 +1,7 @@
 // The credentials tab of an open vault in its states, as the program shows them: the list with a
 // folder folded and an account open, a search that finds nothing, the filters, the selection,
-// and what the menus of the rows open (the folder picker, the folder and deletion questions).
+// and what the menus of the rows open (the folder picker, the folder and deletion questions), with
+// the common dialogs shot over the page they come over.
 #include "app/screenshot_worlds.h"
 
 #include "gui/pages/credentials/credential_filters.h"
@@ -62,6 +63,16 @@ FolderList* moveToPicker(RunningProgram& p) {
     return dialogOnTop<FolderList>(p);
 }
 
+void askDeletion(RunningProgram& p) {
+    chooseForCredential(p, QStringLiteral("Forum"), CredentialAction::delete_);
+    ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
+}
+
+void refuseDeletion(RunningProgram& p) {
+    chooseForCredential(p, QStringLiteral("Cloud console"), CredentialAction::delete_);
+    ASSERT_NE(dialogOnTop<InformationDialog>(p), nullptr);
+}
+
 TEST(Screenshots, TheCredentialListOfAnOpenVault) {
     FurnishedShots<PersoWorld> shots;
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -118,16 +129,35 @@ TEST(Screenshots, TheCredentialListOfAnOpenVault) {
              chooseForFolder(p, QStringLiteral("Shopping"), FolderAction::delete_);
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
          }},
-        {QStringLiteral("credentials-delete-credential"),
+        {QStringLiteral("credentials-delete-credential"), askDeletion},
+        // The same question as the common dialogs' own shot.
+        {QStringLiteral("dialog-deletion"), askDeletion},
+        // The deletion just confirmed: its story runs under the loader while the dialog is still there.
+        {QStringLiteral("frame-loader-over-dialog"),
          [](RunningProgram& p) {
-             chooseForCredential(p, QStringLiteral("Forum"), CredentialAction::delete_);
-             ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
-         }},
+             askDeletion(p);
+             p.environment().indicators->loadingStateNotifier().setValue({true, std::nullopt});
+             settle();
+         },
+         [](RunningProgram& p) { p.environment().indicators->loadingStateNotifier().setValue({}); }},
         // An account with a one-time password is not deleted from the list.
-        {QStringLiteral("credentials-deletion-forbidden"),
+        {QStringLiteral("credentials-deletion-forbidden"), refuseDeletion},
+        {QStringLiteral("dialog-information"), refuseDeletion},
+        {QStringLiteral("dialog-folder-creation"),
          [](RunningProgram& p) {
-             chooseForCredential(p, QStringLiteral("Cloud console"), CredentialAction::delete_);
-             ASSERT_NE(dialogOnTop<InformationDialog>(p), nullptr);
+             ASSERT_NO_FATAL_FAILURE(chooseAddEntry(credentials(p)->footer(), 2));
+             ASSERT_NE(dialogOnTop<FolderCreationDialog>(p), nullptr);
+         }},
+        // "Save" with the name wiped out: the required-field error.
+        {QStringLiteral("dialog-text-edition"),
+         [](RunningProgram& p) {
+             chooseForFolder(p, QStringLiteral("Banking"), FolderAction::rename);
+             auto* dialog = dialogOnTop<TextEditDialog>(p);
+             ASSERT_NE(dialog, nullptr);
+             dialog->field()->clear();
+             QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+             settle();
+             ASSERT_FALSE(dialog->errorText().isEmpty());
          }},
         {QStringLiteral("credentials-list"),
          [](RunningProgram& p) {

@@ -140,12 +140,16 @@ TEST(Screenshots, TheOnlyDeviceOfAProAccount) {
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     auto& world = shots.world;
     const Opening opening = proOpening(world);
-    shootScenes(world.world, opening, {{QStringLiteral("devices-pro-revoke-this-only"), [](RunningProgram& p) {
-                                            auto* tab = devicesTab<ProDeviceListView>(p, 1);
-                                            ASSERT_NE(tab, nullptr);
-                                            chooseForTile(p, tab, 0, 1);
-                                            ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
-                                        }}});
+    const auto revoke = [](RunningProgram& p) {
+        auto* tab = devicesTab<ProDeviceListView>(p, 1);
+        ASSERT_NE(tab, nullptr);
+        chooseForTile(p, tab, 0, 1);
+        ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
+    };
+    // Its title, warning and question are the common confirmation's shot as well.
+    shootScenes(
+        world.world, opening,
+        {{QStringLiteral("devices-pro-revoke-this-only"), revoke}, {QStringLiteral("dialog-confirmation"), revoke}});
 }
 
 }  // namespace

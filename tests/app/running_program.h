@@ -90,6 +90,8 @@ struct ProgramWorld {
     std::shared_ptr<DesktopSecureClipboard> clipboard = std::make_shared<DesktopSecureClipboard>(network.timers);
     // The session-lock notices of the platform.
     FakeChannel platformChannel{QStringLiteral("kelvaro_platform_channel")};
+    // The computer's name, which the devices tab shows.
+    QString computerName = QStringLiteral("laptop");
 
     ProgramWorld() : ProgramWorld(nullptr) {}
     explicit ProgramWorld(std::shared_ptr<SimulatedNetwork> shared)
@@ -144,8 +146,8 @@ public:
             engineReporter,
             DeviceMetadataSources{
                 QStringLiteral("linux"), QStringLiteral("Linux version ???"), nullptr, [] { return false; },
-                [] {
-                    return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), "laptop"};
+                [name = world.computerName] {
+                    return SystemDescription{QStringLiteral("Test OS"), QString(), QStringLiteral("1.0"), name};
                 }});
         seams.reporter = engineReporter;
         seams.persoServerBaseUrl = world.network.persoServerBaseUrl;

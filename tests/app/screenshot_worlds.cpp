@@ -118,7 +118,11 @@ void furnish(PersoWorld& world) {
         const auto annaOwn = annaDevice.env, theirOwn = theirDevice.env;
         lend(annaDevice, anna);
         lend(theirDevice, *friendly);
-        befriend(annaDevice, *home, theirDevice, *theirs);
+        const QString relationship = befriend(annaDevice, *home, theirDevice, *theirs).first;
+        // A contact first takes the name of the other's vault: they know her as Anna.
+        theirs->mutableRawContent().eventQueue.push_back(
+            TrustedContactNameEditionEvent{relationship, QStringLiteral("Anna")});
+        theirs->contacts().refreshTrustedContactList();
         annaDevice.env = annaOwn;
         theirDevice.env = theirOwn;
         runTask(theirs->synchro().launchDeviceSynchro(nullptr));

@@ -25,7 +25,6 @@
 
 #include <QMenu>
 
-
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
@@ -43,6 +42,7 @@ struct PersoWorld {
     ProgramWorld carla{servers};
     // Anna's second computer, paired with her vault.
     ProgramWorld annasTablet{servers};
+    PersoWorld() { annasTablet.computerName = QStringLiteral("tablet"); }
     // Dora's vault "Dora", kept without a password.
     ProgramWorld dora{servers};
 };

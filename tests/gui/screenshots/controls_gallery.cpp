@@ -89,18 +89,18 @@ std::unique_ptr<QWidget> controlsGallery() {
     auto* outlined = new QPushButton(qtTrId("pdf_view_retry"), p);
     KelvaroThemeData::setRole(outlined, "outlined");
     buttons->addWidget(outlined);
-    buttons->addWidget(new AddFieldButton({{[] { return QStringLiteral("Note"); }, [] {}}}, p));
+    buttons->addWidget(new AddFieldButton({{[] { return qtTrId("account_form_note"); }, [] {}}}, p));
     buttons->addWidget(new QRButton(p));
     buttons->addStretch();
     left->addLayout(buttons);
 
     auto* icons = new QHBoxLayout();
     icons->addWidget(new ClipboardButton(
-        QStringLiteral("x"), [] { return QStringLiteral("Login"); }, false));
+        QStringLiteral("x"), [] { return qtTrId("account_tile_login_title"); }, false));
     icons->addWidget(new ClipboardButton(
         QStringLiteral("x"), [] { return QStringLiteral("IBAN"); }, true,
         TextFn([] { return QStringLiteral("IBAN"); })));
-    icons->addWidget(new ObscureTextButton(*obscured, {}, TextFn([] { return QStringLiteral("password"); })));
+    icons->addWidget(new ObscureTextButton(*obscured, {}, TextFn([] { return qtTrId("generator_password_label"); })));
     icons->addWidget(new BigIconButton(IconName::chevronLeft, [] {}));
     icons->addWidget(new BigIconButton(IconName::chevronRight, [] {}));
     icons->addStretch();
@@ -118,14 +118,16 @@ std::unique_ptr<QWidget> controlsGallery() {
     icons->addWidget(new FolderIcon(QStringLiteral("4"), false, true));
     icons->addStretch();
     left->addLayout(icons);
+    // The program's own words, as the search filters and the generator give them.
     auto* choices = new QHBoxLayout();
     for (const bool on : {true, false}) {
-        auto* box = new QCheckBox(on ? QStringLiteral("ticked") : QStringLiteral("not ticked"), p);
+        auto* box = new QCheckBox(on ? qtTrId("filter_shared") : qtTrId("filter_not_shared"), p);
         box->setChecked(on);
         choices->addWidget(box);
     }
     for (const bool on : {true, false}) {
-        auto* radio = new QRadioButton(on ? QStringLiteral("chosen") : QStringLiteral("not chosen"), p);
+        auto* radio = new QRadioButton(
+            on ? qtTrId("generator_with_special_title") : qtTrId("generator_without_special_title"), p);
         radio->setAutoExclusive(false);
         radio->setChecked(on);
         choices->addWidget(radio);
@@ -134,7 +136,10 @@ std::unique_ptr<QWidget> controlsGallery() {
     left->addLayout(choices);
     left->addWidget(new TextButtonWithIcon([] { return qtTrId("folder_creation_dialog_name"); }, [] {}, p));
 
-    left->addWidget(caption(QStringLiteral("MM/YY · 1234 5678 · XXXXXXXX-XXXXXXXX-XXXXXXXX"), p));
+    left->addWidget(caption(QStringList{qtTrId("payment_card_expiry_label"), qtTrId("payment_card_number_label"),
+                                        qtTrId("pairing_code_label")}
+                                .join(QStringLiteral(" · ")),
+                            p));
     auto* fields = new QHBoxLayout();
     auto* expiry = new QLineEdit(p);
     installFormatters(expiry, {expiryDateTextFormatter});
@@ -154,7 +159,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     left->addLayout(fields);
 
     PasswordField::Options passwordOptions;
-    passwordOptions.label = [] { return QStringLiteral("password"); };
+    passwordOptions.label = [] { return qtTrId("generator_password_label"); };
     passwordOptions.timers = timers;
     auto* password = new PasswordField(std::move(passwordOptions), p);
     password->field()->setText(QStringLiteral("sunshine2024"));
@@ -174,7 +179,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     right->addWidget(new TileCard(title, new TileCardTextSubtitle([] { return QStringLiteral("alice@example.com"); }),
                                   [] {},
                                   {new ClipboardButton(
-                                      QStringLiteral("x"), [] { return QStringLiteral("Login"); }, false)}));
+                                      QStringLiteral("x"), [] { return qtTrId("account_tile_login_title"); }, false)}));
     right->addWidget(new AdviceTile(
         KelvaroColors::amber, IconName::warning, Qt::white, [] { return qtTrId("offline_warning_body"); }, Qt::white,
         8));

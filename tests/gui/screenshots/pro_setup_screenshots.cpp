@@ -149,7 +149,7 @@ const ScreenshotRegistration confirmationWrong(QStringLiteral("pro-setup-email-c
                             [](auto& cb) { cb.onError(std::make_shared<WrongValidationCodeException>()); });
 });
 const ScreenshotRegistration confirmationAdmin(QStringLiteral("pro-setup-email-confirmation-awaiting-admin"), [] {
-    return confirmationShot(QStringLiteral("approved"),
+    return confirmationShot(QStringLiteral("48213907"),
                             [](auto& cb) { cb.onError(std::make_shared<PendingAdminAuthorizationException>()); });
 });
 const ScreenshotRegistration confirmationSent(QStringLiteral("pro-setup-email-confirmation-sent"), [] {

@@ -1,6 +1,6 @@
-// The browser set-up page in each state, which the vault list reaches as well, and the question
-// before a connected browser is let go, as the screenshot program shows them. The extensions'
-// dialog of an open vault is shot from the composed program.
+// The browser set-up page in each state, which the vault list reaches as well, as the screenshot
+// program shows it. The extensions' dialog of an open vault and the question before a connected
+// browser is let go are shot from the composed program.
 #include "browser_pages_world.h"
 
 #include "gui/frame/banner_container.h"
@@ -28,16 +28,6 @@ public:
 BrowserPagesWorld& worldOf(App& app) {
     return (new WorldHolder(&app))->world;
 }
-
-QCoro::Task<void> askToDisconnect(Navigator* navigator) {
-    co_await showDisconnectConfirmation(navigator, QStringLiteral("Mozilla Firefox"));
-}
-
-const ScreenshotRegistration disconnect(QStringLiteral("browser-disconnect-question"), [] {
-    auto app = screenshotWindow();
-    detach(askToDisconnect(&app->navigator()), QStringLiteral("screenshot"));
-    return app;
-});
 
 // The manual set-up page of the browser, started, then moved to the step.
 std::unique_ptr<App> manual(BrowserApp browser, bool quick, std::optional<BrowserSetupSteps> step = std::nullopt) {

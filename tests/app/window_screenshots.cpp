@@ -131,19 +131,21 @@ TEST(Screenshots, WhatComesOverThePagesOfAProVault) {
     };
     shootScenes(world.world, opening, scenes);
 
-    // The list of the account's devices asked for as the vault opens, and not answered yet.
-    const Opening slow{opening.start, [](RunningProgram& p) {
-                           p.world.network.transport.delay("get-authorized-devices", std::chrono::hours(24), 1 << 10);
-                           unlockWith(p, kMasterPassword);
-                       }};
-    shootScenes(world.world, slow,
-                {{QStringLiteral("devices-pro-loading"),
-                  [](RunningProgram& p) {
+    // The list of the account's devices asked for again, as after a device is renamed or revoked,
+    // and not answered yet.
+    shootScenes(world.world, opening,
+                {{QStringLiteral("devices-pro-loading"), [](RunningProgram& p) {
                       chooseTab(p, VaultTab::devices);
-                      p.passTime();
-                      ASSERT_NE(tabBody<ProDeviceListView>(p), nullptr);
-                  },
-                  [](RunningProgram& p) { p.world.network.transport.clearFaults(); }}});
+                      p.world.network.transport.delay("get-authorized-devices", std::chrono::hours(24), 1 << 10);
+                      detach(p.environment().deviceStates->fetchProDevices(), QStringLiteral("screenshot"));
+                      auto* tab = tabBody<ProDeviceListView>(p);
+                      ASSERT_NE(tab, nullptr);
+                      ASSERT_TRUE(spinUntil([&] {
+                          return std::holds_alternative<ProDevicesLoading>(
+                              p.environment().deviceStates->proDevicesResult());
+                      }));
+                      settle();
+                  }}});
 }
 
 // After too many wrong passwords the company's server blocks the account: the unlock prompt counts

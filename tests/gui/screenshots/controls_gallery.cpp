@@ -118,7 +118,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     icons->addWidget(new FolderIcon(QStringLiteral("4"), false, true));
     icons->addStretch();
     left->addLayout(icons);
-    // The program's own words, as the search filters and the generator give them.
+    // The program's own words, as the search filters give them.
     auto* choices = new QHBoxLayout();
     for (const bool on : {true, false}) {
         auto* box = new QCheckBox(on ? qtTrId("filter_shared") : qtTrId("filter_not_shared"), p);
@@ -126,8 +126,7 @@ std::unique_ptr<QWidget> controlsGallery() {
         choices->addWidget(box);
     }
     for (const bool on : {true, false}) {
-        auto* radio = new QRadioButton(
-            on ? qtTrId("generator_with_special_title") : qtTrId("generator_without_special_title"), p);
+        auto* radio = new QRadioButton(on ? qtTrId("filter_internet_account") : qtTrId("filter_secret_code"), p);
         radio->setAutoExclusive(false);
         radio->setChecked(on);
         choices->addWidget(radio);

@@ -54,6 +54,7 @@ private:
     friend class PersoVaultFile;
     friend class PersoVaultPairing;
     friend class PersoVaultSharing;
+    friend class PersoVaultSynchro;
 
     // Reads and decrypts the vault file under the password; gives the content JSON and line 2.
     struct OpenedFile {

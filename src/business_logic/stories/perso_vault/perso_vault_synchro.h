@@ -21,6 +21,8 @@ namespace kelvaro {
 
 class KelvaroEvent;
 class PersoVaultOrchestrator;
+struct DeviceAdditionEvent;
+struct ReceivedEventRead;
 class SyncScope;
 
 class PersoVaultSynchro {
@@ -53,6 +55,8 @@ public:
     // Makes this device's index its own in the vault's log before it creates anything: sends
     // its queued addition alone and, when an earlier addition in the log holds the same index,
     // moves to the next free one and tries again. Leaves the whole server log in the list.
+    // A device that later finds its index held by another one as well (a device that took it
+    // without such a claim) moves on the same way during a synchronisation.
     QCoro::Task<void> claimDeviceIndex(SyncScope* parent = nullptr);
 
     // --- devices ---
@@ -68,9 +72,29 @@ private:
     QCoro::Task<void> _deviceSynchroSteps();
     // Its rounds, inside the held lock.
     QCoro::Task<void> _claimDeviceIndexSteps();
+    // Whether to look for another device holding this device's index: on the first
+    // synchronisation, and when an addition of that index came.
+    bool _shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt);
+    // Whether another device holds this device's index, a device that moved on from it apart.
+    bool _deviceIndexHeldByAnother() const;
+    // This device's addition under the vault's next device index.
+    QCoro::Task<DeviceAdditionEvent> _freshDeviceAddition();
+    // Takes the addition's index as this device's; its queued creations take ids of it, and the
+    // addition goes first in the queue.
+    void _moveToNewDeviceIndex(DeviceAdditionEvent addition);
+
+    // The received events stored in the list, each as a synchronisation takes it (its queued
+    // copy dropped, the queue's older edits of its field dropped), then the queue fitted to
+    // them; unreadable ones are reported once under the tag. Gives the indexes stored.
+    std::vector<std::int64_t> _storeReceivedEvents(std::vector<ReceivedEventRead> read, const QString& tag);
+    // The queue made ready for sending after what came: the element counter past this device's
+    // ids, queued creations whose id came with another element renumbered, and the queued
+    // events about an element that a received creation overtook following it to its new id.
+    void _fitQueueToReceived(const std::vector<std::int64_t>& receivedAt);
 
     // The received events that could not be read, already reported (by server index).
     std::set<std::int64_t> _reportedUnreadableIndexes;
+    bool _deviceIndexChecked = false;
 
     PersoVaultOrchestrator& _vault;
 };

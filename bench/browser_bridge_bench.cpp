@@ -9,11 +9,11 @@
 // already weighed: content_ms is the content built (target 50 ms), text_ms its JSON text.
 
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
+#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
 #include "business_logic/stories/browser_extension/browser_extension_vaults.h"
-#include "support/extension_test_client.h"
-#include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "support/extension_test_client.h"
 #include "support/simulated_device.h"
 
 #include <benchmark/benchmark.h>
@@ -69,7 +69,7 @@ struct Bridge {
         vault->publisher().rebuildFullState();
         accountId = QStringLiteral("1_a%1").arg(kAccounts - 1);
 
-        BrowserExtensionUiPorts ports;
+        BrowserUIEvents ports;
         ports.onUnlockVaultBrowserRequest = [](std::int64_t i) { return unlockNothing(i); };
         ports.onLockVaultBrowserRequest = [](std::int64_t i) { return lockNothing(i); };
         handler = BrowserExtensionRequestHandler::create(device.env, ports, strengths);

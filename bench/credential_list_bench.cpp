@@ -30,7 +30,7 @@ constexpr int kAccounts = 10000;
 // The vault's states, as the program holds them for an open vault.
 struct LargeVault {
     QTemporaryDir dir;
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
     VaultListOrchestrator vaultList{registry, currentErrorReporter()};
     std::unique_ptr<VaultListStates> lists;

@@ -67,7 +67,7 @@ BENCHMARK(BM_FilteredTreeAndRows)->ArgName("weakFilter")->Arg(0)->Arg(1)->Unit(b
 // the credential tree, and the list takes its rows. The element states already hold their
 // search texts, as they do after the first keystroke.
 void BM_SearchKeystroke(benchmark::State& state) {
-    auto registry = std::make_shared<CascadeRegistry>();
+    auto registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots(registry);
     VaultListOrchestrator vaultList(registry, currentErrorReporter());
     PersoVaultStateUnlocked::Contents contents;

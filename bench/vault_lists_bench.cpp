@@ -14,7 +14,7 @@
 #include "business_logic/external_models/perso_vault/perso_event_json.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 #include "business_logic/services/password/password_occurrences.h"
-#include "business_logic/stories/perso_vault/perso_vault_account_checks.h"
+#include "business_logic/stories/perso_vault/methods/account_password_methods.h"
 
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
@@ -117,7 +117,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> parseAndFold(const std::string& t
 // The list states of one device over a personal vault, as the start-up wires them, with the
 // real estimator on the workers.
 struct Screens {
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
     VaultListOrchestrator vaultList{registry, currentErrorReporter()};
     std::shared_ptr<const PersoVaultStateUnlocked> state;

@@ -57,9 +57,9 @@
 #include "gui/shell/app_initializer.h"
 #include "gui/shell/app_links.h"
 #include "gui/shell/app_shell_services.h"
+#include "gui/shell/app_start_error.h"
 #include "gui/shell/qt_app_window.h"
 #include "gui/shell/shell_frame.h"
-#include "gui/shell/start_error_page.h"
 #include "gui/shell/window_geometry.h"
 #include "gui/support/support_dialogs.h"
 
@@ -131,8 +131,8 @@ AppLinkHandlers::Handler contactLinks(std::shared_ptr<DeviceEnvironment> environ
 
 // The vault screen's devices tab: the vault's synchronised devices, or the pro account's.
 QWidget* devicesTab(const DevicesServices& services, bool isPro, QWidget* parent) {
-    if (isPro) return makeProDevicesView(services, parent);
-    return makePersoDevicesView(services, parent);
+    if (isPro) return makeProDeviceListView(services, parent);
+    return makePersoDeviceListView(services, parent);
 }
 
 QCoro::Task<void> handleTotpLink(std::shared_ptr<DeviceEnvironment> environment, TotpLinkCallbacks callbacks,
@@ -305,7 +305,7 @@ ComposedProgram::~ComposedProgram() {
 QCoro::Task<bool> ComposedProgram::start() {
     auto showStartError = [this](const StartupFailure& failure) {
         _app = nullptr;
-        showStartErrorPage(*_seams.window, failure, _settings.supportEmail);
+        AppStartError::run(*_seams.window, failure, _settings.supportEmail);
     };
     auto run = bootstrap(_startup, std::move(showStartError));
     co_return co_await std::move(run);
@@ -388,7 +388,7 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     support.reporter = environment->reporter;
     _support = std::make_shared<SupportStories>(std::move(support));
     _rating = appRating(environment);
-    pages.suggestAppRating = [rating = _rating, window = _window] {
+    pages.suggestAppRatingIfNeeded = [rating = _rating, window = _window] {
         detach(rating->storyRequestReviewOnce([window](bool isPerso) { return askForRating(window, isPerso); }),
                QStringLiteral("AppRating.storyRequestReviewOnce"));
     };
@@ -502,7 +502,7 @@ QCoro::Task<void> ComposedProgram::_startSocketServer() {
         if (!_pages) throw std::logic_error("a browser request came before the pages exist");
         return _pages;
     };
-    BrowserExtensionUiPorts ports;
+    BrowserUIEvents ports;
     const std::weak_ptr<StartupContext> context = _context;
     ports.onUnlockVaultBrowserRequest = [pages, context](std::int64_t vaultIndex) {
         const auto held = context.lock();
@@ -547,13 +547,13 @@ void ComposedProgram::_runApp() {
                                 const auto held = weak.lock();
                                 return std::shared_ptr<WindowControl>(held ? held->appWindow : nullptr);
                             },
-                            std::move(tray), environment->isAppVisible.get(),
+                            std::move(tray), environment->isAppVisibleNotifier.get(),
                             [app](std::function<void()> work) { app->afterFirstFrame(std::move(work)); }});
     _shellServices =
         std::make_unique<AppShellServices>(*_app, *_frame, environment, _seams.urlLauncher,
                                            AppShellSettings{cachedAppVersion(), _settings.downloadPageUrl});
     // Under the emergency message's banner.
-    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBanner));
+    if (_browserSetups) _app->banners().addBanner(new SocketErrorBanner(_browserSetups->showSocketErrorBannerNotifier));
     _clipboardLockWatch = std::make_unique<SecureClipboardLockWatch>(environment, _seams.clearClipboard);
 
     auto& services = _frame->services().services();

@@ -9,7 +9,7 @@
 
 namespace kelvaro {
 
-int CascadeRegistry::addCascadeNotifier(std::function<void()> recompute, std::vector<int> dependencies) {
+int CascadeStateNotifier::addCascadeNotifier(std::function<void()> recompute, std::vector<int> dependencies) {
     int depth = 0;
     for (int dependency : dependencies) {
         if (auto it = _references.find(dependency); it != _references.end()) depth = std::max(depth, it->second.depth);
@@ -18,7 +18,7 @@ int CascadeRegistry::addCascadeNotifier(std::function<void()> recompute, std::ve
     _maxDepth = std::max(_maxDepth, depth);
 
     const int index = _nextIndex;
-    _references.insert_or_assign(index, Reference{depth, std::move(dependencies), recompute});
+    _references.insert_or_assign(index, CascadeValueReference{depth, std::move(dependencies), recompute});
     _indicesByDepth[depth].push_back(index);
     // Taken before computing: a compute may create (and so register) values it reads.
     _nextIndex = index + 1;
@@ -26,7 +26,7 @@ int CascadeRegistry::addCascadeNotifier(std::function<void()> recompute, std::ve
     return index;
 }
 
-void CascadeRegistry::removeCascadeNotifier(int index) {
+void CascadeStateNotifier::removeCascadeNotifier(int index) {
     auto it = _references.find(index);
     if (it == _references.end()) return;
     auto& sameDepth = _indicesByDepth[it->second.depth];
@@ -34,7 +34,7 @@ void CascadeRegistry::removeCascadeNotifier(int index) {
     _references.erase(it);
 }
 
-void CascadeRegistry::recomputeAllInOrder(int changedIndex) {
+void CascadeStateNotifier::recomputeAllInOrder(int changedIndex) {
     std::vector<int> changed{changedIndex};
     for (int depth = 0; depth <= _maxDepth; ++depth) {
         auto level = _indicesByDepth.find(depth);
@@ -56,7 +56,7 @@ void CascadeRegistry::recomputeAllInOrder(int changedIndex) {
     }
 }
 
-std::optional<int> CascadeRegistry::depthOf(int index) const {
+std::optional<int> CascadeStateNotifier::depthOf(int index) const {
     auto it = _references.find(index);
     if (it == _references.end()) return std::nullopt;
     return it->second.depth;

@@ -17,11 +17,11 @@
 
 namespace kelvaro {
 
-class CascadeRegistry {
+class CascadeStateNotifier {
 public:
-    CascadeRegistry() = default;
-    CascadeRegistry(const CascadeRegistry&) = delete;
-    CascadeRegistry& operator=(const CascadeRegistry&) = delete;
+    CascadeStateNotifier() = default;
+    CascadeStateNotifier(const CascadeStateNotifier&) = delete;
+    CascadeStateNotifier& operator=(const CascadeStateNotifier&) = delete;
 
     // Registers one value and returns its index. A value with dependencies is recomputed at once,
     // so its initial value is replaced before anyone can observe it. Dependencies that are not
@@ -37,14 +37,15 @@ public:
     int nextIndex() const { return _nextIndex; }
 
 private:
-    struct Reference {
+    // One registered value.
+    struct CascadeValueReference {
         int depth;
         std::vector<int> dependencies;
         std::function<void()> recompute;
     };
 
     int _nextIndex = 0;
-    std::unordered_map<int, Reference> _references;
+    std::unordered_map<int, CascadeValueReference> _references;
     std::map<int, std::vector<int>> _indicesByDepth;
     int _maxDepth = 0;
 };
@@ -64,19 +65,19 @@ public:
     using Compute = std::function<T()>;
 
     // A root: no compute, no dependencies.
-    CascadeValueNotifier(T initialValue, std::shared_ptr<CascadeRegistry> registry)
+    CascadeValueNotifier(T initialValue, std::shared_ptr<CascadeStateNotifier> registry)
         : CascadeValueNotifier(Compute{}, {}, std::move(initialValue), std::move(registry)) {}
 
     // A derived value: compute reads the values whose cascadeIdx are listed in dependencies.
     CascadeValueNotifier(Compute compute, std::vector<int> dependencies, T initialValue,
-                         std::shared_ptr<CascadeRegistry> registry)
+                         std::shared_ptr<CascadeStateNotifier> registry)
         : Observable<T>(std::move(initialValue)), _compute(std::move(compute)), _registry(std::move(registry)) {
         _cascadeIdx = _registry->addCascadeNotifier([this] { _recompute(); }, std::move(dependencies));
         if (_registry->depthOf(_cascadeIdx) == 0) {
             // The first listener of a root, so the derived values are up to date before any screen hears.
             // The registry is held for the whole pass: a listener may destroy the last values
             // that own it.
-            std::weak_ptr<CascadeRegistry> registry = _registry;
+            std::weak_ptr<CascadeStateNotifier> registry = _registry;
             int index = _cascadeIdx;
             _propagation = this->subscribe([registry, index] {
                 if (const auto held = registry.lock()) held->recomputeAllInOrder(index);
@@ -92,7 +93,7 @@ public:
     void letReplacedGoOnWorker() { _replacedOnWorker = true; }
 
     int cascadeIdx() const { return _cascadeIdx; }
-    const std::shared_ptr<CascadeRegistry>& registry() const { return _registry; }
+    const std::shared_ptr<CascadeStateNotifier>& registry() const { return _registry; }
 
 protected:
     const char* _notifyContext() const override { return "CascadeValueNotifier.notifyListeners"; }
@@ -117,7 +118,7 @@ private:
     }
 
     Compute _compute;
-    std::shared_ptr<CascadeRegistry> _registry;
+    std::shared_ptr<CascadeStateNotifier> _registry;
     int _cascadeIdx = -1;
     Subscription _propagation;
     bool _replacedOnWorker = false;

@@ -14,6 +14,7 @@ namespace {
 class SilentReporter final : public ErrorReporter {
 public:
     void addLog(const QString&) override {}
+    void writeLocalLog(const QString&) override {}
     void reportException(const QString&, const QString&, std::exception_ptr, LogLevel) override {}
 };
 
@@ -26,11 +27,16 @@ std::shared_ptr<ErrorReporter>& slot() {
 
 const char* toName(LogLevel level) {
     switch (level) {
-        case LogLevel::debug: return "debug";
-        case LogLevel::info: return "info";
-        case LogLevel::warning: return "warning";
-        case LogLevel::error: return "error";
-        case LogLevel::fatal: return "fatal";
+        case LogLevel::debug:
+            return "debug";
+        case LogLevel::info:
+            return "info";
+        case LogLevel::warning:
+            return "warning";
+        case LogLevel::error:
+            return "error";
+        case LogLevel::fatal:
+            return "fatal";
     }
     return "error";
 }
@@ -40,14 +46,18 @@ std::shared_ptr<ErrorReporter> currentErrorReporter() {
     return slot();
 }
 
-ErrorReporter& errorReporter() { return *currentErrorReporter(); }
+ErrorReporter& errorReporter() {
+    return *currentErrorReporter();
+}
 
 void setErrorReporter(std::shared_ptr<ErrorReporter> reporter) {
     std::lock_guard lock(gMutex);
     slot() = reporter ? std::move(reporter) : std::make_shared<SilentReporter>();
 }
 
-void addLog(const QString& message) { currentErrorReporter()->addLog(message); }
+void addLog(const QString& message) {
+    currentErrorReporter()->addLog(message);
+}
 
 QString stackTraceOrCurrent(const std::exception_ptr& error) {
     QString trace = stackTraceOf(error);

@@ -19,6 +19,8 @@ public:
     virtual ~ErrorReporter() = default;
     // A breadcrumb line (every story logs its name through it first).
     virtual void addLog(const QString& message) = 0;
+    // A line of the device's local log, as it is: no breadcrumb, nothing sent.
+    virtual void writeLocalLog(const QString& line) = 0;
     // A failure with the name of the story in which it happened.
     virtual void reportException(const QString& stackTrace, const QString& storyName, std::exception_ptr error,
                                  LogLevel level = LogLevel::error) = 0;

@@ -8,16 +8,18 @@
 namespace kelvaro {
 
 struct KelvaroApiResponse {
-    QString url;           // the address called
+    QString url;           // the address called, query included
     QString body;          // the answer's body
     int statusCode = 0;    // the HTTP status
-    QString reasonPhrase;  // the transport's status text
+    QString reasonPhrase;  // the status in decimal: the server's own phrase is not carried
 
-    // Diagnostic text: the body, the query and any user-info are left out. One multi-argument
-    // arg(), so a "%1" inside the address stays text.
+    // Diagnostic text, "KelvaroApiResponse(url: <url>, body: <body>, statusCode: <code>,
+    // reasonPhrase: <reasonPhrase>)": the address without its query and user-info, the body by its
+    // shape, since both may hold secrets. One multi-argument arg(), so a "%1" inside the address
+    // stays text.
     QString toString() const {
-        return QStringLiteral("KelvaroApiResponse(url: %1, statusCode: %2, reasonPhrase: %3)")
-            .arg(redactedUrl(url), QString::number(statusCode), reasonPhrase);
+        return QStringLiteral("KelvaroApiResponse(url: %1, body: %2, statusCode: %3, reasonPhrase: %4)")
+            .arg(redactedUrl(url), bodyShape(body), QString::number(statusCode), reasonPhrase);
     }
 };
 

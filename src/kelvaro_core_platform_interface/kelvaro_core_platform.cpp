@@ -86,9 +86,9 @@ QCoro::Task<QString> KelvaroCorePlatform::encryptToStringWithKey(QString, QByteA
     co_return QString();
 }
 
-QCoro::Task<NativeDecryptionResult> KelvaroCorePlatform::decryptStringWithKey(QString, QByteArray) {
+QCoro::Task<DecryptionResult> KelvaroCorePlatform::decryptStringWithKey(QString, QByteArray) {
     throw UnimplementedOperationError();
-    co_return NativeDecryptionResult{};
+    co_return DecryptionResult{};
 }
 
 QCoro::Task<QString> KelvaroCorePlatform::encryptWithPassword(QString, QString) {

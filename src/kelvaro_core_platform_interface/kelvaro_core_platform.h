@@ -5,6 +5,7 @@
 // until the companion's implementation registers itself.
 
 #include "kelvaro_core_platform_interface/biometry_results.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 #include "kelvaro_core_platform_interface/keychain_results.h"
 #include "kelvaro_core_platform_interface/native_request.h"
 #include "kelvaro_core_platform_interface/store_update_responses.h"
@@ -49,7 +50,7 @@ public:
     virtual QCoro::Task<KeychainDeleteResult> deleteKeychainItem(QString itemName, QString flavorName);
     // The key is 64 bytes.
     virtual QCoro::Task<QString> encryptToStringWithKey(QString message, QByteArray key);
-    virtual QCoro::Task<NativeDecryptionResult> decryptStringWithKey(QString encryptedMessage, QByteArray key);
+    virtual QCoro::Task<DecryptionResult> decryptStringWithKey(QString encryptedMessage, QByteArray key);
     // Not provided by any implementation.
     QCoro::Task<QString> encryptWithPassword(QString message, QString password);
     virtual QCoro::Task<HasUpdatesAvailableOnStoreResponse> hasUpdatesAvailableOnStore();

@@ -59,7 +59,7 @@ QCoro::Task<QString> KelvaroPlatform::encryptToStringWithKey(QString message, QB
     co_return co_await impl->encryptToStringWithKey(std::move(message), std::move(key));
 }
 
-QCoro::Task<NativeDecryptionResult> KelvaroPlatform::decryptStringWithKey(QString encryptedMessage, QByteArray key) {
+QCoro::Task<DecryptionResult> KelvaroPlatform::decryptStringWithKey(QString encryptedMessage, QByteArray key) {
     auto impl = KelvaroCorePlatform::instance();
     co_return co_await impl->decryptStringWithKey(std::move(encryptedMessage), std::move(key));
 }

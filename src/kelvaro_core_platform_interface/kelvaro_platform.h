@@ -21,7 +21,7 @@ public:
                                                                        QString flavorName);
     static QCoro::Task<KeychainDeleteResult> deleteKeychainItem(QString itemName, QString flavorName);
     static QCoro::Task<QString> encryptToStringWithKey(QString message, QByteArray key);
-    static QCoro::Task<NativeDecryptionResult> decryptStringWithKey(QString encryptedMessage, QByteArray key);
+    static QCoro::Task<DecryptionResult> decryptStringWithKey(QString encryptedMessage, QByteArray key);
     static QCoro::Task<QString> encryptWithPassword(QString message, QString password);
     static QCoro::Task<HasUpdatesAvailableOnStoreResponse> hasUpdatesAvailableOnStore();
     static QCoro::Task<StoreUpdateResponse> installWindowsStoreUpdate(StoreUpdateProgressCallback onProgress);

@@ -128,8 +128,7 @@ QCoro::Task<QString> MethodChannelKelvaroCore::encryptToStringWithKey(QString me
     co_return *encrypted;
 }
 
-QCoro::Task<NativeDecryptionResult> MethodChannelKelvaroCore::decryptStringWithKey(QString encryptedMessage,
-                                                                                   QByteArray key) {
+QCoro::Task<DecryptionResult> MethodChannelKelvaroCore::decryptStringWithKey(QString encryptedMessage, QByteArray key) {
     ChannelMap arguments;
     arguments.insert(QStringLiteral("encryptedMessage"), encryptedMessage);
     arguments.insert(QStringLiteral("key512Base64"), base64Encode(key));
@@ -139,7 +138,8 @@ QCoro::Task<NativeDecryptionResult> MethodChannelKelvaroCore::decryptStringWithK
     if (!authenticated) throw JsonFormatError("authenticationSuccess", "boolean");
     const auto value = channel::readOptText(map, QStringLiteral("value"));
     if (!value) throw JsonFormatError("value", "text");
-    co_return NativeDecryptionResult{*authenticated, *authenticated ? *value : QString()};
+    // A text that does not authenticate still comes with a "value", which is not kept.
+    co_return *authenticated ? DecryptionResult::success(*value) : DecryptionResult::error();
 }
 
 QCoro::Task<HasUpdatesAvailableOnStoreResponse> MethodChannelKelvaroCore::hasUpdatesAvailableOnStore() {

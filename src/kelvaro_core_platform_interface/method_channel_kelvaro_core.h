@@ -61,7 +61,7 @@ public:
                                                                 QString flavorName) override;
     QCoro::Task<KeychainDeleteResult> deleteKeychainItem(QString itemName, QString flavorName) override;
     QCoro::Task<QString> encryptToStringWithKey(QString message, QByteArray key) override;
-    QCoro::Task<NativeDecryptionResult> decryptStringWithKey(QString encryptedMessage, QByteArray key) override;
+    QCoro::Task<DecryptionResult> decryptStringWithKey(QString encryptedMessage, QByteArray key) override;
     QCoro::Task<HasUpdatesAvailableOnStoreResponse> hasUpdatesAvailableOnStore() override;
     QCoro::Task<StoreUpdateResponse> installWindowsStoreUpdate(StoreUpdateProgressCallback onProgress) override;
     bool isStoreApp() override;

@@ -34,12 +34,4 @@ struct NativeRequest {
     static NativeRequest fromArguments(const ChannelValue& arguments);
 };
 
-// The outcome of "decryptStringWithKey": whether the text authenticated under the key, and
-// the decrypted text (empty when it did not).
-struct NativeDecryptionResult {
-    bool authenticationSuccess = false;
-    QString value;
-    bool operator==(const NativeDecryptionResult&) const = default;
-};
-
 }  // namespace kelvaro

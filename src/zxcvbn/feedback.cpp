@@ -52,7 +52,7 @@ void get_dictionary_match_feedback(Feedback& feedback, const PasswordMatch& matc
         feedback.warning = texts.namesAreEasy;
     }
     const QString& word = match.token;
-    if (matchesStartUpper(word) || (matchesAllUpper(word) && word.toLower() != word))
+    if (START_UPPER.matches(word) || (ALL_UPPER.matches(word) && word.toLower() != word))
         feedback.suggestions.append(texts.capitalization);
     if (match.reversed && word.size() >= 4) feedback.suggestions.append(texts.reversedWords);
     if (match.l33t) feedback.suggestions.append(texts.predictableSubstitutions);

@@ -123,8 +123,8 @@ double nCk(double n, double k) {
 double uppercase_variations(const PasswordMatch& match) {
     const QString& word = match.token;
     // A token with no capital A–Z is its own lower case, and one with any is not.
-    if (word.isEmpty() || matchesAllLower(word)) return 1;
-    if (matchesStartUpper(word) || matchesEndUpper(word) || matchesAllUpper(word)) return 2;
+    if (word.isEmpty() || ALL_LOWER.matches(word)) return 1;
+    if (START_UPPER.matches(word) || END_UPPER.matches(word) || ALL_UPPER.matches(word)) return 2;
     double upper = 0, lower = 0;
     for (QChar c : word) {
         upper += isAsciiUpper(c.unicode()) ? 1 : 0;

@@ -37,13 +37,20 @@ QString lowerSameLength(QStringView text);
 // The same into n units at out, which may be text itself.
 void lowerSameLengthTo(const char16_t* text, qsizetype n, char16_t* out);
 
-// "^[A-Z][^A-Z]+$"
 bool matchesStartUpper(QStringView token);
-// "^[^A-Z]+[A-Z]$"
 bool matchesEndUpper(QStringView token);
-// "^[^a-z]+$"
 bool matchesAllUpper(QStringView token);
-// "^[^A-Z]+$"
 bool matchesAllLower(QStringView token);
+
+// A whole-token expression: its source form and the test written for it.
+struct TokenPattern {
+    const char* source;
+    bool (*matches)(QStringView token);
+};
+
+inline constexpr TokenPattern START_UPPER{"^[A-Z][^A-Z]+$", &matchesStartUpper};
+inline constexpr TokenPattern END_UPPER{"^[^A-Z]+[A-Z]$", &matchesEndUpper};
+inline constexpr TokenPattern ALL_UPPER{"^[^a-z]+$", &matchesAllUpper};
+inline constexpr TokenPattern ALL_LOWER{"^[^A-Z]+$", &matchesAllLower};
 
 }  // namespace kelvaro::zxcvbn

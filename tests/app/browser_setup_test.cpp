@@ -82,7 +82,7 @@ TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
     EXPECT_TRUE(
         spinUntil([&] { return p.toastShown(QStringLiteral("Communication established with Mozilla Firefox")); }));
 
-    const auto& sessions = p.program->browserExtensionSetups()->browserChannelSessions.value();
+    const auto& sessions = p.program->browserExtensionSetups()->browserChannelSessionsNotifier.value();
     EXPECT_EQ(sessions, (BrowserChannelSessions{{BrowserApp::firefox, sessionId}}));
 
     // The link of the web application opens the dialog.
@@ -185,7 +185,7 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.failure);
         ASSERT_TRUE(spinUntil(shown));
-        ASSERT_TRUE(page->addressBlock()->isVisible());
+        ASSERT_TRUE(page->fallbackUrlCopyPasting()->isVisible());
         const QString sessionId = sessionOf(*page->viewModel().state().address);
         const QString code = QString(*page->viewModel().state().code).remove(QLatin1Char(' '));
         ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
@@ -204,7 +204,7 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
         EXPECT_FALSE(page->viewModel().state().address);
         EXPECT_FALSE(page->viewModel().state().code);
         ASSERT_TRUE(page->restartButton()->isVisible());
-        EXPECT_FALSE(page->addressBlock()->isVisible());
+        EXPECT_FALSE(page->fallbackUrlCopyPasting()->isVisible());
 
         QTest::mouseClick(page->restartButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil(shown));

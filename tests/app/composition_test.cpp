@@ -95,6 +95,24 @@ TEST(Composition, TheStartAsksTheServerNothingBeforeTheWindowShows) {
     EXPECT_EQ(asked("get-emergency-message"), 1u);
 }
 
+// On a desktop without a notification area the tray cannot be made, so its "Quit" is nowhere:
+// closing the window ends the program instead of leaving it running, unlocked, out of reach.
+TEST(Composition, WithoutANotificationAreaClosingTheWindowQuits) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    int quits = 0;
+    PlatformSeams seams = p.seams();
+    seams.tray.createTrayIcon = []() -> std::unique_ptr<TrayIcon> { throw std::runtime_error("No system tray"); };
+    seams.tray.quitApplication = [&quits] { ++quits; };
+    ASSERT_TRUE(p.start(std::move(seams)));
+    p.app().flushAfterFirstFrame();
+    settle();
+
+    p.window->close();
+    EXPECT_FALSE(p.window->isVisible());
+    EXPECT_EQ(quits, 1);
+}
+
 // Whether a link opened a page or a dialog.
 bool linkIsHandled(RunningProgram& p, const QString& link) {
     const int pages = p.navigator().pageCount();

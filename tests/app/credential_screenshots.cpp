@@ -3,7 +3,7 @@
 // and what the menus of the rows open (the folder picker, the folder and deletion questions).
 #include "app/screenshot_worlds.h"
 
-#include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/pages/credentials/credential_filters.h"
 #include "gui/pages/credentials/folder_picker.h"
 #include "gui/pages/selection/credential_selection_app_bar.h"
 
@@ -57,9 +57,9 @@ void select(RunningProgram& p, const QString& first, const QStringList& others) 
     }
 }
 
-FolderPickerDialog* moveToPicker(RunningProgram& p) {
+FolderList* moveToPicker(RunningProgram& p) {
     chooseForCredential(p, QStringLiteral("Mailbox"), CredentialAction::move);
-    return dialogOnTop<FolderPickerDialog>(p);
+    return dialogOnTop<FolderList>(p);
 }
 
 TEST(Screenshots, TheCredentialListOfAnOpenVault) {
@@ -75,7 +75,7 @@ TEST(Screenshots, TheCredentialListOfAnOpenVault) {
         {QStringLiteral("credentials-filters"),
          [](RunningProgram& p) {
              QTest::mouseClick(credentials(p)->filtersButton(), Qt::LeftButton);
-             auto* filters = dialogOnTop<CredentialFiltersDialog>(p);
+             auto* filters = dialogOnTop<CredentialFilters>(p);
              ASSERT_NE(filters, nullptr);
              filters->checkBox(CredentialFilterBox::showWeakPasswords)->click();
              p.passTime();

@@ -2,8 +2,8 @@
 // entries, the creation pages it opens, the tiles of the list and their menus.
 #include "app/running_program.h"
 
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "gui/controls/buttons.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/totp_card.h"

@@ -4,7 +4,7 @@
 #include "app/running_program.h"
 
 #include "gui/pages/master_password/password_dialog.h"
-#include "gui/shell/start_error_page.h"
+#include "gui/shell/app_start_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +34,7 @@ TEST(DataFolder, ASecondProgramOnTheSameFolderSaysSoAndNeverOpensTheVaults) {
         EXPECT_FALSE(runTask(second.program->start()));
         EXPECT_EQ(second.program->environment(), nullptr);
         EXPECT_EQ(second.program->app(), nullptr);
-        auto* page = dynamic_cast<StartErrorPage*>(second.window->centralWidget());
+        auto* page = dynamic_cast<AppStartErrorTranslatedMessage*>(second.window->centralWidget());
         ASSERT_NE(page, nullptr);
         EXPECT_EQ(page->messageLabel()->text(), qtTrId("exception_data_folder_in_use"));
         EXPECT_TRUE(page->errorLabel()->isHidden());
@@ -77,7 +77,7 @@ TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
     QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
     const QString said = qtTrId("exception_unreadable_vault_file").arg(qtTrId("file_problem_not_a_regular_file"));
     ASSERT_TRUE(spinUntil([&] { return p.toastShown(said); }));
-    ASSERT_TRUE(spinUntil([&] { return !p.environment().unlockInProgress; }));
+    ASSERT_TRUE(spinUntil([&] { return !p.environment().vaultUnlockInProgress; }));
     EXPECT_EQ(p.dialogs().count(), 0);
 
     // The vault's file put back, the next tap asks for the password and opens it.

@@ -21,7 +21,7 @@ View* devicesTab(RunningProgram& p, std::size_t tiles) {
         return tab->tiles().size() == tiles;
     });
     p.passTime();
-    if constexpr (std::is_same_v<View, PersoDevicesView>) readDevicesLater(p);
+    if constexpr (std::is_same_v<View, PersoDeviceListView>) readDevicesLater(p);
     return tab;
 }
 
@@ -53,7 +53,7 @@ std::size_t otherThanThis(DeviceListFrame* tab) {
 }
 
 ConnectNewDeviceScreen* pairingPage(RunningProgram& p) {
-    auto* tab = devicesTab<PersoDevicesView>(p, 2);
+    auto* tab = devicesTab<PersoDeviceListView>(p, 2);
     if (!tab) return nullptr;
     QTest::mouseClick(tab->addButton(), Qt::LeftButton);
     return pageShown<ConnectNewDeviceScreen>(p);
@@ -65,21 +65,21 @@ TEST(Screenshots, TheDevicesOfAnOpenPersonalVault) {
     auto& world = shots.world;
 
     shootScenes(world.carla, kOpenedWithItsPassword, {{QStringLiteral("devices-perso-single"), [](RunningProgram& p) {
-                                                           ASSERT_NE(devicesTab<PersoDevicesView>(p, 1), nullptr);
+                                                           ASSERT_NE(devicesTab<PersoDeviceListView>(p, 1), nullptr);
                                                        }}});
 
     const std::vector<Scene> scenes{
         {QStringLiteral("devices-perso-list"),
-         [](RunningProgram& p) { ASSERT_NE(devicesTab<PersoDevicesView>(p, 2), nullptr); }},
+         [](RunningProgram& p) { ASSERT_NE(devicesTab<PersoDeviceListView>(p, 2), nullptr); }},
         {QStringLiteral("devices-perso-menu"),
          [](RunningProgram& p) {
-             auto* tab = devicesTab<PersoDevicesView>(p, 2);
+             auto* tab = devicesTab<PersoDeviceListView>(p, 2);
              ASSERT_NE(tab, nullptr);
              openTileMenu(tab, otherThanThis(tab));
          }},
         {QStringLiteral("devices-perso-revoke"),
          [](RunningProgram& p) {
-             auto* tab = devicesTab<PersoDevicesView>(p, 2);
+             auto* tab = devicesTab<PersoDeviceListView>(p, 2);
              ASSERT_NE(tab, nullptr);
              chooseForTile(p, tab, otherThanThis(tab), 0);
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
@@ -96,23 +96,23 @@ TEST(Screenshots, TheDevicesOfAnOpenProVault) {
     const Opening opening = proOpening(world);
     const std::vector<Scene> scenes{
         {QStringLiteral("devices-pro-list"),
-         [](RunningProgram& p) { ASSERT_NE(devicesTab<ProDevicesView>(p, 2), nullptr); }},
+         [](RunningProgram& p) { ASSERT_NE(devicesTab<ProDeviceListView>(p, 2), nullptr); }},
         {QStringLiteral("devices-pro-menu"),
          [](RunningProgram& p) {
-             auto* tab = devicesTab<ProDevicesView>(p, 2);
+             auto* tab = devicesTab<ProDeviceListView>(p, 2);
              ASSERT_NE(tab, nullptr);
              openTileMenu(tab, otherThanThis(tab));
          }},
         {QStringLiteral("devices-pro-rename"),
          [](RunningProgram& p) {
-             auto* tab = devicesTab<ProDevicesView>(p, 2);
+             auto* tab = devicesTab<ProDeviceListView>(p, 2);
              ASSERT_NE(tab, nullptr);
              chooseForTile(p, tab, otherThanThis(tab), 0);
              ASSERT_NE(dialogOnTop<TextEditDialog>(p), nullptr);
          }},
         {QStringLiteral("devices-pro-revoke"),
          [](RunningProgram& p) {
-             auto* tab = devicesTab<ProDevicesView>(p, 2);
+             auto* tab = devicesTab<ProDeviceListView>(p, 2);
              ASSERT_NE(tab, nullptr);
              chooseForTile(p, tab, otherThanThis(tab), 1);
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
@@ -141,7 +141,7 @@ TEST(Screenshots, TheOnlyDeviceOfAProAccount) {
     auto& world = shots.world;
     const Opening opening = proOpening(world);
     shootScenes(world.world, opening, {{QStringLiteral("devices-pro-revoke-this-only"), [](RunningProgram& p) {
-                                            auto* tab = devicesTab<ProDevicesView>(p, 1);
+                                            auto* tab = devicesTab<ProDeviceListView>(p, 1);
                                             ASSERT_NE(tab, nullptr);
                                             chooseForTile(p, tab, 0, 1);
                                             ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);

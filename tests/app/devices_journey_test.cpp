@@ -78,7 +78,7 @@ TEST(DevicesJourney, ADevicePairedFromTheTabIsListedWithItsStatusThenRevokedAndR
     createVaultWithPassword(laptop, QStringLiteral("Home"));
     ASSERT_FALSE(HasFatalFailure());
 
-    auto* tab = openDevicesTab<PersoDevicesView>(laptop);
+    auto* tab = openDevicesTab<PersoDeviceListView>(laptop);
     ASSERT_NE(tab, nullptr);
     ASSERT_EQ(tab->tiles().size(), 1u);
     EXPECT_TRUE(tab->warningShown()) << "a vault on one device only";
@@ -184,7 +184,7 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && p.dialogs().count() == 0; }));
     p.passTime();
 
-    auto* tab = openDevicesTab<ProDevicesView>(p);
+    auto* tab = openDevicesTab<ProDeviceListView>(p);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(spinUntil([&] {
         p.passTime();

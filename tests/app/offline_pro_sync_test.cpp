@@ -1,9 +1,17 @@
 // A pro vault edited while the device is offline: the change waits on the device and reaches
-// the company's server once the network is back, with nothing for the user to do.
+// the company's server once the network is back, with nothing for the user to do. Also where
+// the platform cannot tell that the network went and came back: then the requests tell.
 #include "app/pro_vault_pages.h"
 
+#include "../business_logic/platform_and_web_services/perso_api/loopback_http_companion.h"
+#include "business_logic/business_state/connectivity/request_connectivity_source.h"
+#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "gui/controls/panels.h"
+#include "gui/controls/sync_button.h"
+#include "gui/l10n/exception_translations.h"
+#include "support/fake_server_http_host.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +50,140 @@ TEST(OfflineProSync, AnEditMadeOfflineReachesTheCompanyWhenTheNetworkReturns) {
         return vault->pendingEvents().empty();
     }));
     EXPECT_EQ(uploads(), before + 1);
+}
+
+// The pro vault set up from the pages against the servers over HTTP, and opened.
+std::int64_t setUpProVaultOverHttp(RunningProgram& p, const FakeProServer& company, const QString& proUrl) {
+    auto* address = openAddressPage(p);
+    EXPECT_NE(address, nullptr);
+    if (!address) return -1;
+    typeInto(address->urlField(), proUrl);
+    QTest::mouseClick(address->nextButton(), Qt::LeftButton);
+    ProVaultEmailSetupScreen* email = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+        p.passTime();
+        return (email = p.current<ProVaultEmailSetupScreen>()) != nullptr;
+    }));
+    if (!email) return -1;
+    typeInto(email->emailField(), kCompanyUser);
+    QTest::mouseClick(email->nextButton(), Qt::LeftButton);
+    EmailConfirmationScreen* confirmation = nullptr;
+    EXPECT_TRUE(spinUntil([&] {
+        p.passTime();
+        return (confirmation = p.current<EmailConfirmationScreen>()) != nullptr;
+    }));
+    if (!confirmation) return -1;
+    const std::int64_t index = onlyProVault(p);
+    const auto code = company.validationCodeOf(deviceIdOf(p, index));
+    EXPECT_TRUE(code.has_value());
+    typeInto(confirmation->codeField(), code.value_or(QString()));
+    QTest::mouseClick(confirmation->validateButton(), Qt::LeftButton);
+    chooseFirstPassword(p);
+    return index;
+}
+
+// The program's own probe, counted so that the test knows when each has had its answer.
+QCoro::Task<bool> countedProbe(int* answeredOrNot, QUrl origin) {
+    bool answered = false;
+    try {
+        answered = co_await RequestConnectivitySource::headOfOrigin(std::move(origin));
+    } catch (...) {
+        ++*answeredOrNot;
+        throw;
+    }
+    ++*answeredOrNot;
+    co_return answered;
+}
+
+// No network-information service: the desktop without one. The development server's fakes on
+// 127.0.0.1 go down and come back at the same address with what they stored; the program finds
+// out by itself, on the probe's timer (fake time here), and sends the change it kept.
+TEST(OfflineProSync, WithoutNetworkInformationAnEditMadeWhileTheServerIsDownReachesItWhenItIsBack) {
+    ProgramWorld world;
+    // On the real clock, as the development server's: the program's fake time runs ahead while
+    // it waits for real answers, and would expire the device's sessions.
+    auto company = std::make_shared<FakeProServer>();
+    company->addUser(kCompanyUser);
+    FakeServerHttpHost host;
+    host.registerServer(QStringLiteral("/"), world.network.personalServer);
+    host.registerServer(QStringLiteral("/pro"), std::make_shared<FakeProServerHost>(company));
+    const quint16 port = host.listenOnLoopback();
+    ASSERT_NE(port, 0);
+    const QString proUrl = host.origin() + QStringLiteral("/pro");
+    world.network.personalServer->registerProServer(proUrl);
+    world.network.persoServerBaseUrl = persoServerBaseUrlFor(host.origin());
+    LoopbackHttpCompanion companion;  // the program's requests go over HTTP
+
+    RunningProgram p(world);
+    PlatformSeams seams = p.seams();
+    QtConnectivitySource::Options platform;
+    platform.reporter = p.engineReporter;
+    platform.timers = world.network.timers;
+    platform.networkInformation = [] { return static_cast<QNetworkInformation*>(nullptr); };
+    int probes = 0;
+    platform.probe = [&probes](QUrl origin) { return countedProbe(&probes, std::move(origin)); };
+    seams.connectivity = std::make_shared<QtConnectivitySource>(std::move(platform));
+    ASSERT_TRUE(p.start(std::move(seams)));
+
+    const std::int64_t index = setUpProVaultOverHttp(p, *company, proUrl);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto vault = proVaultOrchestrator(p.environment(), index);
+    ASSERT_TRUE(vault && vault->isUnlocked());
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->offlineWarning()->isShown());
+    const auto uploads = [&] { return company->requestCount(QStringLiteral("update-vault-data")); };
+    const int before = uploads();
+
+    // The server goes down; the account is made on the device, its upload finds no one.
+    host.stopListening();
+    addAccount(p, QStringLiteral("Intranet"), QStringLiteral("https://intranet.company.test"), kCompanyUser,
+               QStringLiteral("intranet-Secret-93"));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(spinUntil([&] { return !p.environment().connectivity().value(); }));
+    EXPECT_FALSE(vault->pendingEvents().empty());
+    // What the user sees: the vault offline, and a synchronisation button that cannot be pressed.
+    EXPECT_TRUE(screen->offlineWarning()->isShown());
+    EXPECT_FALSE(screen->syncButton()->isEnabled());
+    EXPECT_EQ(screen->syncButton()->toolTip(), QStringLiteral("No network connection"));
+    // A move, which must not run offline, is refused in the words kept for that, instead of
+    // being sent and failing with the transport's text.
+    QString accountId;
+    for (const auto& account : vault->unlockedState()->internetAccounts)
+        if (account->name == QStringLiteral("Intranet")) accountId = account->id;
+    std::exception_ptr refused;
+    try {
+        runTaskRethrowing(vault->elements().moveInternetAccount(accountId, QStringLiteral("0_0"), true));
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    EXPECT_EQ(errorText(refused), QStringLiteral("This operation is forbidden when offline to avoid inconsistencies."));
+
+    // Minutes pass with the server still down: the probes, 30 s, 1, 2 and 4 min apart, find no
+    // one, and the change waits.
+    for (const auto delay :
+         {std::chrono::seconds(30), std::chrono::seconds(60), std::chrono::seconds(120), std::chrono::seconds(240)}) {
+        const int sent = probes;
+        world.network.timers->advance(delay);
+        ASSERT_TRUE(spinUntil([&] { return probes == sent + 1; }));
+    }
+    EXPECT_FALSE(p.environment().connectivity().value());
+    EXPECT_FALSE(vault->pendingEvents().empty());
+    EXPECT_EQ(uploads(), before);
+
+    // Back at the same address, with what it held: the next probe finds it and the change goes.
+    ASSERT_EQ(host.listenOnLoopback(port), port);
+    EXPECT_TRUE(spinUntil([&] {
+        world.network.timers->advance(std::chrono::seconds(30));
+        settle();
+        return vault->pendingEvents().empty();
+    }));
+    EXPECT_TRUE(p.environment().connectivity().value());
+    EXPECT_EQ(uploads(), before + 1);
+    EXPECT_FALSE(screen->offlineWarning()->isShown());
+    // Once that synchronisation is over, the button can be pressed again.
+    EXPECT_TRUE(spinUntil([&] { return screen->syncButton()->isEnabled(); }));
+    EXPECT_EQ(screen->syncButton()->toolTip(), QStringLiteral("Synchronised"));
 }
 
 }  // namespace

@@ -228,10 +228,10 @@ TEST(PairingJourney, AVaultIsRestoredThroughATrustedContact) {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList codes = t.codesFromContact(
         [](PersoVaultOrchestrator& x, QString relationship) {
-            return x.contacts().initDataBackupWithTrustedContact(relationship);
+            return x.dataBackups().initDataBackupWithTrustedContact(relationship);
         },
         [](PersoVaultOrchestrator& y, QString relationship) {
-            return y.contacts().sendContactDataBackupToRestore(relationship);
+            return y.dataBackups().sendContactDataBackupToRestore(relationship);
         });
     ASSERT_EQ(codes.size(), 2);
 
@@ -272,10 +272,10 @@ TEST(PairingJourney, AForgottenPasswordIsResetWithAContactsCode) {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList codes = t.codesFromContact(
         [](PersoVaultOrchestrator& x, QString relationship) {
-            return x.contacts().initMasterPasswordBackupWithTrustedContact(relationship);
+            return x.passwordBackups().initMasterPasswordBackupWithTrustedContact(relationship);
         },
         [](PersoVaultOrchestrator& y, QString relationship) {
-            return y.contacts().sendContactMasterPasswordBackup(relationship, true);
+            return y.passwordBackups().sendContactMasterPasswordBackup(relationship, true);
         });
     ASSERT_EQ(codes.size(), 2);
 

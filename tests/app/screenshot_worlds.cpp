@@ -21,7 +21,7 @@ std::shared_ptr<PersoVaultOrchestrator> currentPersonalVault(RunningProgram& p) 
 
 // An account stored through its story, as the creation page stores it.
 void storeAccount(const std::shared_ptr<DeviceEnvironment>& env, const char* name, const char* login,
-                         const char* password, const QString& parent, QStringList urls) {
+                  const char* password, const QString& parent, QStringList urls) {
     runTask(storyAddInternetAccount(env, {name, login, password, std::nullopt, parent, std::nullopt, urls}, {}));
 }
 
@@ -260,7 +260,7 @@ void furnish(PersoWorld& world) {
         for (auto* segment : anna.current<VaultScreen>()->segments())
             if (segment->tab() == VaultTab::devices) QTest::mouseClick(segment, Qt::LeftButton);
         settle();
-        auto* tab = dynamic_cast<PersoDevicesView*>(anna.current<VaultScreen>()->body());
+        auto* tab = dynamic_cast<PersoDeviceListView*>(anna.current<VaultScreen>()->body());
         ASSERT_NE(tab, nullptr);
         QTest::mouseClick(tab->addButton(), Qt::LeftButton);
         ConnectNewDeviceScreen* pairing = nullptr;
@@ -309,7 +309,7 @@ void furnish(PersoWorld& world) {
 // tab reads the time again each minute, which is done here at once: letting the timers run that
 // long would lock the vault). The other devices were last active long before the shots.
 void readDevicesLater(RunningProgram& p) {
-    auto* tab = tabBody<PersoDevicesView>(p);
+    auto* tab = tabBody<PersoDeviceListView>(p);
     ASSERT_NE(tab, nullptr);
     auto vault = currentPersonalVault(p);
     ASSERT_NE(vault, nullptr);

@@ -53,8 +53,8 @@ TEST(SelectionJourney, TwoAccountsSelectedFromTheirMenusAreMovedTogether) {
     EXPECT_EQ(bar->viewModel().state().count, 2);
 
     QTest::mouseClick(bar->moveButton(), Qt::LeftButton);
-    FolderPickerDialog* picker = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<FolderPickerDialog*>(p.dialogs().top())); }));
+    FolderList* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<FolderList*>(p.dialogs().top())); }));
     CredentialKey work;
     for (const auto& row : picker->viewModel().rows())
         if (row.element->name == QStringLiteral("Work")) work = row.key;

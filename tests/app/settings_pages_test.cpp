@@ -70,7 +70,7 @@ TEST_F(SettingsPages, TheChosenAutolockDelayLocksTheVaultAfterItAndNotBefore) {
 
     // The delay runs while the window is out of sight.
     p.window->hide();
-    ASSERT_TRUE(spinUntil([&] { return !p.environment().isAppVisible->value(); }));
+    ASSERT_TRUE(spinUntil([&] { return !p.environment().isAppVisibleNotifier->value(); }));
     p.world.network.timers->advance(seconds(59));
     settle();
     EXPECT_TRUE(vaultUnlocked(p));

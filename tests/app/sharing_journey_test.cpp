@@ -10,8 +10,8 @@
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
 #include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
-#include "gui/pages/sharing/pro_recipient_addition_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 #include "gui/pages/sharing/shared_vault_contact_picker.h"
 
 // The engine's test helpers bring a spinUntil of their own, as the pages' do: theirs is renamed.
@@ -248,8 +248,9 @@ TEST_F(SharingJourney, AProFolderSharedWithAReaderAnEditorAndABlindColleague) {
         // Four colleagues found by a search and added: each starts blind.
         ASSERT_TRUE(page->addButton()->isVisible());
         QTest::mouseClick(page->addButton(), Qt::LeftButton);
-        ProRecipientAdditionScreen* addition = nullptr;
-        ASSERT_TRUE(spinUntil([&] { return (addition = p.current<ProRecipientAdditionScreen>()) != nullptr; }));
+        ProSharedVaultRecipientAdditionScreen* addition = nullptr;
+        ASSERT_TRUE(
+            spinUntil([&] { return (addition = p.current<ProSharedVaultRecipientAdditionScreen>()) != nullptr; }));
         QTest::keyClicks(addition->searchField(), "corp");
         p.world.network.timers->advance(std::chrono::milliseconds(200));
         for (const auto& email : {kRita, kEddy, kBill, kXena}) {

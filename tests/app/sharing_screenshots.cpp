@@ -6,9 +6,9 @@
 #include "app/screenshot_worlds.h"
 
 #include "gui/pages/secure_code/secure_code_tile_content.h"
-#include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
-#include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/sharing/perso_shared_vault_creation_form_dialog.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -49,14 +49,14 @@ ProSharedVaultInfosScreen* teamWithTicks(RunningProgram& p, const QStringList& e
     return page;
 }
 
-ProRecipientAdditionScreen* addition(RunningProgram& p) {
+ProSharedVaultRecipientAdditionScreen* addition(RunningProgram& p) {
     auto* page = accesses(p, QStringLiteral("Team"));
     if (!page) return nullptr;
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
-    return pageShown<ProRecipientAdditionScreen>(p);
+    return pageShown<ProSharedVaultRecipientAdditionScreen>(p);
 }
 
-void typeSearch(RunningProgram& p, ProRecipientAdditionScreen* page, const QString& text) {
+void typeSearch(RunningProgram& p, ProSharedVaultRecipientAdditionScreen* page, const QString& text) {
     QTest::keyClicks(page->searchField(), text);
     p.passTime();
 }
@@ -159,7 +159,7 @@ TEST(Screenshots, SharingInAnOpenPersonalVault) {
                       const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::sharedFolder);
                       ASSERT_NE(entry, entries.end());
                       ASSERT_NO_FATAL_FAILURE(chooseAddEntry(credentials(p)->footer(), int(entry - entries.begin())));
-                      auto* dialog = dialogOnTop<PersoSharedVaultCreationDialog>(p);
+                      auto* dialog = dialogOnTop<PersoSharedVaultCreationFormDialog>(p);
                       ASSERT_NE(dialog, nullptr);
                       QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
                       settle();

@@ -103,7 +103,7 @@ TEST(QtObserver, SubscriptionEndsWithItsOwner) {
 
 namespace {
 struct Graph {
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     std::vector<std::string> computed;  // names in the order they were recomputed
 };
 }  // namespace
@@ -280,7 +280,7 @@ TEST(Observable, ListenerThatDestroysTheValue) {
 
 TEST(CascadeValueNotifier, ListenerThatDestroysTheWholeGraphDuringAPass) {
     // The registry is owned by the values only, so it dies with them.
-    auto registry = std::make_shared<CascadeRegistry>();
+    auto registry = std::make_shared<CascadeStateNotifier>();
     auto root = std::make_unique<CascadeValueNotifier<int>>(0, registry);
     auto child = std::make_unique<CascadeValueNotifier<int>>([&] { return root->value() + 1; },
                                                              std::vector<int>{root->cascadeIdx()}, 0, registry);

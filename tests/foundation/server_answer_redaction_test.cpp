@@ -53,8 +53,8 @@ TEST(ServerAnswerRedaction, ExceptionAndResponseTextsCarryNoSecret) {
         {UnexpectedApiResult::fromResponse(response).toString(),
          "UnexpectedApiResult: https://partner.example/api/connect returned 500, 500, -"},
         {response.toString(),
-         "KelvaroApiResponse(url: https://partner.example/api/connect, statusCode: 500, "
-         "reasonPhrase: 500)"},
+         "KelvaroApiResponse(url: https://partner.example/api/connect, body: JSON object with keys syncAuthCode, "
+         "error, statusCode: 500, reasonPhrase: 500)"},
         {NewEmailAddressException("s3cret@corp.example").toString(), "NewEmailAddressException"},
         {ConnectorForbiddenException("s3cret@mail.example is taken").toString(),
          "ConnectorForbiddenException (message of 28 characters)"},
@@ -72,7 +72,8 @@ TEST(ServerAnswerRedaction, ExceptionAndResponseTextsCarryNoSecret) {
 TEST(ServerAnswerRedaction, AResponseTextKeepsPercentEscapesOfItsAddress) {
     const KelvaroApiResponse response{"https://pro.example.com/a%2Fb%3F/api2/x", "", 404, "404"};
     EXPECT_EQ(response.toString(),
-              "KelvaroApiResponse(url: https://pro.example.com/a%2Fb%3F/api2/x, statusCode: 404, reasonPhrase: 404)");
+              "KelvaroApiResponse(url: https://pro.example.com/a%2Fb%3F/api2/x, body: empty body, statusCode: 404, "
+              "reasonPhrase: 404)");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ struct ListFixture {
                                                     [](const ContactPtr& c) { return c->hasMyMasterPasswordBackup; });
         };
         const auto plain = [this](const char* name) {
-            return [this, name](TrustedContactDTO, Confirm confirm, ContactStoryCallbacks cb) {
+            return [this, name](ContactPtr, Confirm confirm, ContactStoryCallbacks cb) {
                 return runFake(&log, QString::fromLatin1(name), {confirm}, cb.onSuccess, [cb] { cb.onError({}); });
             };
         };
@@ -142,25 +142,25 @@ struct ListFixture {
         d.cancelDataBackup = plain("cancelDataBackup");
         d.cancelMasterPasswordBackup = plain("cancelMasterPasswordBackup");
         d.deleteContact = plain("delete");
-        d.initMasterPasswordBackup = [this](TrustedContactDTO, ContactStoryCallbacks cb) {
+        d.initMasterPasswordBackup = [this](ContactPtr, ContactStoryCallbacks cb) {
             return runFake(&log, QStringLiteral("initMasterPasswordBackup"), {}, cb.onSuccess,
                            [cb] { cb.onError({}); });
         };
-        d.editName = [this](TrustedContactDTO, QString name, ContactStoryCallbacks cb) {
+        d.editName = [this](ContactPtr, QString name, ContactStoryCallbacks cb) {
             return runFake(&log, QStringLiteral("edit:") + name, {}, cb.onSuccess, [cb] { cb.onError({}); });
         };
-        d.generateDataBackupCode = [this](TrustedContactDTO, Confirm identity, ContactCodeCallbacks cb) {
+        d.generateDataBackupCode = [this](ContactPtr, Confirm identity, ContactCodeCallbacks cb) {
             return runFake(
                 &log, QStringLiteral("dataCode"), {identity}, [this, cb] { cb.onSuccess(log.transfer); },
                 [cb] { cb.onError({}); });
         };
-        d.generateMasterPasswordBackupCode = [this](TrustedContactDTO, Confirm identity, Confirm recent,
+        d.generateMasterPasswordBackupCode = [this](ContactPtr, Confirm identity, Confirm recent,
                                                     ContactCodeCallbacks cb) {
             return runFake(
                 &log, QStringLiteral("passwordCode"), {identity, recent}, [this, cb] { cb.onSuccess(log.transfer); },
                 [cb] { cb.onError({}); });
         };
-        d.reinvite = [this](TrustedContactDTO, ReinviteCallbacks cb) {
+        d.reinvite = [this](ContactPtr, ReinviteCallbacks cb) {
             return runFake(
                 &log, QStringLiteral("reinvite"), {},
                 [this, cb] { cb.onSuccess(log.transfer, QStringLiteral("Home")); }, [cb] { cb.onError({}); });
@@ -288,6 +288,7 @@ TEST(ContactList, ActionsAskFirstAndAnswerWithAToastOrAPage) {
 }
 
 TEST(NewContact, NameRuleAndCodeShape) {
+    LanguageGuard english(Language::en);
     const ContactList list{contact(QStringLiteral("Ann")), contact(QStringLiteral("Bob"))};
     const struct {
         const char* name;
@@ -305,17 +306,31 @@ TEST(NewContact, NameRuleAndCodeShape) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(contactNameError(QString::fromLatin1(c.name), list, c.initial), c.error);
     }
+    // The scan page's code field is the transfer-code field, with its own messages.
     const struct {
         const char* code;
-        bool ok;
+        std::optional<QString> error;
     } codes[] = {
-        {"AAAAAAAA-BBBBBBBB-CCCCCCCC", true},
-        {"AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDDDDD", false},
-        {"AAAAAAA-BBBBBBBB-CCCCCCCC", false},
-        {"AAAAAAAABBBBBBBBCCCCCCCC", false},
-        {"", false},
+        {"AAAAAAAA-BBBBBBBB-CCCCCCCC", std::nullopt},
+        {"AAAAAAAA-BBBBBBBB-CCCCCCCC-DDDDDDDD", QStringLiteral("Wrong format")},
+        {"AAAAAAA-BBBBBBBB-CCCCCCCC", QStringLiteral("Wrong format")},
+        {"AAAAAAAABBBBBBBBCCCCCCCC", QStringLiteral("Wrong format")},
+        {"", QStringLiteral("This field is required")},
     };
-    for (const auto& c : codes) EXPECT_EQ(isContactCodeShape(QString::fromLatin1(c.code)), c.ok) << c.code;
+    int retrievals = 0;
+    NewContactScanViewModel::Dependencies scan;
+    scan.retrieve = [&](QString, RetrieveContactNameCallbacks) -> QCoro::Task<void> {
+        ++retrievals;
+        co_return;
+    };
+    for (const auto& c : codes) {
+        SCOPED_TRACE(c.code);
+        NewContactScanViewModel scanning(scan);
+        scanning.setCode(QString::fromLatin1(c.code));
+        start(scanning.validate());
+        EXPECT_EQ(scanning.state().error, c.error);
+    }
+    EXPECT_EQ(retrievals, 1);
 }
 
 TEST(NewContact, InvitationTextsInBothLanguages) {
@@ -376,7 +391,7 @@ TEST(NewContact, FormsStopBadInputBeforeTheStoryAndMapItsAnswers) {
     scanning.setCode(QStringLiteral("AAAAAAAA-BBBBBBBB-CCCCCCC"));
     start(scanning.validate());
     EXPECT_EQ(retrievals, 0);
-    EXPECT_EQ(scanning.state().error, ContactCodeError::invalid);
+    EXPECT_EQ(scanning.state().error, QStringLiteral("Wrong format"));
     scanning.onScanned(QStringLiteral("kelvaro://contact-protocol?name=X&code=AAAAAAAA-BBBBBBBB-CCCCCCCC"));
     EXPECT_EQ(scanning.state().code, QStringLiteral("AAAAAAAA-BBBBBBBB-CCCCCCCC"));
     for (auto pick : {&RetrieveContactNameCallbacks::onSelfInvitation,

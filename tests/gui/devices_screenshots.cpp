@@ -42,7 +42,7 @@ Page* pageHolding(QWidget* body) {
     return page;
 }
 
-Shown<ProDevicesView> proTab(ProDevicesResult result, bool needsMore) {
+Shown<ProDeviceListView> proTab(ProDevicesResult result, bool needsMore) {
     auto sources = std::make_shared<Sources>();
     sources->proDevices.setValue(std::move(result));
     sources->needsMore.setValue(needsMore);
@@ -57,14 +57,14 @@ Shown<ProDevicesView> proTab(ProDevicesResult result, bool needsMore) {
         co_await std::move(ask);
     };
     d.storyRename = [](ProAuthorizedDevice, QString, EditProDeviceNameCallbacks) -> QCoro::Task<void> { co_return; };
-    Shown<ProDevicesView> shown;
+    Shown<ProDeviceListView> shown;
     shown.app = screenshotWindow();
     const WindowServices window = shown.app->windowServices();
     d.askName = [window](QString current) { return askDeviceName(window, std::move(current)); };
     d.confirmRevoke = [window](ProRevokeQuestion question) {
         return confirmProRevocation(window, std::move(question));
     };
-    shown.view = new ProDevicesView(std::move(d));
+    shown.view = new ProDeviceListView(std::move(d));
     shown.app->navigator().push(pageHolding(shown.view));
     testing::settle();
     return shown;

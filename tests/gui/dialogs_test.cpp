@@ -3,7 +3,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "gui/controls/buttons.h"
 #include "gui/dialogs/common_dialogs.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 
@@ -208,19 +208,19 @@ QByteArray twoPagePdf() {
 TEST(Dialogs, DocumentPageRetriesAFailedDownload) {
     TestWindow window;
     int calls = 0;
-    auto* page = new PdfViewPage(QUrl(QStringLiteral("https://example.org/tos.pdf")),
-                                 [] { return QStringLiteral("Terms"); },
-                                 [&calls](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
-                                     if (++calls == 1) throw std::runtime_error("no network");
-                                     co_return twoPagePdf();
-                                 });
+    auto* page = new PDFView(
+        QUrl(QStringLiteral("https://example.org/tos.pdf")), [] { return QStringLiteral("Terms"); },
+        [&calls](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
+            if (++calls == 1) throw std::runtime_error("no network");
+            co_return twoPagePdf();
+        });
     window.navigator().push(page);
     settle();
-    EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+    EXPECT_EQ(page->status(), PDFView::Status::failed);
     QTest::mouseClick(page->retryButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(page->attempt(), 2);
-    EXPECT_EQ(page->status(), PdfViewPage::Status::shown);
+    EXPECT_EQ(page->status(), PDFView::Status::shown);
     EXPECT_EQ(page->pageCount(), 2);
     page->showPage(1);
     EXPECT_EQ(page->currentPageIndex(), 1);
@@ -233,21 +233,22 @@ TEST(Dialogs, DocumentPageRetriesAFailedDownload) {
 TEST(Dialogs, DocumentPageDropsTheAnswerOfAnOlderAttempt) {
     TestWindow window;
     std::vector<std::shared_ptr<Completion<QByteArray>>> pending;
-    auto* page = new PdfViewPage(QUrl(QStringLiteral("https://example.org/p.pdf")), [] { return QString(); },
-                                 [&pending](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
-                                     auto answer = std::make_shared<Completion<QByteArray>>();
-                                     pending.push_back(answer);
-                                     co_return co_await *answer;
-                                 });
+    auto* page = new PDFView(
+        QUrl(QStringLiteral("https://example.org/p.pdf")), [] { return QString(); },
+        [&pending](QUrl) -> QCoro::Task<std::optional<QByteArray>> {
+            auto answer = std::make_shared<Completion<QByteArray>>();
+            pending.push_back(answer);
+            co_return co_await *answer;
+        });
     window.navigator().push(page);
     page->retry();  // a second attempt while the first still runs
     ASSERT_EQ(pending.size(), 2u);
     pending[1]->complete(std::nullopt);  // the current attempt fails
     settle();
-    EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+    EXPECT_EQ(page->status(), PDFView::Status::failed);
     pending[0]->complete(twoPagePdf());  // the older one answers late: ignored
     settle();
-    EXPECT_EQ(page->status(), PdfViewPage::Status::failed);
+    EXPECT_EQ(page->status(), PDFView::Status::failed);
 }
 
 // Where a widget stands in the window, in the window's coordinates.

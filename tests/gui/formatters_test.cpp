@@ -55,7 +55,7 @@ TEST(Formatters, ExpiryDateTypingDeletingAndPasting) {
             {"typed slash after one digit", "1|", "1/|", "1/|"},
             {"a digit typed in the middle puts the caret at the end", "1/|", "13|/", "13/|"},
         },
-        formatExpiryDate);
+        expiryDateTextFormatter);
 }
 
 TEST(Formatters, CardNumberGroupsOfFour) {
@@ -68,7 +68,7 @@ TEST(Formatters, CardNumberGroupsOfFour) {
             {"caret at the very start is left as typed", "1234 5678", "|12345678", "|12345678"},
             {"deleting in the middle regroups", "1234 5678|", "123|5678", "1235 678|"},
         },
-        formatBlankSpaceEveryFourDigits);
+        blankSpaceEveryFourDigitsFormatter);
 }
 
 TEST(Formatters, UpperCaseKeepsTheCaret) {
@@ -78,7 +78,7 @@ TEST(Formatters, UpperCaseKeepsTheCaret) {
             {"middle", "JOHN", "Jo|HN", "JO|HN"},
             {"accents", "", "élise|", "ÉLISE|"},
         },
-        formatUpperCase);
+        upperCaseTextFormatter);
 }
 
 TEST(Formatters, PairingCodeMask) {
@@ -90,13 +90,12 @@ TEST(Formatters, PairingCodeMask) {
             {"typing inside a group", "abc|", "abcd|", "abcd|"},
             {"the dash comes with the next character", "abcdefgh|", "abcdefghi|", "abcdefgh-i|"},
             {"no dash before a following character", "abcdefg|", "abcdefgh|", "abcdefgh|"},
-            {"paste with junk and spaces", "|", "AB cd_EF.gh 12345678 ZZZZzzzz|",
-             "ABcdEFgh-12345678-ZZZZzzzz|"},
+            {"paste with junk and spaces", "|", "AB cd_EF.gh 12345678 ZZZZzzzz|", "ABcdEFgh-12345678-ZZZZzzzz|"},
             {"input beyond the mask is cut", "abcdefgh-12345678-ZZZZzzzz|", "abcdefgh-12345678-ZZZZzzzzX|",
              "abcdefgh-12345678-ZZZZzzzz|"},
             {"deleting the dash gives it back", "abcdefgh-i|", "abcdefgh|i", "abcdefgh|-i"},
-            {"typing in the middle keeps the caret after the typed character", "abcdefgh-ijk",
-             "abcdX|efgh-ijk", "abcdX|efg-hijk"},
+            {"typing in the middle keeps the caret after the typed character", "abcdefgh-ijk", "abcdX|efgh-ijk",
+             "abcdX|efg-hijk"},
             {"caret in the middle follows its character", "abcdefgh-ijk", "abc|defgh-ijk", "abc|defgh-ijk"},
         },
         format);
@@ -125,7 +124,7 @@ TEST(Formatters, FieldFormatsWhatTheUserTypesAndPastes) {
     installFormatters(&field, {[](const TextValue&, const TextValue& n) {
                                    return filterCharacters(n, [](QChar c) { return c.isDigit() || c == u'/'; });
                                },
-                               formatExpiryDate});
+                               expiryDateTextFormatter});
     QTest::keyClicks(&field, QStringLiteral("1a2"));
     EXPECT_EQ(field.text(), QStringLiteral("12/"));
     QTest::keyClicks(&field, QStringLiteral("34"));

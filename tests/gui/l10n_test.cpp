@@ -144,9 +144,9 @@ TEST(Texts, LanguageOfThePreferredLanguages) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolveLanguage(c.preferred), c.expected) << c.preferred.join(',').toStdString();
-    EXPECT_EQ(lookupLanguage(QStringLiteral("fr_CH")), Language::fr);
+    EXPECT_EQ(lookupAppLocalizations(QStringLiteral("fr_CH")), Language::fr);
     try {
-        lookupLanguage(QStringLiteral("de_DE"));
+        lookupAppLocalizations(QStringLiteral("de_DE"));
         FAIL() << "German is not supported";
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("de_DE"), std::string::npos);

@@ -41,7 +41,7 @@ TEST_F(Toasts, StayFiveSecondsOrFifteenFromFiftyCharacters) {
     EXPECT_EQ(KelvaroNotifications::durationOf(short49), 5s);
     EXPECT_EQ(KelvaroNotifications::durationOf(long50), 15s);
 
-    toasts.notifyMultiple({{short49, NotificationType::info}, {long50, NotificationType::error}});
+    toasts.notifyWidgetMultiple({{short49, NotificationType::info}, {long50, NotificationType::error}});
     timers.advance(4999ms);
     EXPECT_EQ(texts().size(), 2u);
     timers.advance(1ms);
@@ -52,9 +52,9 @@ TEST_F(Toasts, StayFiveSecondsOrFifteenFromFiftyCharacters) {
 }
 
 TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
-    toasts.notifyMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
-                           {QStringLiteral("Cannot delete A"), NotificationType::error},
-                           {QStringLiteral("Cannot delete B"), NotificationType::error}});
+    toasts.notifyWidgetMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
+                                 {QStringLiteral("Cannot delete A"), NotificationType::error},
+                                 {QStringLiteral("Cannot delete B"), NotificationType::error}});
     const auto stacked = overlay->toasts();
     ASSERT_EQ(stacked.size(), 3u);
     EXPECT_EQ(overlay->offsetOf(stacked[0]), 30);
@@ -74,9 +74,9 @@ TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
 }
 
 TEST_F(Toasts, ATextGivenTwiceInOneStackShowsOnceWithTheLastKind) {
-    toasts.notifyMultiple({{QStringLiteral("Same"), NotificationType::success},
-                           {QStringLiteral("Other"), NotificationType::info},
-                           {QStringLiteral("Same"), NotificationType::error}});
+    toasts.notifyWidgetMultiple({{QStringLiteral("Same"), NotificationType::success},
+                                 {QStringLiteral("Other"), NotificationType::info},
+                                 {QStringLiteral("Same"), NotificationType::error}});
     const auto shown = overlay->toasts();
     ASSERT_EQ(shown.size(), 2u);
     auto* first = static_cast<KelvaroToastWidget*>(shown[0]);

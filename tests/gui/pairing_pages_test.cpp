@@ -43,7 +43,7 @@ TEST(TransferCode, TheCheckWantsThreeGroupsOfEight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(validatePhysicalTransferCode(QString::fromLatin1(c.code)), c.error);
+        EXPECT_EQ(codeValidator(QString::fromLatin1(c.code)), c.error);
     }
 }
 

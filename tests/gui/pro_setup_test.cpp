@@ -47,7 +47,7 @@ TEST(ProSetupFields, TheAddressAndTheEmailChecks) {
     };
     for (const auto& c : urls) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(proSetupUrlError(QString::fromUtf8(c.text)), c.error);
+        EXPECT_EQ(urlValidator(QString::fromUtf8(c.text)), c.error);
     }
     const struct {
         const char* text;
@@ -67,7 +67,7 @@ TEST(ProSetupFields, TheAddressAndTheEmailChecks) {
     };
     for (const auto& c : emails) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(proSetupEmailError(QString::fromUtf8(c.text)), c.error);
+        EXPECT_EQ(emailValidator(QString::fromUtf8(c.text)), c.error);
     }
 }
 

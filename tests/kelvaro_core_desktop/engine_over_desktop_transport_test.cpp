@@ -75,7 +75,7 @@ TEST(EngineOverDesktopTransport, AnUploadWhoseAnswerIsLostLeavesOneCopyOnTheServ
 
     // The server stores the upload, then the connection closes before its answer.
     const KelvaroEvent created = accountCreation("1_0", "pw");
-    onA->elements().addEvent(created);
+    onA->events().addEvent(created);
     ASSERT_EQ(server.postHook("personal/drop-next-answer", R"({"endpoint":"update-perso-vault-events"})"), 204);
     EXPECT_EQ(failureClass(onA->synchro().launchDeviceSynchro()), "HttpTransportException");
     EXPECT_EQ(copiesOnServer(a, *onA, created), 1);

@@ -39,19 +39,14 @@ protected:
         native->attach();
         MethodChannelKelvaroCore::registerWith(messenger);
     }
-    ~TransportOverLoopback() override {
-        KelvaroCorePlatform::setInstance(nullptr);
-    }
+    ~TransportOverLoopback() override { KelvaroCorePlatform::setInstance(nullptr); }
 
     // The requests, with their lines into this test's local log.
     QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
-        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter, writer());
+        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter);
     }
     QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) {
-        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter, writer());
-    }
-    ProxiedRequest::LocalLogWriter writer() {
-        return [this](const QString& line) { localLog.append(line); };
+        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter);
     }
 
     // Turns the event loop until the server has seen `count` requests.
@@ -82,7 +77,8 @@ protected:
     std::shared_ptr<testing::FakeTimerFactory> timers = std::make_shared<testing::FakeTimerFactory>();
     std::shared_ptr<KelvaroCoreDesktop> native;
     testing::ScopedRecordingReporter reporter;
-    QStringList localLog;
+    // The lines the transport wrote to the local log of the device.
+    QStringList& localLog = reporter.reporter->localLines;
 };
 
 TEST_F(TransportOverLoopback, PostReturnsA404ForTheCallerToJudge) {
@@ -204,8 +200,7 @@ TEST_F(TransportOverLoopback, APostIsSentOnceEvenWhenTheConnectionClosesBeforeTh
         SCOPED_TRACE(size);
         server.received.clear();
         const boost::json::object body{{"data", std::string(std::size_t(size), 'x')}};
-        EXPECT_THROW(runTaskRethrowing(postForJSON(server.url("/closes"), body)),
-                     HttpTransportException);
+        EXPECT_THROW(runTaskRethrowing(postForJSON(server.url("/closes"), body)), HttpTransportException);
         ASSERT_EQ(server.received.size(), 1u);
         EXPECT_GE(server.received[0].body.size(), size);
     }

@@ -43,7 +43,7 @@ TEST_F(MethodChannelKelvaroCoreTest, SendsEachMethodWithItsArgumentMap) {
     EXPECT_EQ(runTask(core->getBiometricKeychainItem("APP_KEY", "Unlock?", "Cancel")).status,
               BiometryGetStatus::cancelledByUser);
     EXPECT_EQ(runTask(KelvaroPlatform::encryptToStringWithKey("plain", key)), QString("cipher"));
-    EXPECT_EQ(runTask(KelvaroPlatform::decryptStringWithKey("cipher", key)), (NativeDecryptionResult{true, "plain"}));
+    EXPECT_EQ(runTask(KelvaroPlatform::decryptStringWithKey("cipher", key)), DecryptionResult::success("plain"));
 
     const QString keyBase64 = base64Encode(key);
     EXPECT_TRUE(native.callsOf("getDeviceType").front().arguments.isNull());
@@ -100,7 +100,7 @@ TEST_F(MethodChannelKelvaroCoreTest, KeyOperationsFailOnNoAnswerAnErrorTextOrAMi
 
     // Not authenticating is an answer, not a failure, and its text is not passed on.
     native.answer("decryptStringWithKey", ChannelMap{{"value", "garbage"}, {"authenticationSuccess", false}});
-    EXPECT_EQ(runTask(KelvaroPlatform::decryptStringWithKey("c", key)), (NativeDecryptionResult{false, {}}));
+    EXPECT_EQ(runTask(KelvaroPlatform::decryptStringWithKey("c", key)), DecryptionResult::error());
 }
 
 TEST_F(MethodChannelKelvaroCoreTest, ChannelFailuresReachTheCaller) {

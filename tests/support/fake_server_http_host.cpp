@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace kelvaro::testing {
 
@@ -116,6 +117,14 @@ quint16 FakeServerHttpHost::listenOnLoopback(quint16 port) {
     bind(server);
     _port = server->serverPort();
     return _port;
+}
+
+void FakeServerHttpHost::stopListening() {
+    for (auto* server : servers()) server->close();
+    std::vector<QPointer<QTcpSocket>> open;
+    for (const auto& [socket, connection] : _connections) open.emplace_back(socket);
+    for (const auto& socket : open)
+        if (socket) socket->abort();
 }
 
 QString FakeServerHttpHost::origin() const {

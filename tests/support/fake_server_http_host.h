@@ -41,6 +41,10 @@ public:
     void registerServer(const QString& pathPrefix, std::shared_ptr<FakeServer> server);
     // Listens on 127.0.0.1; 0 picks a free port. Returns the port, or 0 on failure.
     quint16 listenOnLoopback(quint16 port = 0);
+    // A server that went down: new connections are refused and open ones are cut. The servers
+    // keep what they store; listenOnLoopback(port()) brings them back at the same address.
+    void stopListening();
+    quint16 port() const { return _port; }
     // "http://127.0.0.1:<port>".
     QString origin() const;
     // Connections accepted and not yet closed.

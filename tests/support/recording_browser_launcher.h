@@ -12,12 +12,12 @@ namespace kelvaro::testing {
 
 class RecordingBrowserLauncher final : public BrowserLauncher {
 public:
-    QCoro::Task<std::vector<BrowserApp>> installedBrowsers() override {
+    QCoro::Task<std::vector<BrowserApp>> getInstalledBrowsers() override {
         // A copy: this compiler moves a member named in co_return.
         std::vector<BrowserApp> listed = installed;
         co_return listed;
     }
-    QCoro::Task<void> open(BrowserApp browser, QString address) override {
+    QCoro::Task<void> desktopOpenOrThrow(BrowserApp browser, QString address) override {
         if (refuse) throw CannotOpenBrowser(QStringLiteral("Test"), 1, QStringLiteral("refused"));
         opened.emplace_back(browser, address);
         co_return;

@@ -22,12 +22,14 @@ public:
     };
 
     void addLog(const QString& message) override { logs.append(message); }
+    void writeLocalLog(const QString& line) override { localLines.append(line); }
     void reportException(const QString& stackTrace, const QString& storyName, std::exception_ptr error,
                          LogLevel level) override {
         reports.push_back({stackTrace, storyName, error, level, describeError(error)});
     }
 
     QStringList logs;
+    QStringList localLines;  // lines of the local log written as they are
     std::vector<Report> reports;
 };
 

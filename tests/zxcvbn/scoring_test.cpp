@@ -2,6 +2,9 @@
 
 #include "zxcvbn/scoring.h"
 #include "zxcvbn/matching.h"
+#include "zxcvbn/text_rules.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,22 @@ TEST(EstimateGuesses, UppercaseAndL33tVariations) {
     l33t.token = QStringLiteral("4a4");
     l33t.sub = {{u'4', u'a'}};
     EXPECT_EQ(l33t_variations(l33t), 3);  // S = 2, U = 1: C(3, 1)
+}
+
+// The capitalisation rules are tested by hand over code units: each agrees with its expression.
+TEST(Scoring, TokenPatternsAgreeWithTheirExpressions) {
+    const QString tokens[] = {"",        "a",    "A",
+                              "Ab",      "aB",   "AB",
+                              "ab",      "Abc1", "1A",
+                              "12",      "A1B",  "\u00C9t\u00E9",
+                              "\u00E9A", "A\nb", "\u00C9T\u00C9",
+                              "-_!"};
+    for (const TokenPattern& pattern : {START_UPPER, END_UPPER, ALL_UPPER, ALL_LOWER}) {
+        const QRegularExpression expression(QString::fromLatin1(pattern.source));
+        for (const QString& token : tokens)
+            EXPECT_EQ(pattern.matches(token), expression.match(token).hasMatch())
+                << pattern.source << " on " << token.toStdString();
+    }
 }
 
 TEST(Scoring, HelpersFollowRealArithmetic) {

@@ -8,7 +8,7 @@
     X(UnknownError, exceptions, P, 1)                                       \
     X(WrongMasterPasswordException, authentication, U, 0)                   \
     X(VaultLockedException, authentication, P, 0)                          \
-    X(CorruptedVaultDataException, authentication, U, 0)                    \
+    X(CorruptedVaultDataException, authentication, U, 1)                    \
     X(PasswordChangeAbortedForBackupError, backup, P, 0)                    \
     X(PasswordBackupFailedException, backup, P, 0)                          \
     X(NoMasterPasswordBackupForThisContact, backup, P, 0)                   \

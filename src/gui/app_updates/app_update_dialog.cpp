@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/frame/app.h"
+#include "gui/frame/dialog_host.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/retranslate.h"
 
@@ -21,7 +22,7 @@ QLabel* line(QWidget* parent, TextFn text) {
 
 }  // namespace
 
-AppUpdateDialog::AppUpdateDialog(AppUpdateDialogRequest request, std::function<void()> onUpdate, QWidget* parent)
+ForceAppUpdate::ForceAppUpdate(AppUpdateDialogRequest request, std::function<void()> onUpdate, QWidget* parent)
     : AlertDialog<std::monostate>(parent) {
     const bool blocking = request.isBlocking;
     setDismissible(!blocking);
@@ -46,16 +47,21 @@ AppUpdateDialog::AppUpdateDialog(AppUpdateDialogRequest request, std::function<v
 AppUpdateDialogService::AppUpdateDialogService(App& app, std::shared_ptr<AppUpdateStories> stories)
     : _app(app), _stories(std::move(stories)) {}
 
-void AppUpdateDialogService::start() {
+ForceAppUpdate* showAppUpdateDialog(DialogHost& host, AppUpdateDialogRequest request, std::function<void()> onUpdate) {
+    auto* dialog = new ForceAppUpdate(std::move(request), std::move(onUpdate));
+    host.show(dialog);
+    return dialog;
+}
+
+void AppUpdateDialogService::usePeriodicAppVersionCheck() {
     _stories->onShowAppUpdateDialog = [this](AppUpdateDialogRequest request) {
         if (_open) return;
         _open = true;
         std::weak_ptr<AppUpdateStories> stories = _stories;
-        auto* dialog = new AppUpdateDialog(std::move(request), [stories] {
+        auto* dialog = showAppUpdateDialog(_app.navigator().dialogs(), std::move(request), [stories] {
             if (auto s = stories.lock()) detach(s->doUpdate(), QStringLiteral("doUpdate"));
         });
         QObject::connect(dialog, &DialogBase::closed, [this] { _open = false; });
-        _app.navigator().dialogs().show(dialog);
     };
     detach(_stories->checkForAppUpdates(), QStringLiteral("checkForAppUpdates"));
 }

@@ -16,10 +16,10 @@ namespace kelvaro {
 
 class App;
 
-class AppUpdateDialog final : public AlertDialog<std::monostate> {
+class ForceAppUpdate final : public AlertDialog<std::monostate> {
     Q_OBJECT
 public:
-    AppUpdateDialog(AppUpdateDialogRequest request, std::function<void()> onUpdate, QWidget* parent = nullptr);
+    ForceAppUpdate(AppUpdateDialogRequest request, std::function<void()> onUpdate, QWidget* parent = nullptr);
     QPushButton* laterButton() const { return _later; }  // none when blocking
     QPushButton* updateButton() const { return _update; }
 
@@ -28,12 +28,18 @@ private:
     QPushButton* _update = nullptr;
 };
 
-// usePeriodicAppVersionCheck: fills the stories' dialog slot (one dialog at a time, on the
-// window's dialog layer) and starts the first check.
+class DialogHost;
+
+// Opens the update dialog over the page shown; it closes on a click outside only when it is not
+// blocking.
+ForceAppUpdate* showAppUpdateDialog(DialogHost& host, AppUpdateDialogRequest request, std::function<void()> onUpdate);
+
+// The frame's service of the update check: fills the stories' dialog slot (one dialog at a
+// time) and starts the first check.
 class AppUpdateDialogService {
 public:
     AppUpdateDialogService(App& app, std::shared_ptr<AppUpdateStories> stories);
-    void start();
+    void usePeriodicAppVersionCheck();
     bool dialogOpen() const { return _open; }
 
 private:

@@ -25,7 +25,9 @@ ClipboardButton::Copier& copierSlot() {
 
 }  // namespace
 
-void ClipboardButton::setCopier(Copier copier) { copierSlot() = std::move(copier); }
+void ClipboardButton::setCopier(Copier copier) {
+    copierSlot() = std::move(copier);
+}
 
 ClipboardButton::ClipboardButton(std::optional<QString> value, TextFn label, bool sensitive,
                                  std::optional<TextFn> caption, QWidget* parent)
@@ -86,8 +88,9 @@ BigIconButton::BigIconButton(IconName iconName, std::function<void()> onPressed,
     setFixedSize(46, 46);
     setIconSize({20, 20});
     setIcon(kelvaroIcon(iconName, Qt::white, 20));
-    setStyleSheet(QStringLiteral("QToolButton { background: #2C5384; border-radius: 15px; margin: 8px; padding: 0; }"
-                                 "QToolButton:hover { background: #3A6AA6; }"));
+    setStyleSheet(
+        QStringLiteral("QToolButton { background: #2C5384; border-radius: 15px; margin: 8px; padding: 0; }"
+                       "QToolButton:hover { background: #3A6AA6; }"));
     connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }
 
@@ -129,7 +132,7 @@ AddFieldButton::AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent)
     });
 }
 
-QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) {
+QRButton::QRButton(QWidget* parent) : QPushButton(parent) {
     setEnabled(false);
     KelvaroThemeData::setRole(this, "filled");
     setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 36));

@@ -90,11 +90,11 @@ private:
     QMenu* _menu;
 };
 
-// The QR-scan button beside code fields: no camera here, so always the disabled placeholder.
-class QRButtonPlaceholder final : public QPushButton {
+// The QR-scan button beside code fields: there is no camera here, so it is always disabled.
+class QRButton final : public QPushButton {
     Q_OBJECT
 public:
-    explicit QRButtonPlaceholder(QWidget* parent = nullptr);
+    explicit QRButton(QWidget* parent = nullptr);
 };
 
 }  // namespace kelvaro

@@ -1,7 +1,7 @@
 #include "gui/controls/privacy_policy_tile.h"
 
 #include "gui/controls/icons.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/theme/kelvaro_theme_data.h"

@@ -127,7 +127,7 @@ private:
 // through to the entry; the icon is a button of its own that does the same.
 class SpeedDialEntryButton final : public QAbstractButton {
 public:
-    SpeedDialEntryButton(const SpeedDialEntry& entry, QWidget* parent) : QAbstractButton(parent) {
+    SpeedDialEntryButton(const KelvaroSpeedDialChild& entry, QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         auto* line = new QHBoxLayout(this);

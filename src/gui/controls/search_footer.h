@@ -21,7 +21,7 @@ class QToolButton;
 
 namespace kelvaro {
 
-struct SpeedDialEntry {
+struct KelvaroSpeedDialChild {
     TextFn label;
     QIcon icon;
     std::function<void()> onTap;
@@ -35,7 +35,7 @@ public:
         std::function<void(const QString&)> onSearch;
         std::function<void()> onClear;
         bool searchActive = false;
-        std::vector<SpeedDialEntry> addEntries;
+        std::vector<KelvaroSpeedDialChild> addEntries;
         Observable<bool>* addMenuOpen = nullptr;  // the add menu shows only with this flag
         std::vector<QWidget*> actions;
         TimerFactory* timers = &qtTimerFactory();

@@ -49,7 +49,7 @@
     </message>
     <message id="bx_disconnect_question">
         <source>Do you wish to disconnect the browser extension for %1?</source>
-        <translation>Voulez-vous déconnecter l'extension de navigateur de %1 ?</translation>
+        <translation>Voulez-vous déconnecter l'extension de navigateur de %1 ?</translation>
     </message>
     <message id="bx_disconnect_cancel">
         <source>Cancel</source>
@@ -105,7 +105,7 @@
     </message>
     <message id="bx_step_hack_detected">
         <source>Hack attempt detected!</source>
-        <translation>Tentative de piratage détectée !</translation>
+        <translation>Tentative de piratage détectée !</translation>
     </message>
     <message id="bx_setup_restart">
         <source>Start again</source>

@@ -156,8 +156,8 @@ Please note that if you lose all your devices and also have forgotten your maste
         <translation>CAREFUL: Before proceeding, make sure that the person who asks you to activate this procedure is indeed %1. Do not trust a simple written message. You must see %1 or talk to him or her on the phone to verify his identity. Without that, you could reveal %1's data to an usurper.</translation>
     </message>
     <message id="contacts_identity_confirm">
-        <source>This is %1, proceed</source>
-        <translation>This is %1, proceed</translation>
+        <source>THIS IS %1, PROCEED</source>
+        <translation>THIS IS %1, PROCEED</translation>
     </message>
     <message id="contacts_version_question">
         <source>What version of the app is your contact using?</source>

@@ -17,11 +17,11 @@ Attention, si vous perdez tous vos appareils et que vous avez également oublié
     </message>
     <message id="contacts_data_warning">
         <source>DANGER! You have not set up a backup of your vault with a trusted contact. If you lose all your devices, your data will be lost.</source>
-        <translation>DANGER ! Vous n'avez pas configuré de sauvegarde de votre coffre-fort auprès d'un contact de confiance. Si vous perdez tous vos appareils, vos données seront perdues.</translation>
+        <translation>DANGER ! Vous n'avez pas configuré de sauvegarde de votre coffre-fort auprès d'un contact de confiance. Si vous perdez tous vos appareils, vos données seront perdues.</translation>
     </message>
     <message id="contacts_password_warning">
         <source>DANGER! You have not set up a backup of your master password with a trusted contact. You will not be able to use the forgotten password procedure. Go to "menu" &gt; "Vault's password &amp; biometry" to active the backup.</source>
-        <translation>DANGER ! Vous n'avez pas configuré de sauvegarde de votre mot de passe maître auprès d'un contact de confiance. Vous ne pourrez pas utiliser la procédure de mot de passe oublié. Rendez-vous dans "menu" &gt; "Mot de passe de votre coffre &amp; biométrie" pour activer la sauvegarde.</translation>
+        <translation>DANGER ! Vous n'avez pas configuré de sauvegarde de votre mot de passe maître auprès d'un contact de confiance. Vous ne pourrez pas utiliser la procédure de mot de passe oublié. Rendez-vous dans "menu" &gt; "Mot de passe de votre coffre &amp; biométrie" pour activer la sauvegarde.</translation>
     </message>
     <message id="contacts_empty">
         <source>No trusted contacts.</source>
@@ -133,15 +133,15 @@ Attention, si vous perdez tous vos appareils et que vous avez également oublié
     </message>
     <message id="contacts_entrust_data_backup_message">
         <source>You are about to give %1 an access to an encrypted copy of your data. If you have a master password, %1 will not be able to read it. Do you want to proceed?</source>
-        <translation>Vous êtes sur le point de donner à %1 un accès à une copie chiffrée de vos données. Si vous avez un mot de passe principal, %1 ne pourra pas les lire. Voulez-vous continuer ?</translation>
+        <translation>Vous êtes sur le point de donner à %1 un accès à une copie chiffrée de vos données. Si vous avez un mot de passe principal, %1 ne pourra pas les lire. Voulez-vous continuer ?</translation>
     </message>
     <message id="contacts_revoke_data_backup_message">
         <source>%1 will no longer be able to help you recover your data in case you lose all your devices. Do you want to proceed?</source>
-        <translation>%1 ne pourra plus vous aider à récupérer vos données si vous perdez l'accès à tous vos appareils. Voulez-vous continuer ?</translation>
+        <translation>%1 ne pourra plus vous aider à récupérer vos données si vous perdez l'accès à tous vos appareils. Voulez-vous continuer ?</translation>
     </message>
     <message id="contacts_revoke_password_backup_message">
         <source>%1 will no longer be able to help you reset your master password. Do you want to proceed?</source>
-        <translation>%1 ne pourra plus vous aider à réinitialiser votre mot de passe maître. Voulez-vous continuer ?</translation>
+        <translation>%1 ne pourra plus vous aider à réinitialiser votre mot de passe maître. Voulez-vous continuer ?</translation>
     </message>
     <message id="contacts_proceed">
         <source>Proceed</source>
@@ -156,12 +156,12 @@ Attention, si vous perdez tous vos appareils et que vous avez également oublié
         <translation>ATTENTION : Avant de procéder, assurez-vous que la personne qui vous demande d'activer cette procédure est bien %1. Ne vous fiez pas à un simple message écrit. Vous devez voir %1 ou lui parler au téléphone pour vérifier son identité. Sans ça, vous risqueriez de dévoiler les données de %1 à un usurpateur.</translation>
     </message>
     <message id="contacts_identity_confirm">
-        <source>This is %1, proceed</source>
-        <translation>C'est %1, continuer</translation>
+        <source>THIS IS %1, PROCEED</source>
+        <translation>C'EST %1, CONTINUER</translation>
     </message>
     <message id="contacts_version_question">
         <source>What version of the app is your contact using?</source>
-        <translation>Quelle version de l'application votre contact utilise-t-il ?</translation>
+        <translation>Quelle version de l'application votre contact utilise-t-il ?</translation>
     </message>
     <message id="contacts_version_old">
         <source>7.0 to 7.3</source>
@@ -315,7 +315,7 @@ Notez que ce lien est privé et ne peut être utilisé qu'une seule fois. Il ne 
     </message>
     <message id="contacts_forgotten_activated_with">
         <source>You have activated the password forgotten procedure with the following contact:</source>
-        <translation>Vous avez activé la procédure de mot de passe oublié avec le contact suivant :</translation>
+        <translation>Vous avez activé la procédure de mot de passe oublié avec le contact suivant :</translation>
     </message>
     <message id="contacts_forgotten_deactivate">
         <source>Deactivate forgotten password procedure</source>

@@ -9,7 +9,7 @@
     </message>
     <message id="devices_perso_warning">
         <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, your data will be lost forever.</source>
-        <translation>DANGER ! Vous n'avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
+        <translation>DANGER ! Vous n'avez pas synchronisé votre coffre sur un autre appareil. En cas de problème avec cet appareil, vos données seront définitivement perdues.</translation>
     </message>
     <message id="devices_add_tooltip">
         <source>Connect a new device</source>
@@ -126,7 +126,7 @@ Si vous craignez que vos données n'aient été compromises, modifiez tous vos m
     </message>
     <message id="devices_pro_warning">
         <source>DANGER! you have not synced your vault on any other device. If there is a problem with this device, and if you've also forgotten your master password, your data will be lost forever.</source>
-        <translation>DANGER ! Vous n'avez pas synchronisé votre coffre sur un autre appareil. En cas de problème sur cet appareil, si vous avez également oublié votre mot de passe maître, vos données seront définitivement perdues.</translation>
+        <translation>DANGER ! Vous n'avez pas synchronisé votre coffre sur un autre appareil. En cas de problème sur cet appareil, si vous avez également oublié votre mot de passe maître, vos données seront définitivement perdues.</translation>
     </message>
     <message id="devices_pro_unknown_error">
         <source>Unknown error</source>
@@ -182,7 +182,7 @@ Si vous craignez que vos données n'aient été compromises, modifiez tous vos m
     </message>
     <message id="devices_pro_revoke_only_device">
         <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
-        <translation>DANGER ! C'est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu'à partir d'un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
+        <translation>DANGER ! C'est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu'à partir d'un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
     </message>
 </context>
 </TS>

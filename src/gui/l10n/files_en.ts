@@ -40,8 +40,8 @@
         <translation>The settings file cannot be read: %1. Default settings are used; at the next change of a setting it is kept aside and a new file is written.</translation>
     </message>
     <message id="settings_wrong_type">
-        <source>The setting %1 holds a value of an unexpected type: its default is used.</source>
-        <translation>The setting %1 holds a value of an unexpected type: its default is used.</translation>
+        <source>The setting “%1” could not be read: it is back to its default.</source>
+        <translation>The setting “%1” could not be read: it is back to its default.</translation>
     </message>
     <message id="exception_data_folder_in_use">
         <source>Kelvaro is already running with this data folder: use its window, or its icon in the notification area.</source>
@@ -66,6 +66,66 @@
     <message id="start_error_file">
         <source>The file %1 of the data folder cannot be used: %2.</source>
         <translation>The file %1 of the data folder cannot be used: %2.</translation>
+    </message>
+    <message id="settings_damaged">
+        <source>The settings file was damaged and has been repaired: the settings it no longer held are back to their defaults. Its damaged text is kept in %1.</source>
+        <translation>The settings file was damaged and has been repaired: the settings it no longer held are back to their defaults. Its damaged text is kept in %1.</translation>
+    </message>
+    <message id="settings_wrong_type_of_vault">
+        <source>The setting “%1” of the vault “%2” could not be read: it is back to its default.</source>
+        <translation>The setting “%1” of the vault “%2” could not be read: it is back to its default.</translation>
+    </message>
+    <message id="setting_name_has_password">
+        <source>Vault protected by a master password</source>
+        <translation>Vault protected by a master password</translation>
+    </message>
+    <message id="setting_name_has_forced_backup_updates">
+        <source>Backups refreshed with your trusted contacts</source>
+        <translation>Backups refreshed with your trusted contacts</translation>
+    </message>
+    <message id="setting_name_uses_biometry">
+        <source>Biometric authentication</source>
+        <translation>Biometric authentication</translation>
+    </message>
+    <message id="setting_name_auto_lock_delay">
+        <source>Auto-lock delay</source>
+        <translation>Auto-lock delay</translation>
+    </message>
+    <message id="setting_name_auto_lock_delay_server_max">
+        <source>Longest auto-lock delay allowed by your company</source>
+        <translation>Longest auto-lock delay allowed by your company</translation>
+    </message>
+    <message id="setting_name_auto_lock_delay_server_default">
+        <source>Auto-lock delay set by your company</source>
+        <translation>Auto-lock delay set by your company</translation>
+    </message>
+    <message id="setting_name_autolock_with_session">
+        <source>Automatically lock vault when session gets locked</source>
+        <translation>Automatically lock vault when session gets locked</translation>
+    </message>
+    <message id="setting_name_secure_clipboard">
+        <source>Automatically clear clipboard 45 seconds after a copy</source>
+        <translation>Automatically clear clipboard 45 seconds after a copy</translation>
+    </message>
+    <message id="setting_name_folded_folders">
+        <source>Folded folders</source>
+        <translation>Folded folders</translation>
+    </message>
+    <message id="setting_name_app_rating">
+        <source>Request to rate the application</source>
+        <translation>Request to rate the application</translation>
+    </message>
+    <message id="setting_name_browser_extension_force_safe">
+        <source>Safe set-up of the browser extensions</source>
+        <translation>Safe set-up of the browser extensions</translation>
+    </message>
+    <message id="setting_name_browser_extension_quick_mode">
+        <source>Browser extensions connected in quick mode</source>
+        <translation>Browser extensions connected in quick mode</translation>
+    </message>
+    <message id="setting_name_window_geometry">
+        <source>Size and position of the window</source>
+        <translation>Size and position of the window</translation>
     </message>
 </context>
 </TS>

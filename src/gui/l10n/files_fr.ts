@@ -40,8 +40,8 @@
         <translation>Le fichier des réglages ne peut pas être lu : %1. Les réglages par défaut sont utilisés ; au prochain changement d'un réglage, il sera mis de côté et un nouveau fichier sera écrit.</translation>
     </message>
     <message id="settings_wrong_type">
-        <source>The setting %1 holds a value of an unexpected type: its default is used.</source>
-        <translation>Le réglage %1 contient une valeur d'un type inattendu : sa valeur par défaut est utilisée.</translation>
+        <source>The setting “%1” could not be read: it is back to its default.</source>
+        <translation>Le réglage « %1 » n'a pas pu être lu : il reprend sa valeur par défaut.</translation>
     </message>
     <message id="exception_data_folder_in_use">
         <source>Kelvaro is already running with this data folder: use its window, or its icon in the notification area.</source>
@@ -66,6 +66,66 @@
     <message id="start_error_file">
         <source>The file %1 of the data folder cannot be used: %2.</source>
         <translation>Le fichier %1 du dossier de données ne peut pas être utilisé : %2.</translation>
+    </message>
+    <message id="settings_damaged">
+        <source>The settings file was damaged and has been repaired: the settings it no longer held are back to their defaults. Its damaged text is kept in %1.</source>
+        <translation>Le fichier des réglages était endommagé et a été réparé : les réglages qu'il ne contenait plus reprennent leur valeur par défaut. Son texte endommagé est conservé dans %1.</translation>
+    </message>
+    <message id="settings_wrong_type_of_vault">
+        <source>The setting “%1” of the vault “%2” could not be read: it is back to its default.</source>
+        <translation>Le réglage « %1 » du coffre-fort « %2 » n'a pas pu être lu : il reprend sa valeur par défaut.</translation>
+    </message>
+    <message id="setting_name_has_password">
+        <source>Vault protected by a master password</source>
+        <translation>Coffre-fort protégé par un mot de passe maître</translation>
+    </message>
+    <message id="setting_name_has_forced_backup_updates">
+        <source>Backups refreshed with your trusted contacts</source>
+        <translation>Sauvegardes mises à jour auprès de vos contacts de confiance</translation>
+    </message>
+    <message id="setting_name_uses_biometry">
+        <source>Biometric authentication</source>
+        <translation>Authentification par biométrie</translation>
+    </message>
+    <message id="setting_name_auto_lock_delay">
+        <source>Auto-lock delay</source>
+        <translation>Délai de verrouillage automatique</translation>
+    </message>
+    <message id="setting_name_auto_lock_delay_server_max">
+        <source>Longest auto-lock delay allowed by your company</source>
+        <translation>Délai de verrouillage automatique maximal autorisé par votre entreprise</translation>
+    </message>
+    <message id="setting_name_auto_lock_delay_server_default">
+        <source>Auto-lock delay set by your company</source>
+        <translation>Délai de verrouillage automatique fixé par votre entreprise</translation>
+    </message>
+    <message id="setting_name_autolock_with_session">
+        <source>Automatically lock vault when session gets locked</source>
+        <translation>Verrouiller le coffre-fort automatiquement lorsque la session est verrouillée</translation>
+    </message>
+    <message id="setting_name_secure_clipboard">
+        <source>Automatically clear clipboard 45 seconds after a copy</source>
+        <translation>Effacer automatiquement le presse-papier 45 secondes après une copie</translation>
+    </message>
+    <message id="setting_name_folded_folders">
+        <source>Folded folders</source>
+        <translation>Dossiers repliés</translation>
+    </message>
+    <message id="setting_name_app_rating">
+        <source>Request to rate the application</source>
+        <translation>Demande d'évaluation de l'application</translation>
+    </message>
+    <message id="setting_name_browser_extension_force_safe">
+        <source>Safe set-up of the browser extensions</source>
+        <translation>Configuration sécurisée des extensions de navigateur</translation>
+    </message>
+    <message id="setting_name_browser_extension_quick_mode">
+        <source>Browser extensions connected in quick mode</source>
+        <translation>Extensions de navigateur connectées en mode rapide</translation>
+    </message>
+    <message id="setting_name_window_geometry">
+        <source>Size and position of the window</source>
+        <translation>Taille et position de la fenêtre</translation>
     </message>
 </context>
 </TS>

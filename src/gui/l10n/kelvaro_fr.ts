@@ -1397,7 +1397,7 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
     </message>
     <message id="credential_share_confirm">
         <source>Are you sure you want to share this credential?</source>
-        <translation>Êtes-vous sûr de vouloir partager cet identifiant ?</translation>
+        <translation>Êtes-vous sûr de vouloir partager cet identifiant ?</translation>
     </message>
     <message id="credential_share_display_name">
         <source>Your name to display for this shared credential</source>
@@ -1449,7 +1449,7 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
     </message>
     <message id="connector_deletion_failed_warning">
         <source>Do you want to force the deletion of this item in your vault anyway? Your account will not be deleted on the website itself.</source>
-        <translation>Voulez-vous forcer la suppression de cet élément dans votre coffre-fort malgré tout ? Votre compte ne sera pas supprimé sur le site lui-même.</translation>
+        <translation>Voulez-vous forcer la suppression de cet élément dans votre coffre-fort malgré tout ? Votre compte ne sera pas supprimé sur le site lui-même.</translation>
     </message>
     <message id="connector_deletion_force">
         <source>Force deletion</source>
@@ -1505,7 +1505,7 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
     </message>
     <message id="folder_delete_confirm_title">
         <source>Delete this folder?</source>
-        <translation>Supprimer ce dossier ?</translation>
+        <translation>Supprimer ce dossier ?</translation>
     </message>
     <message id="folder_delete_confirm_text">
         <source>All the associated data will be deleted forever</source>

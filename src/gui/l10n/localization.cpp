@@ -35,7 +35,7 @@ std::optional<Language> supportedLanguageOf(const QString& name) {
     }
 }
 
-Language lookupLanguage(const QString& name) {
+Language lookupAppLocalizations(const QString& name) {
     if (auto language = supportedLanguageOf(name)) return *language;
     throw std::invalid_argument("Unsupported locale \"" + name.toStdString() +
                                 "\": the interface speaks only English (en) and French (fr)");

@@ -30,8 +30,9 @@ QString localeName(Language language);
 // The language of a locale name ("fr_CA", "en-GB", "fr"), when it is English or French.
 // Country and script are ignored; deprecated subtags are read the platform's way.
 std::optional<Language> supportedLanguageOf(const QString& localeName);
-// As above, but any other language fails with std::invalid_argument naming the locale.
-Language lookupLanguage(const QString& localeName);
+// The language whose text set serves the locale, as above; any other language fails with
+// std::invalid_argument naming the locale.
+Language lookupAppLocalizations(const QString& localeName);
 // The first of the user's preferred languages that is English or French decides; English
 // when none is.
 Language resolveLanguage(const QStringList& preferredLanguages);

@@ -13,7 +13,7 @@
     </message>
     <message id="pro_setup_url_error">
         <source>An error occured. Are you sure this is the URL of an Kelvaro PRO server?</source>
-        <translation>Une erreur est survenue. Êtes-vous sûr qu'il s'agit bien d'une URL de serveur Kelvaro PRO ?</translation>
+        <translation>Une erreur est survenue. Êtes-vous sûr qu'il s'agit bien d'une URL de serveur Kelvaro PRO ?</translation>
     </message>
     <message id="pro_setup_email_heading">
         <source>PRO vault setup</source>

@@ -61,6 +61,10 @@
         <source>Unshare</source>
         <translation>Annuler le partage</translation>
     </message>
+    <message id="shared_credential_edit_folder">
+        <source>Cannot edit [Folder] here</source>
+        <translation>Impossible de modifier [Dossier] ici</translation>
+    </message>
     <message id="shared_credential_leave">
         <source>No longer receive
 this item</source>

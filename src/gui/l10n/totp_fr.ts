@@ -46,7 +46,7 @@
     </message>
     <message id="strength_suggestions">
         <source>Suggestions:</source>
-        <translation>Suggestions :</translation>
+        <translation>Suggestions :</translation>
     </message>
 </context>
 </TS>

@@ -127,13 +127,14 @@ std::chrono::milliseconds KelvaroNotifications::durationOf(const QString& text) 
     return text.size() >= 50 ? std::chrono::seconds(15) : std::chrono::seconds(5);
 }
 
-void KelvaroNotifications::notify(const QString& text, NotificationType type) const {
+void KelvaroNotifications::_notifyWidget(const QString& text, NotificationType type) const {
     auto* target = overlay();
     if (!target) return;
     target->showToast(new KelvaroToastWidget(text, type), 30, durationOf(text), true);
 }
 
-void KelvaroNotifications::notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries) const {
+void KelvaroNotifications::notifyWidgetMultiple(
+    const std::vector<std::pair<QString, NotificationType>>& entries) const {
     auto* target = overlay();
     if (!target) return;
     // An ordered map: the first position of a text, the kind given last.

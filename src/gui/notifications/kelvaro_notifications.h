@@ -44,21 +44,22 @@ public:
 
     ToastOverlay* overlay() const;
 
-    void error(const QString& text) const { notify(text, NotificationType::error); }
-    void success(const QString& text) const { notify(text, NotificationType::success); }
-    void info(const QString& text) const { notify(text, NotificationType::info); }
-    void warning(const QString& text) const { notify(text, NotificationType::warning); }
+    void error(const QString& text) const { _notifyWidget(text, NotificationType::error); }
+    void success(const QString& text) const { _notifyWidget(text, NotificationType::success); }
+    void info(const QString& text) const { _notifyWidget(text, NotificationType::info); }
+    void warning(const QString& text) const { _notifyWidget(text, NotificationType::warning); }
 
-    // One toast, 30 px above the bottom edge, replacing every toast on screen.
-    void notify(const QString& text, NotificationType type) const;
     // One toast per entry, all shown together and stacked upwards (30, 94, 158 px…), each
     // leaving at its own time. A text given twice shows once, with the kind given last.
-    void notifyMultiple(const std::vector<std::pair<QString, NotificationType>>& entries) const;
+    void notifyWidgetMultiple(const std::vector<std::pair<QString, NotificationType>>& entries) const;
 
     // 15 s for a text of 50 UTF-16 code units or more, else 5 s.
     static std::chrono::milliseconds durationOf(const QString& text);
 
 private:
+    // One toast, 30 px above the bottom edge, replacing every toast on screen.
+    void _notifyWidget(const QString& text, NotificationType type) const;
+
     QPointer<ToastOverlay> _overlay;
 };
 

@@ -18,12 +18,15 @@
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/helpers/platform_flags.h"
+#include "business_logic/services/helpers/version_comparison.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/setup_error_reporter.h"
 #include "foundation/async.h"
+#include "foundation/error_reporting.h"
 #include "gui/l10n/exception_translations.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/shell/qt_app_window.h"
+#include "gui/shell/settings_problem_text.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 
 #include "foundation/exceptions/files_exceptions.h"
@@ -78,7 +81,7 @@ void makeFileOwners(const Context& c) {
     DeviceEnvironment::Options options = c->environmentOptions;
     options.files = c->files;
     options.clock = c->clock;
-    const QString release = releaseFromVersion(c->appVersionWithBuild);
+    const QString release = removeSuffixFromVersion(getAppVersionWithBuildNumber(*c));
     if (!release.isEmpty()) options.appVersion = release;
     c->environment = DeviceEnvironment::create(std::move(options));
     c->logger = c->environment->localLogger;
@@ -91,7 +94,7 @@ QCoro::Task<void> initErrorReporter(Context c) {
     ErrorReporterSetup setup;
     setup.localLogger = c->logger;
     setup.deviceUuid = c->deviceUuid;
-    setup.appVersionWithBuild = c->appVersionWithBuild;
+    setup.appVersionWithBuild = getAppVersionWithBuildNumber(*c);
     // The runner is the rest of this sequence, which goes on once the reporter runs.
     // Named locals: GCC 12 may destroy temporaries of a co_await expression twice.
     AppRunner noRunner;
@@ -137,14 +140,17 @@ void addSessionLockListener(const Context& c) {
     KelvaroPlatformChannel::addPlatformSessionLockListener(std::move(hooks));
 }
 
-QString settingsProblemText(const SettingsProblem& problem) {
-    switch (problem.kind) {
-        case SettingsProblem::Kind::unreadableFile:
-            return qtTrId("settings_unreadable").arg(fileProblemText(problem.fileProblem));
-        case SettingsProblem::Kind::wrongType:
-            return qtTrId("settings_wrong_type").arg(problem.key);
-    }
-    return {};
+// A vault's name as the vault list shows it.
+VaultNameOf vaultNamesOf(const Context& c) {
+    std::weak_ptr<DeviceEnvironment> weak = c->environment;
+    return [weak](std::int64_t index) -> std::optional<QString> {
+        const auto environment = weak.lock();
+        if (!environment) return std::nullopt;
+        const auto vault = environment->vaultList->vaultDTOWithId(index);
+        if (!vault) return std::nullopt;
+        if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&*vault)) return perso->name;
+        return std::get<ProVaultPublicDescription>(*vault).config.bankName;
+    };
 }
 
 // Said once the frame and its toasts are there, in one toast (a toast replaces the one before);
@@ -153,9 +159,10 @@ void tellWhatTheStartUpRepaired(const Context& c) {
     QStringList said;
     if (c->environment && c->environment->vaultList->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
     if (c->settings) {
-        for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem));
-        c->settings->setProblemListener([window = c->windowServices](const SettingsProblem& problem) {
-            window.toasts().warning(settingsProblemText(problem));
+        const VaultNameOf vaultNameOf = vaultNamesOf(c);
+        for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem, vaultNameOf));
+        c->settings->setProblemListener([window = c->windowServices, vaultNameOf](const SettingsProblem& problem) {
+            window.toasts().warning(settingsProblemText(problem, vaultNameOf));
         });
     }
     if (!said.isEmpty()) c->windowServices.toasts().warning(said.join(QLatin1Char('\n')));
@@ -169,26 +176,83 @@ QCoro::Task<void> loadDeviceUuid(Context c) {
 
 }  // namespace
 
+QString getAppVersionWithBuildNumber(const StartupContext& context) {
+    return context.appVersionWithBuild;
+}
+
 const QString& cachedAppVersion() {
     return appVersionSlot();
 }
 
 void initAppVersionCache(const QString& appVersionWithBuild) {
-    appVersionSlot() = releaseFromVersion(appVersionWithBuild);
+    appVersionSlot() = removeSuffixFromVersion(appVersionWithBuild);
 }
 
 std::shared_ptr<PlatformQueries> desktopPlatformQueries() {
     return std::make_shared<DesktopPlatformQueries>();
 }
 
+std::vector<StartupStep> AppInitializer::setupErrors(const std::shared_ptr<StartupContext>& context) {
+    const Context c = context;
+    // Written into the options of the device environment, made by the next step.
+    return {plain(QStringLiteral("initAppFlavor"), [c] { c->environmentOptions.appFlavor = AppFlavor::prod; }),
+            plain(QStringLiteral("KelvaroFiles.getFilesDir"), [c] { makeFileOwners(c); }),
+            {QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }}};
+}
+
+std::vector<StartupStep> AppInitializer::startBusinessLogic(const std::shared_ptr<StartupContext>& context) {
+    const Context c = context;
+    std::vector<StartupStep> steps;
+    steps.push_back({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});
+    steps.push_back({QStringLiteral("checkIOS16OrLess"), [c] {
+                         if (!c->platformFlags && !c->environment)
+                             throw std::logic_error("platform answers kept before the device environment exists");
+                         return checkIOS16OrLess(platformOf(c),
+                                                 c->platformFlags ? *c->platformFlags : *c->environment->platformFlags);
+                     }});
+    steps.push_back(plain(QStringLiteral("initAppVersionCache"), [c] {
+        initAppVersionCache(getAppVersionWithBuildNumber(*c));
+        if (c->logger) c->logger->setAppVersion(cachedAppVersion());
+    }));
+    steps.push_back({QStringLiteral("fetchBiometryAvailability"), [c] {
+                         if (!c->environment)
+                             throw std::logic_error("biometry read before the device environment exists");
+                         return c->environment->biometryFlags->fetchBiometryAvailability();
+                     }});
+    steps.push_back({QStringLiteral("KelvaroCryptographyV2.init"), [] { return KelvaroCryptographyV2::init(); }});
+    steps.push_back(plain(QStringLiteral("registerSingletons"), [c] {
+        // The device's own client: one per installation, made with the cached version.
+        c->persoApi = c->environment ? c->environment->api
+                                     : std::make_shared<KelvaroApi>(cachedAppVersion(),
+                                                                    std::make_shared<ForwardingErrorReporter>());
+        if (c->seams.registerPersoApi) c->seams.registerPersoApi(c->persoApi);
+        if (c->seams.createSocketServer) c->seams.createSocketServer();
+    }));
+    steps.push_back({QStringLiteral("_initVaultList"), [c] { return initVaultList(c); }});
+    steps.push_back({QStringLiteral("getPersoVaultsBrowserSetupPreferences"), [c] {
+                         const auto& preferences = c->seams.getPersoVaultsBrowserSetupPreferences;
+                         return preferences ? preferences() : runPlain([] {});
+                     }});
+    steps.push_back(plain(QStringLiteral("BrowserExtensionConfigStories.startServerSocker"), [c] {
+        // Not awaited: the frame shows while the server binds its port.
+        if (c->seams.startServerSocket)
+            detach(c->seams.startServerSocket(), QStringLiteral("BrowserExtensionConfigStories.startServerSocker"));
+    }));
+    steps.push_back(plain(QStringLiteral("KelvaroPlatformChannel.addPlatformSessionLockListener"),
+                          [c] { addSessionLockListener(c); }));
+    steps.push_back({QStringLiteral("DeviceUUID.init"), [c] { return loadDeviceUuid(c); }});
+    return steps;
+}
+
+void AppInitializer::onAppError(const std::exception_ptr& error) {
+    reportException(Startup::kStoryName, error);
+}
+
 Startup buildStartup(std::shared_ptr<StartupContext> context) {
     const Context c = std::move(context);
     Startup startup;
     // Error reporting first: every later step can report its failure.
-    // Written into the options of the device environment, made by the next step.
-    startup.append(plain(QStringLiteral("initAppFlavor"), [c] { c->environmentOptions.appFlavor = AppFlavor::prod; }));
-    startup.append(plain(QStringLiteral("KelvaroFiles.getFilesDir"), [c] { makeFileOwners(c); }));
-    startup.append({QStringLiteral("initializeErrorReporter"), [c] { return initErrorReporter(c); }});
+    for (auto& step : AppInitializer::setupErrors(c)) startup.append(std::move(step));
 
     // The runner.
     startup.append(plain(QStringLiteral("windowManager.ensureInitialized"), [c] {
@@ -199,53 +263,11 @@ Startup buildStartup(std::shared_ptr<StartupContext> context) {
     startup.append(plain(QStringLiteral("KelvaroPlatform.isStoreApp"), [] { KelvaroPlatform::isStoreApp(); }));
     startup.append(
         seam(QStringLiteral("ProSynchro.onProVaultRevokedUIEffect"), c, &StartupSeams::installProVaultRevokedUIEffect));
-    startup.append(
-        plain(QStringLiteral("_AppVisibilityListener.start"), [c] {
-            if (!c->environment) throw std::logic_error("visibility followed before the device environment exists");
-            AppVisibilityListener(c->environment->isAppVisible).start(c->appWindow);
-        }));
-
-    // The business logic.
-    startup.append({QStringLiteral("fetchIsChromeOS"), [c] { return fetchIsChromeOS(platformOf(c)); }});
-    startup.append({QStringLiteral("checkIOS16OrLess"), [c] {
-                        if (!c->platformFlags && !c->environment)
-                            throw std::logic_error("platform answers kept before the device environment exists");
-                        return checkIOS16OrLess(platformOf(c),
-                                                c->platformFlags ? *c->platformFlags : *c->environment->platformFlags);
-                    }});
-    startup.append(plain(QStringLiteral("initAppVersionCache"), [c] {
-        initAppVersionCache(c->appVersionWithBuild);
-        if (c->logger) c->logger->setAppVersion(cachedAppVersion());
+    startup.append(plain(QStringLiteral("_AppVisibilityListener.start"), [c] {
+        if (!c->environment) throw std::logic_error("visibility followed before the device environment exists");
+        AppVisibilityListener(c->environment->isAppVisibleNotifier).start(c->appWindow);
     }));
-    startup.append({QStringLiteral("fetchBiometryAvailability"), [c] {
-                        if (!c->environment)
-                            throw std::logic_error("biometry read before the device environment exists");
-                        return c->environment->biometryFlags->fetchBiometryAvailability();
-                    }});
-    startup.append({QStringLiteral("KelvaroCryptographyV2.init"), [] { return KelvaroCryptographyV2::init(); }});
-    startup.append(plain(QStringLiteral("registerSingletons"), [c] {
-        // The device's own client: one per installation, made with the cached version.
-        c->persoApi = c->environment ? c->environment->api
-                                     : std::make_shared<KelvaroApi>(cachedAppVersion(),
-                                                                    std::make_shared<ForwardingErrorReporter>());
-        if (c->seams.registerPersoApi) c->seams.registerPersoApi(c->persoApi);
-        if (c->seams.createSocketServer) c->seams.createSocketServer();
-    }));
-    startup.append({QStringLiteral("_initVaultList"), [c] { return initVaultList(c); }});
-    startup.append({QStringLiteral("getPersoVaultsBrowserSetupPreferences"), [c] {
-                        const auto& preferences = c->seams.getPersoVaultsBrowserSetupPreferences;
-                        return preferences ? preferences() : runPlain([] {});
-                    }});
-    startup.append(plain(QStringLiteral("BrowserExtensionConfigStories.startServerSocker"), [c] {
-        // Not awaited: the frame shows while the server binds its port.
-        if (c->seams.startServerSocket)
-            detach(c->seams.startServerSocket(), QStringLiteral("BrowserExtensionConfigStories.startServerSocker"));
-    }));
-    startup.append(plain(QStringLiteral("KelvaroPlatformChannel.addPlatformSessionLockListener"),
-                         [c] { addSessionLockListener(c); }));
-    startup.append({QStringLiteral("DeviceUUID.init"), [c] { return loadDeviceUuid(c); }});
-
-    // Back in the runner.
+    for (auto& step : AppInitializer::startBusinessLogic(c)) startup.append(std::move(step));
     startup.append(seam(QStringLiteral("setupTimeagoTranslations"), c, &StartupSeams::setupTimeagoTranslations));
     startup.append(seam(QStringLiteral("BrowserExtensionConfigStories.showBrowserExtensionSetupsDialog"), c,
                         &StartupSeams::installShowBrowserExtensionSetupsDialog));

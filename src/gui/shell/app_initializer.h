@@ -12,9 +12,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -77,11 +79,30 @@ struct StartupContext {
     std::shared_ptr<KelvaroApi> persoApi;
 };
 
+// "x.y.z+n": the installed version and its build number, as the build gives them.
+QString getAppVersionWithBuildNumber(const StartupContext& context);
+
 // The installed version without its build number, set once by the start-up.
 const QString& cachedAppVersion();
 void initAppVersionCache(const QString& appVersionWithBuild);
 
-// Every step, in order. The steps share the context.
+// The program's own parts of the start-up; the runner's steps are around them.
+class AppInitializer {
+public:
+    AppInitializer() = delete;
+
+    // The build flavour, the files directory and the error reporter: every later step can
+    // report its failure.
+    static std::vector<StartupStep> setupErrors(const std::shared_ptr<StartupContext>& context);
+    // From the platform's questions to the device identifier, each awaited in its order but the
+    // socket server's start.
+    static std::vector<StartupStep> startBusinessLogic(const std::shared_ptr<StartupContext>& context);
+    // A step that failed: reported as "bootstrap".
+    static void onAppError(const std::exception_ptr& error);
+};
+
+// Every step, in order: the errors' set-up, then the runner around the business logic. The
+// steps share the context.
 Startup buildStartup(std::shared_ptr<StartupContext> context);
 
 // The platform's answers on a desktop system (neither iOS nor ChromeOS).

@@ -1,6 +1,7 @@
 #include "gui/shell/app_links.h"
 
 #include "business_logic/services/helpers/safe_uri.h"
+#include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
 #include "business_logic/stories/setup/perso_pairing_stories.h"
 #include "business_logic/stories/setup/pro_setup_story.h"
 #include "foundation/async.h"
@@ -64,7 +65,7 @@ std::optional<AppLinkKind> appLinkKindOf(const QUrl& link, const QString& webApp
         return AppLinkKind::contactProtocol;
     // The next kinds test the host only, whatever the scheme.
     if (host == QLatin1String("protocol") && hasKeys(link, {"url", "buttonId"})) return AppLinkKind::connector;
-    if (host == QLatin1String("browser-setup")) return AppLinkKind::browserSetup;
+    if (BrowserExtensionConfigStories::isBrowserSetupLink(link)) return AppLinkKind::browserSetup;
     if (ProSetupStory::isProSetupLink(link, webAppHost)) return AppLinkKind::proSetup;
     if (PersoPairingStories::isDevicePairingLink(link)) return AppLinkKind::devicePairing;
     if (link.scheme() == kOtpauthScheme && host == QLatin1String("totp") && hasKeys(link, {"secret"}))
@@ -96,7 +97,8 @@ AppLinkHandlers::Handler& AppLinkHandlers::of(AppLinkKind kind) {
     throw std::logic_error("unknown link kind");
 }
 
-KelvaroAppLinks::KelvaroAppLinks(Options options) : _options(std::move(options)) {}
+KelvaroAppLinks::KelvaroAppLinks(Options options)
+    : _appLinksService(std::move(options.appLinksService)), _options(std::move(options)) {}
 
 void KelvaroAppLinks::handleAppLink(const std::optional<QUrl>& link) {
     if (!link) return;
@@ -115,7 +117,7 @@ QCoro::Task<void> KelvaroAppLinks::storyReadInitialAppLinkAndListen() {
     std::exception_ptr failure;
     try {
         addLog(kReadStoryName);
-        auto service = _options.service;
+        auto service = _appLinksService;
         if (!service) throw std::logic_error("No link service");
         std::weak_ptr<bool> alive = _alive;
         const std::optional<QUrl> initial = co_await service->getInitialLink();

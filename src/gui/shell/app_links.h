@@ -61,7 +61,8 @@ public:
     inline static const QString kHandleStoryName = QStringLiteral("_handleAppLink");
 
     struct Options {
-        std::shared_ptr<AppLinksService> service;
+        // The platform's deep-link service.
+        std::shared_ptr<AppLinksService> appLinksService;
         QString webAppHost;
         // The window brought forward by a link that arrives while the program runs.
         std::function<std::shared_ptr<WindowControl>()> window;
@@ -80,6 +81,7 @@ public:
     void handleAppLink(const std::optional<QUrl>& link);
 
 private:
+    std::shared_ptr<AppLinksService> _appLinksService;
     Options _options;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

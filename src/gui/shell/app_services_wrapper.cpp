@@ -28,8 +28,8 @@ AppServices AppServices::withDefaults() {
     return services;
 }
 
-AppServicesWrapper::AppServicesWrapper(AppServices services, Observable<bool>& isAppVisible)
-    : _services(std::move(services)), _isAppVisible(isAppVisible) {}
+AppServicesWrapper::AppServicesWrapper(AppServices services, Observable<bool>& isAppVisibleNotifier)
+    : _services(std::move(services)), _isAppVisibleNotifier(isAppVisibleNotifier) {}
 
 void AppServicesWrapper::build() {
     runService(_services.setRootFolderName);
@@ -40,8 +40,8 @@ void AppServicesWrapper::build() {
     runService(_services.usePeriodicAppVersionCheck);
     runService(_services.useVaultClipboardPreference);
     runService(_services.useAppLinks);
-    _followVisibility(_isAppVisible.value());
-    _visibility = _isAppVisible.subscribe([this](bool visible) { _followVisibility(visible); });
+    _followVisibility(_isAppVisibleNotifier.value());
+    _visibility = _isAppVisibleNotifier.subscribe([this](bool visible) { _followVisibility(visible); });
 }
 
 void AppServicesWrapper::_followVisibility(bool visible) {

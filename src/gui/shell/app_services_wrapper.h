@@ -28,7 +28,7 @@ struct AppServices {
 
 class AppServicesWrapper {
 public:
-    explicit AppServicesWrapper(AppServices services, Observable<bool>& isAppVisible);
+    explicit AppServicesWrapper(AppServices services, Observable<bool>& isAppVisibleNotifier);
     AppServicesWrapper(const AppServicesWrapper&) = delete;
     AppServicesWrapper& operator=(const AppServicesWrapper&) = delete;
 
@@ -43,7 +43,7 @@ private:
     void _followVisibility(bool visible);
 
     AppServices _services;
-    Observable<bool>& _isAppVisible;
+    Observable<bool>& _isAppVisibleNotifier;
     bool _started = false;
     Subscription _visibility;
 };

@@ -41,18 +41,18 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
         },
         urlLauncher, settings.downloadPageUrl, environment->reporter, environment->indicators});
     _emergency = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
-        EmergencyMessageStories::reportingFetcher(
+        EmergencyMessageStories::httpEmergencyMessageFetcher(
             [api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
                 auto call = api->getEmergencyMessage();
                 co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
             },
             environment->reporter),
-        processTimers(), environment->clock, settings.appVersion, environment->emergencyMessageBanner.get(),
+        processTimers(), environment->clock, settings.appVersion, environment->emergencyMessageBannerState.get(),
         environment->reporter, environment->indicators});
     _dialogs = std::make_unique<AppUpdateDialogService>(app, _updates);
 
     auto* emergency = _emergency.get();
-    app.banners().addBanner(new EmergencyMessageBanner(*environment->emergencyMessageBanner,
+    app.banners().addBanner(new EmergencyMessageBanner(*environment->emergencyMessageBannerState,
                                                        {[emergency] { emergency->toggleEmergencyMessageBanner(); },
                                                         [urlLauncher](QString url) {
                                                             if (!urlLauncher) return;
@@ -72,7 +72,7 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
     const std::weak_ptr<bool> alive = _alive;
     services.usePeriodicAppVersionCheck = [this, shown, alive] {
         shown->afterFirstFrame([this, alive] {
-            if (!alive.expired()) _dialogs->start();
+            if (!alive.expired()) _dialogs->usePeriodicAppVersionCheck();
         });
     };
     auto fetchWanted = std::make_shared<bool>(false);

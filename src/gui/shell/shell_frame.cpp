@@ -11,16 +11,16 @@
 namespace kelvaro {
 
 namespace {
-Observable<bool>& requireVisibility(Observable<bool>* isAppVisible) {
-    if (!isAppVisible) throw std::invalid_argument("a shell frame needs the window's visibility");
-    return *isAppVisible;
+Observable<bool>& requireVisibility(Observable<bool>* isAppVisibleNotifier) {
+    if (!isAppVisibleNotifier) throw std::invalid_argument("a shell frame needs the window's visibility");
+    return *isAppVisibleNotifier;
 }
 }  // namespace
 
 ShellFrame::ShellFrame(Options options)
     : _options(std::move(options)),
       _appLinks({_options.links, _options.webAppHost, _options.appWindow}),
-      _wrapper(AppServices::withDefaults(), requireVisibility(_options.isAppVisible)) {
+      _wrapper(AppServices::withDefaults(), requireVisibility(_options.isAppVisibleNotifier)) {
     if (!_options.afterFirstFrame)
         _options.afterFirstFrame = [](std::function<void()> work) { QTimer::singleShot(0, std::move(work)); };
     _wrapper.services().useSystemTray = [this] { _useSystemTray(); };

@@ -23,7 +23,7 @@ public:
         QString webAppHost;
         std::function<std::shared_ptr<WindowControl>()> appWindow;
         SystemTrayService::Options tray;
-        Observable<bool>* isAppVisible = nullptr;  // required: the device's flag
+        Observable<bool>* isAppVisibleNotifier = nullptr;  // required: the device's flag
         // Runs work after the window's first frame (the next event-loop turn when none is given).
         std::function<void(std::function<void()>)> afterFirstFrame;
     };

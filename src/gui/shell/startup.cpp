@@ -1,6 +1,7 @@
 #include "gui/shell/startup.h"
 
 #include "foundation/error_reporting.h"
+#include "gui/shell/app_initializer.h"
 
 #include <stdexcept>
 
@@ -27,7 +28,7 @@ QCoro::Task<std::optional<StartupFailure>> Startup::run() {
             failure = std::current_exception();
         }
         if (failure) {
-            reportException(kStoryName, failure);
+            AppInitializer::onAppError(failure);
             QString trace = stackTraceOf(failure);
             co_return StartupFailure{step.name, describeError(failure), std::move(trace), failure};
         }

@@ -100,14 +100,18 @@ QCoro::Task<void> SystemTrayService::initSystemTrayOnDesktop() {
 }
 
 bool SystemTrayService::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _window && event->type() == QEvent::Close) {
+    if (watched != _window || event->type() != QEvent::Close) return false;
+    if (_trayIcon && _trayIcon->isShown()) {
         _saveGeometry();
-        if (_trayIcon && _trayIcon->isShown()) {
-            event->ignore();
-            onWindowClose();
-            return true;
-        }
+        event->ignore();
+        onWindowClose();
+        return true;
     }
+    // No notification area holds a "Quit": the window's close is the only way out, so it quits
+    // as the tray's item does, rather than leave an unlocked program running out of reach.
+    _saveGeometry();
+    dispose();
+    _options.quitApplication();
     return false;
 }
 

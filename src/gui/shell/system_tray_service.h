@@ -1,7 +1,8 @@
 #pragma once
 // The program keeps running in the notification area when its window is closed, so browser
 // extensions and links still reach it. Closing the window hides it only while a tray icon is
-// actually shown: without a system tray, closing quits, so the window never becomes unreachable.
+// actually shown: where none can be (no notification area), closing the window quits the
+// program as the tray's "Quit" does, so it never runs on out of reach.
 
 #include <QIcon>
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "gui/support/support_dialogs.h"
 
+#include "gui/frame/dialog_host.h"
+
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
@@ -111,6 +113,10 @@ RatingDialog::RatingDialog(bool isPerso, QWidget* parent) : AlertDialog<bool>(pa
                 true));
     _later = frame().addButton([] { return qtTrId("rating_later"); }, "text", [this] { finish(false); });
     _rate = frame().addButton([] { return qtTrId("rating_rate"); }, "text", [this] { finish(true); });
+}
+
+void showSupportInfoDialog(DialogHost& host, std::shared_ptr<SupportStories> stories, WindowServices window) {
+    host.show(new SupportInfoDialog(std::move(stories), std::move(window)));
 }
 
 }  // namespace kelvaro

@@ -38,6 +38,11 @@ private:
     ClipboardButton* _copyContext;
 };
 
+class DialogHost;
+
+// Opens the support dialog over the page shown; a click outside closes it.
+void showSupportInfoDialog(DialogHost& host, std::shared_ptr<SupportStories> stories, WindowServices window);
+
 // The rating question: true to rate, false for later; it cannot be dismissed by a click outside.
 class RatingDialog final : public AlertDialog<bool> {
     Q_OBJECT

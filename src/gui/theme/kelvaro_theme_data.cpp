@@ -125,12 +125,17 @@ QScrollArea > QWidget > QWidget { background: transparent; }
 )");
 }
 
+KelvaroThemeData::Theme KelvaroThemeData::themeData() {
+    return {font(), palette(), styleSheet()};
+}
+
 void KelvaroThemeData::apply(QApplication& application) {
     // Names and notes may hold emoji, which the text font lacks: drawn in colour, not as boxes.
     QFont::insertSubstitution(QString::fromLatin1(kFontFamily), QStringLiteral("Noto Color Emoji"));
-    application.setFont(font());
-    application.setPalette(palette());
-    application.setStyleSheet(styleSheet());
+    const Theme theme = themeData();
+    application.setFont(theme.font);
+    application.setPalette(theme.palette);
+    application.setStyleSheet(theme.styleSheet);
 }
 
 void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
@@ -139,13 +144,13 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->style()->polish(widget);
 }
 
-void KelvaroThemeData::applyPersoVaultButtonTheme(QPushButton* button) {
+void KelvaroThemeData::persoVaultButtonTheme(QPushButton* button) {
     setRole(button, "perso");
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(45);
 }
 
-void KelvaroThemeData::applyProVaultButtonTheme(QPushButton* button) {
+void KelvaroThemeData::proVaultButtonTheme(QPushButton* button) {
     setRole(button, "pro");
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     button->setMinimumHeight(45);

@@ -38,13 +38,20 @@ public:
     // action), "outlined" (a retry, a secondary action), "text" (a dialog's buttons), "danger"
     // and "warning" (a dialog's button in red or amber), "tonal", "perso", "pro".
     static QString styleSheet();
-    // Installs font, palette and style sheet on the application.
+    // The program's visual theme: its font, palette and style sheet.
+    struct Theme {
+        QFont font;
+        QPalette palette;
+        QString styleSheet;
+    };
+    static Theme themeData();
+    // Installs the theme on the application.
     static void apply(QApplication& application);
 
     // The vault list's buttons: full width, 45 px high, fully rounded; the colour tells a
     // personal vault (dark blue) from a pro one (amber).
-    static void applyPersoVaultButtonTheme(QPushButton* button);
-    static void applyProVaultButtonTheme(QPushButton* button);
+    static void persoVaultButtonTheme(QPushButton* button);
+    static void proVaultButtonTheme(QPushButton* button);
 
     // Sets a button's role and refreshes its style.
     static void setRole(QWidget* widget, const char* role);

@@ -15,7 +15,7 @@ bool isMaskCharacter(QChar c) {
 
 }  // namespace
 
-TextValue formatExpiryDate(const TextValue& oldValue, const TextValue& newValue) {
+TextValue expiryDateTextFormatter(const TextValue& oldValue, const TextValue& newValue) {
     const QString& t = newValue.text;
     const int oldLength = static_cast<int>(oldValue.text.size());
     const int n = static_cast<int>(t.size());
@@ -27,12 +27,12 @@ TextValue formatExpiryDate(const TextValue& oldValue, const TextValue& newValue)
     return {r, static_cast<int>(r.size())};
 }
 
-TextValue formatUpperCase(const TextValue&, const TextValue& newValue) {
+TextValue upperCaseTextFormatter(const TextValue&, const TextValue& newValue) {
     QString upper = newValue.text.toUpper();
     return {upper, std::min(newValue.cursor, static_cast<int>(upper.size()))};
 }
 
-TextValue formatBlankSpaceEveryFourDigits(const TextValue&, const TextValue& newValue) {
+TextValue blankSpaceEveryFourDigitsFormatter(const TextValue&, const TextValue& newValue) {
     if (newValue.cursor == 0) return newValue;
     const QString& t = newValue.text;
     QString r;

@@ -19,12 +19,12 @@ struct TextValue {
 using TextFormatter = std::function<TextValue(const TextValue& oldValue, const TextValue& newValue)>;
 
 // "MM/YY": a "/" follows the second character unless the user has just deleted it.
-TextValue formatExpiryDate(const TextValue& oldValue, const TextValue& newValue);
+TextValue expiryDateTextFormatter(const TextValue& oldValue, const TextValue& newValue);
 // Upper case, caret kept.
-TextValue formatUpperCase(const TextValue& oldValue, const TextValue& newValue);
+TextValue upperCaseTextFormatter(const TextValue& oldValue, const TextValue& newValue);
 // A space after every fourth character (none at the end), caret at the end; left as typed
 // while the caret is at the very start.
-TextValue formatBlankSpaceEveryFourDigits(const TextValue& oldValue, const TextValue& newValue);
+TextValue blankSpaceEveryFourDigitsFormatter(const TextValue& oldValue, const TextValue& newValue);
 // Keeps only the characters that pass, caret moved with the text before it.
 TextValue filterCharacters(const TextValue& newValue, const std::function<bool(QChar)>& allowed);
 

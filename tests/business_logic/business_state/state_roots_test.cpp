@@ -1,6 +1,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
+#include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ using namespace kelvaro;
 
 namespace {
 struct Roots {
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
 };
 }  // namespace
@@ -140,4 +141,46 @@ TEST(Loaders, EqualValuesNotifyNobody) {
     device.syncLoaderFailure();
     EXPECT_EQ(indicatorChanges, 2);
     EXPECT_EQ(device.synchronizationState().value(), SyncState::failure);
+}
+
+// What the indicator shows once a vault's file that could not be saved is saved again: the
+// outcome of the last synchronisation, unless that synchronisation failed because of the save.
+TEST(Loaders, ASavedFileClearsOnlyTheFailureItsSaveCaused) {
+    struct Case {
+        const char* name;
+        bool saveFailsDuringSync;
+        SyncState outcome;
+        SyncState afterSave;
+    };
+    const Case cases[] = {
+        {"failed because it could not save", true, SyncState::failure, SyncState::success},
+        {"failed before any save, which failed later", false, SyncState::failure, SyncState::failure},
+        {"succeeded but could not save", true, SyncState::success, SyncState::success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_shared<DeviceIndicators>();
+        kelvaro::testing::FakeTimerFactory timers;
+        FailedSaveRetries file(device);
+        device->syncLoaderStart();
+        if (c.saveFailsDuringSync) file.noteSave(false, timers, [] {});
+        c.outcome == SyncState::success ? device->syncLoaderSuccess() : device->syncLoaderFailure();
+        if (!c.saveFailsDuringSync) file.noteSave(false, timers, [] {});
+        EXPECT_EQ(device->synchronizationState().value(), SyncState::notSaved);
+        file.noteSave(true, timers, [] {});
+        EXPECT_EQ(device->synchronizationState().value(), c.afterSave);
+    }
+
+    // A lock that drops an unsaved file clears nothing; nor does the first of two files saved.
+    auto device = std::make_shared<DeviceIndicators>();
+    kelvaro::testing::FakeTimerFactory timers;
+    FailedSaveRetries first(device), second(device);
+    device->syncLoaderStart();
+    first.noteSave(false, timers, [] {});
+    second.noteSave(false, timers, [] {});
+    device->syncLoaderFailure();
+    first.noteSave(true, timers, [] {});
+    EXPECT_EQ(device->synchronizationState().value(), SyncState::notSaved);
+    second.forget();
+    EXPECT_EQ(device->synchronizationState().value(), SyncState::failure);
 }

@@ -162,7 +162,7 @@ struct Device {
     FakeTimerFactory timers;
     Journal journal;
     std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
-    VaultListOrchestrator list{std::make_shared<CascadeRegistry>(), reporter};
+    VaultListOrchestrator list{std::make_shared<CascadeStateNotifier>(), reporter};
 
     void writeFile(const QString& name, const QByteArray& text = "x") {
         QFile f(files->getFile(name));
@@ -353,7 +353,7 @@ TEST(VaultListOrchestrator, ADamagedListListsAgainTheVaultsWhoseFilesAreHere) {
             continue;
         }
         // The repaired list is written at once: the next start finds it whole and says nothing.
-        VaultListOrchestrator next{std::make_shared<CascadeRegistry>(), device.reporter};
+        VaultListOrchestrator next{std::make_shared<CascadeStateNotifier>(), device.reporter};
         runTask(next.startUp({device.store, device.files,
                               std::make_shared<FakeFactory>(&device.lock, &device.timers, &device.journal, &next)}));
         EXPECT_FALSE(next.wasRepairedAtStartUp());

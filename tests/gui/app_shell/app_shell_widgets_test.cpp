@@ -46,7 +46,7 @@ TEST(AppUpdateDialogTest, BlockingOrNotDecidesTheTextsTheButtonsAndWhetherItClos
         SCOPED_TRACE(blocking ? "blocking" : "available");
         TestWindow w;
         int updates = 0;
-        auto* dialog = new AppUpdateDialog({"7.4.1", "7.5.0", blocking}, [&] { ++updates; });
+        auto* dialog = new ForceAppUpdate({"7.4.1", "7.5.0", blocking}, [&] { ++updates; });
         auto outcome = start(w.dialogs().open(dialog));
         settle();
         const QString text = allText(dialog);
@@ -82,14 +82,14 @@ TEST(AppUpdateDialogTest, TheServiceShowsOneDialogAtATime) {
         timers, "6.0.0", [] { return false; }, nullptr, "https://kelvaro.test/download",
         std::make_shared<RecordingErrorReporter>(), std::make_shared<DeviceIndicators>()});
     AppUpdateDialogService service(*w.app, stories);
-    service.start();
+    service.usePeriodicAppVersionCheck();
     settle();
     EXPECT_TRUE(service.dialogOpen());
-    EXPECT_EQ(w.dialogs().findChildren<AppUpdateDialog*>().size(), 1);
+    EXPECT_EQ(w.dialogs().findChildren<ForceAppUpdate*>().size(), 1);
     stories->onShowAppUpdateDialog({"6.0.0", "9.0.0", false});  // a tick while it is open
     settle();
-    EXPECT_EQ(w.dialogs().findChildren<AppUpdateDialog*>().size(), 1);
-    w.dialogs().findChildren<AppUpdateDialog*>().front()->laterButton()->click();
+    EXPECT_EQ(w.dialogs().findChildren<ForceAppUpdate*>().size(), 1);
+    w.dialogs().findChildren<ForceAppUpdate*>().front()->laterButton()->click();
     settle();
     EXPECT_FALSE(service.dialogOpen());
     stories->onShowAppUpdateDialog({"6.0.0", "9.0.0", false});

@@ -1,7 +1,7 @@
 // Every page pushed over the vault list, built as the program builds it, shows a control that
 // leaves it, and Escape does the same from its text fields; the master-password page left that
 // way answers nothing.
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/pages/account_form/account_form_adapters.h"
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/account_tile/password_history.h"
@@ -105,7 +105,7 @@ std::vector<Case> pushedPages() {
          {}},
         {"document",
          [](BackFixture&) {
-             return new PdfViewPage(
+             return new PDFView(
                  QUrl(QStringLiteral("https://example.org/tos.pdf")), [] { return QString(); },
                  [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
          },

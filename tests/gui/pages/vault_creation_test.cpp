@@ -1,6 +1,6 @@
 // The vault creation pages' logic with fake stories: where each choice leads, what each
 // outcome of the pro preset shows, and the new empty personal vault's form and story.
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/pages/vault_creation/vault_creation_view_models.h"
 
@@ -224,7 +224,7 @@ TEST(CreateVirginVault, ThePrivacyLineUnderTheTermsOpensThePrivacyPolicy) {
     ASSERT_FALSE(page->privacyPolicy()->isHidden());
     QTest::mouseClick(page->privacyPolicy()->text(), Qt::LeftButton);
     settle();
-    auto* document = current<PdfViewPage>(window);
+    auto* document = current<PDFView>(window);
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(page->termsCheckBox()->isChecked(), false);  // the line does not touch the terms
 }

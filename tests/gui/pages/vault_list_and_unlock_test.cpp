@@ -52,7 +52,7 @@ struct ListFixture {
     VaultListViewModel::Dependencies deps() {
         VaultListViewModel::Dependencies d;
         d.vaultList = &vaults;
-        d.initialProVaultIndex = &initialIndex;
+        d.initialProVaultIndexNotifier = &initialIndex;
         d.selectVaultToUnlock = [this](VaultPublicDescription vault,
                                        std::function<void()> onSuccess) -> QCoro::Task<void> {
             log.push_back(QStringLiteral("unlock %1").arg(vaultIndexOf(vault)));

@@ -11,7 +11,7 @@
 #include "gui/frame/vault_not_saved_banner.h"
 #include "gui/l10n/localization.h"
 #include "gui/screenshots/screenshot_registry.h"
-#include "gui/shell/start_error_page.h"
+#include "gui/shell/app_start_error.h"
 #include "gui/shell/startup.h"
 #include "gui/shell/system_tray_service.h"
 #include "gui/support/support_dialogs.h"
@@ -93,10 +93,10 @@ std::shared_ptr<SupportStories> sampleSupport() {
 }
 
 const ScreenshotRegistration updateAvailable(QStringLiteral("app-update-available"), [] {
-    return withDialog(new AppUpdateDialog({QStringLiteral("6.0.0"), QStringLiteral("6.2.0"), false}, [] {}));
+    return withDialog(new ForceAppUpdate({QStringLiteral("6.0.0"), QStringLiteral("6.2.0"), false}, [] {}));
 });
 const ScreenshotRegistration updateBlocking(QStringLiteral("app-update-blocking"), [] {
-    return withDialog(new AppUpdateDialog({QStringLiteral("6.0.0"), QStringLiteral("6.1.0"), true}, [] {}));
+    return withDialog(new ForceAppUpdate({QStringLiteral("6.0.0"), QStringLiteral("6.1.0"), true}, [] {}));
 });
 const ScreenshotRegistration bannerOpen(QStringLiteral("emergency-banner-open"),
                                         [] { return withBanner(true, true, false); });
@@ -123,7 +123,7 @@ const ScreenshotRegistration startError(QStringLiteral("start-error"), [] {
         QStringLiteral("#0 kelvaro::requireOwnDataDirectory()\n#1 main"),
         std::make_exception_ptr(ReadFilesDirectoryException(QStringLiteral("denied"),
                                                             DataFolderProblem::parentNotWritable))};
-    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
+    AppStartError::run(*window, failure, QStringLiteral("support@kelvaro.com"));
     return window;
 });
 
@@ -133,7 +133,7 @@ const ScreenshotRegistration startErrorInUse(QStringLiteral("start-error-in-use"
     const StartupFailure failure{QStringLiteral("KelvaroFiles.getFilesDir"),
                                  QStringLiteral("DataFolderInUseException"), QString(),
                                  std::make_exception_ptr(DataFolderInUseException())};
-    showStartErrorPage(*window, failure, QStringLiteral("support@kelvaro.com"));
+    AppStartError::run(*window, failure, QStringLiteral("support@kelvaro.com"));
     return window;
 });
 

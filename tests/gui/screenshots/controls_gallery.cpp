@@ -77,9 +77,9 @@ std::unique_ptr<QWidget> controlsGallery() {
     grid->addLayout(left, 0, 0);
     auto* vaults = new QHBoxLayout();
     auto* perso = new QPushButton(QStringLiteral("Perso"), p);
-    KelvaroThemeData::applyPersoVaultButtonTheme(perso);
+    KelvaroThemeData::persoVaultButtonTheme(perso);
     auto* pro = new QPushButton(QStringLiteral("Pro"), p);
-    KelvaroThemeData::applyProVaultButtonTheme(pro);
+    KelvaroThemeData::proVaultButtonTheme(pro);
     vaults->addWidget(perso);
     vaults->addWidget(pro);
     left->addLayout(vaults);
@@ -90,14 +90,16 @@ std::unique_ptr<QWidget> controlsGallery() {
     KelvaroThemeData::setRole(outlined, "outlined");
     buttons->addWidget(outlined);
     buttons->addWidget(new AddFieldButton({{[] { return QStringLiteral("Note"); }, [] {}}}, p));
-    buttons->addWidget(new QRButtonPlaceholder(p));
+    buttons->addWidget(new QRButton(p));
     buttons->addStretch();
     left->addLayout(buttons);
 
     auto* icons = new QHBoxLayout();
-    icons->addWidget(new ClipboardButton(QStringLiteral("x"), [] { return QStringLiteral("Login"); }, false));
-    icons->addWidget(new ClipboardButton(QStringLiteral("x"), [] { return QStringLiteral("IBAN"); }, true,
-                                         TextFn([] { return QStringLiteral("IBAN"); })));
+    icons->addWidget(new ClipboardButton(
+        QStringLiteral("x"), [] { return QStringLiteral("Login"); }, false));
+    icons->addWidget(new ClipboardButton(
+        QStringLiteral("x"), [] { return QStringLiteral("IBAN"); }, true,
+        TextFn([] { return QStringLiteral("IBAN"); })));
     icons->addWidget(new ObscureTextButton(*obscured, {}, TextFn([] { return QStringLiteral("password"); })));
     icons->addWidget(new BigIconButton(IconName::chevronLeft, [] {}));
     icons->addWidget(new BigIconButton(IconName::chevronRight, [] {}));
@@ -135,10 +137,10 @@ std::unique_ptr<QWidget> controlsGallery() {
     left->addWidget(caption(QStringLiteral("MM/YY · 1234 5678 · XXXXXXXX-XXXXXXXX-XXXXXXXX"), p));
     auto* fields = new QHBoxLayout();
     auto* expiry = new QLineEdit(p);
-    installFormatters(expiry, {formatExpiryDate});
+    installFormatters(expiry, {expiryDateTextFormatter});
     expiry->setText(QStringLiteral("0927"));
     auto* card = new QLineEdit(p);
-    installFormatters(card, {formatBlankSpaceEveryFourDigits});
+    installFormatters(card, {blankSpaceEveryFourDigitsFormatter});
     card->setText(QStringLiteral("4970101234567890"));
     card->setCursorPosition(16);
     auto* code = new QLineEdit(p);
@@ -170,9 +172,12 @@ std::unique_ptr<QWidget> controlsGallery() {
     auto* title = new QLabel(QStringLiteral("Mail"), p);
     title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     right->addWidget(new TileCard(title, new TileCardTextSubtitle([] { return QStringLiteral("alice@example.com"); }),
-                                  [] {}, {new ClipboardButton(QStringLiteral("x"), [] { return QStringLiteral("Login"); }, false)}));
-    right->addWidget(new AdviceTile(KelvaroColors::amber, IconName::warning, Qt::white,
-                                    [] { return qtTrId("offline_warning_body"); }, Qt::white, 8));
+                                  [] {},
+                                  {new ClipboardButton(
+                                      QStringLiteral("x"), [] { return QStringLiteral("Login"); }, false)}));
+    right->addWidget(new AdviceTile(
+        KelvaroColors::amber, IconName::warning, Qt::white, [] { return qtTrId("offline_warning_body"); }, Qt::white,
+        8));
     right->addWidget(strengthChip({AggStrength::red, 3, EntropicStrength::medium}, p));
     right->addWidget(strengthChip({AggStrength::orange, 0, EntropicStrength::medium}, p));
     right->addWidget(strengthChip({AggStrength::green, 0, EntropicStrength::strong}, p));
@@ -180,7 +185,12 @@ std::unique_ptr<QWidget> controlsGallery() {
     warningText->setWordWrap(true);
     warningText->setMaximumWidth(300);
     right->addWidget(new WarningContainer(warningText));
-    right->addWidget(new OfflineWarning({[] { return std::optional(CurrentVault{1, true}); }, offline, [] { return false; }, {}}));
+    right->addWidget(new OfflineWarning({[] {
+                                             return std::optional(CurrentVault{1, true});
+                                         },
+                                         offline,
+                                         [] { return false; },
+                                         {}}));
     auto* version = new QHBoxLayout();
     version->addStretch();
     version->addWidget(new VersionLabel(QStringLiteral("6.0.0")));

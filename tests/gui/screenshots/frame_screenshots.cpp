@@ -1,6 +1,6 @@
 // The frame and the common dialogs, as the screenshot program shows them.
 #include "gui/dialogs/common_dialogs.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/localization.h"
@@ -66,7 +66,7 @@ const ScreenshotRegistration frameLoading(QStringLiteral("frame-loader-over-dial
 const ScreenshotRegistration frameToasts(QStringLiteral("frame-toasts"), [] {
     auto app = window();
     // Stacked toasts stand 64 px apart: one-line texts, as the stacked callers give.
-    app->windowServices().toasts().notifyMultiple(
+    app->windowServices().toasts().notifyWidgetMultiple(
         {{qtTrId("support_logs_copied"), NotificationType::success},
          {qtTrId("exception_expired_code"), NotificationType::error},
          {qtTrId("exception_pending_authorization"), NotificationType::warning},
@@ -123,7 +123,7 @@ const ScreenshotRegistration url(QStringLiteral("dialog-url"), [] {
 
 const ScreenshotRegistration pdfFailed(QStringLiteral("document-failed"), [] {
     auto app = window();
-    app->navigator().push(new PdfViewPage(
+    app->navigator().push(new PDFView(
         QUrl(QStringLiteral("https://example.org/tos.pdf")), [] { return qtTrId("pdf_view_terms_title"); },
         [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; }));
     return app;
@@ -131,7 +131,7 @@ const ScreenshotRegistration pdfFailed(QStringLiteral("document-failed"), [] {
 
 const ScreenshotRegistration pdfShown(QStringLiteral("document"), [] {
     auto app = window();
-    app->navigator().push(new PdfViewPage(
+    app->navigator().push(new PDFView(
         QUrl(QStringLiteral("https://example.org/privacy.pdf")), [] { return qtTrId("pdf_view_privacy_title"); },
         [](QUrl) -> QCoro::Task<std::optional<QByteArray>> { co_return samplePdf(); }));
     return app;

@@ -40,7 +40,7 @@ std::unique_ptr<App> window() {
     options.home = [state] {
         VaultListViewModel::Dependencies deps;
         deps.vaultList = &state->vaults;
-        deps.initialProVaultIndex = &state->initialIndex;
+        deps.initialProVaultIndexNotifier = &state->initialIndex;
         return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));
     };
     auto app = std::make_unique<App>(std::move(options));

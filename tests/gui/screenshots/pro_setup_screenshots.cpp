@@ -40,7 +40,7 @@ std::unique_ptr<App> proWindow(ProShotState*& state) {
     options.home = [state] {
         VaultListViewModel::Dependencies deps;
         deps.vaultList = &state->vaults;
-        deps.initialProVaultIndex = &state->initialIndex;
+        deps.initialProVaultIndexNotifier = &state->initialIndex;
         deps.openSettings = [] {};
         deps.showBrowserExtensionSetups = [] {};
         return new VaultListScreen(std::move(deps), QStringLiteral("6.0.0"));

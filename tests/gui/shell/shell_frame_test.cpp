@@ -30,7 +30,7 @@ protected:
         options.appWindow = [w = appWindow] { return std::shared_ptr<WindowControl>(w); };
         options.tray.createTrayIcon = [this] { return std::make_unique<FakeTrayIcon>(&tray); };
         options.tray.quitApplication = [] {};
-        options.isAppVisible = &visible;
+        options.isAppVisibleNotifier = &visible;
         options.afterFirstFrame = [this](std::function<void()> work) { afterFirstFrame.push_back(std::move(work)); };
         frame = std::make_unique<ShellFrame>(std::move(options));
         frame->services().services().launchEmergencyMessagePeriodicFetch = [this] { fetches.append("launch"); };

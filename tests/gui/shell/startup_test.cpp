@@ -3,8 +3,8 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_state/vault_list/vault_list_store.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
-#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/persistors/raw_vault_list_persistor.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/services/helpers/platform_flags.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -13,7 +13,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/shell/app_initializer.h"
-#include "gui/shell/start_error_page.h"
+#include "gui/shell/app_start_error.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -104,9 +104,9 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
     Startup startup = makeStartup();
     startup.replace(QStringLiteral("KelvaroCryptographyV2.init"), [] { return fail("sodium_init failed"); });
 
-    StartErrorPage* page = nullptr;
+    AppStartErrorTranslatedMessage* page = nullptr;
     const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
-        page = showStartErrorPage(window, failure, "help@kelvaro.test");
+        page = AppStartError::run(window, failure, "help@kelvaro.test");
     }));
 
     EXPECT_FALSE(started);
@@ -165,9 +165,9 @@ TEST_F(ProductionStartupTest, ADataFolderThatCannotBeHadShowsTheStartErrorPage) 
         reporter->reports.clear();
         context->files = KelvaroFiles::inDirectory(c.folder);
         Startup startup = makeStartup();
-        StartErrorPage* page = nullptr;
+        AppStartErrorTranslatedMessage* page = nullptr;
         const bool started = testing::runTask(bootstrap(startup, [this, &page](const StartupFailure& failure) {
-            page = showStartErrorPage(window, failure, "help@kelvaro.test");
+            page = AppStartError::run(window, failure, "help@kelvaro.test");
         }));
         EXPECT_FALSE(started);
         EXPECT_EQ(appRuns, 0);
@@ -265,14 +265,29 @@ TEST_F(SettingsProblemsStartupTest, AnUnreadableFileIsToldOnceTheFrameShowsWithW
     EXPECT_NE(context->environment->personalVault(1), nullptr);
 }
 
-TEST_F(SettingsProblemsStartupTest, ValuesOfTheWrongTypeAreToldWhenMet) {
+TEST_F(SettingsProblemsStartupTest, ADamagedFileIsToldOnceTheFrameShows) {
     QFile file(dir.file("v6-settings.json"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR":1,"VAULT_1_HAS_PASSWORD":"yes"})");
+    file.write(R"({"VAULT_1_HAS_PASSWORD":true}})");
     file.close();
+    const QString said = qtTrId("settings_damaged").arg("v6-settings.json.unreadable-1");
+    EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"), std::pair(said, said));
+}
+
+// Each setting is named as the user knows it, with its vault's name when it is a vault's.
+TEST_F(SettingsProblemsStartupTest, ValuesOfTheWrongTypeAreToldWhenMet) {
+    for (const auto& [name, bytes] :
+         {std::pair{"v6-settings.json",
+                    QByteArray(R"({"BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR":1,"VAULT_1_HAS_PASSWORD":"yes"})")},
+          std::pair{"v6-vaults.json", QByteArray(R"({"nextVaultIndex":2,"persoVaultList":[{"index":1,"name":"Home"}],)"
+                                                 R"("proVaultList":[]})")}}) {
+        QFile file(dir.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
     EXPECT_EQ(startAndRead("VAULT_1_HAS_PASSWORD"),
-              std::pair(qtTrId("settings_wrong_type").arg("BROWSER_EXTENSION_FORCE_SAFE_PERSISTOR"),
-                        qtTrId("settings_wrong_type").arg("VAULT_1_HAS_PASSWORD")));
+              std::pair(qtTrId("settings_wrong_type").arg(qtTrId("setting_name_browser_extension_force_safe")),
+                        qtTrId("settings_wrong_type_of_vault").arg(qtTrId("setting_name_has_password"), "Home")));
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST_F(SystemTrayServiceTest, TheMenuHoldsOnlyQuitInTheInterfacesLanguage) {
     EXPECT_FALSE(tray.shown);  // the icon is removed
 }
 
-TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingReallyCloses) {
+// Without a tray there is no "Quit" to reach: closing the window quits, as the menu's item does.
+TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingTheWindowQuits) {
     struct Case {
         const char* name;
         std::function<std::unique_ptr<TrayIcon>()> create;
@@ -108,11 +109,16 @@ TEST_F(SystemTrayServiceTest, WithoutASystemTrayClosingReallyCloses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         reporter->reports.clear();
+        quits = 0;
         auto service = makeService(c.create);
         testing::runTask(service->initSystemTrayOnDesktop());
+        window.setGeometry(100, 120, 640, 480);
         window.show();
+        geometry->stored.reset();
         EXPECT_TRUE(window.close());
         EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(quits, 1);
+        ASSERT_TRUE(geometry->stored.has_value());  // the window's place is kept, as "Quit" keeps it
         ASSERT_EQ(reporter->reports.size(), c.reported ? 1u : 0u);
         if (c.reported) {
             EXPECT_EQ(reporter->reports[0].storyName, "SystemTrayService.initSystemTrayOnDesktop");

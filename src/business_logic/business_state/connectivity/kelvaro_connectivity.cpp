@@ -1,5 +1,7 @@
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 
+#include "business_logic/business_state/connectivity/request_connectivity_source.h"
+
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 
@@ -44,8 +46,10 @@ QString toString(const std::vector<ConnectivityResult>& results) {
 
 struct QtConnectivitySource::Impl {
     QObject context;  // ends the connections with the source
+    Options options;
     Listener listener;
-    std::shared_ptr<ErrorReporter> reporter;
+    // While the platform cannot tell.
+    std::unique_ptr<RequestConnectivitySource> requests;
 
     static std::optional<std::vector<ConnectivityResult>> current(const QNetworkInformation& info) {
         using Reachability = QNetworkInformation::Reachability;
@@ -75,31 +79,54 @@ struct QtConnectivitySource::Impl {
         return std::vector{ConnectivityResult::ethernet};
     }
 
-    void emitCurrent() {
-        const auto* info = QNetworkInformation::instance();
-        if (!info || !listener) return;
-        if (auto results = current(*info)) listener(*results);
+    void emitCurrent(const QNetworkInformation& info) {
+        if (const auto results = current(info)) {
+            requests.reset();
+            if (listener) listener(*results);
+            return;
+        }
+        judgeFromRequests();
+    }
+
+    void judgeFromRequests() {
+        if (requests) return;
+        options.reporter->addLog(QStringLiteral("connectivity: judged from the requests"));
+        RequestConnectivitySource::Options judged;
+        judged.timers = options.timers;
+        if (options.probe) judged.probe = options.probe;
+        requests = std::make_unique<RequestConnectivitySource>(std::move(judged));
+        requests->start([this](const std::vector<ConnectivityResult>& results) {
+            if (listener) listener(results);
+        });
     }
 };
 
-QtConnectivitySource::QtConnectivitySource(std::shared_ptr<ErrorReporter> reporter) : _impl(std::make_unique<Impl>()) {
-    if (!reporter) throw std::invalid_argument("QtConnectivitySource: no reporter");
-    _impl->reporter = std::move(reporter);
+QtConnectivitySource::QtConnectivitySource(Options options) : _impl(std::make_unique<Impl>()) {
+    if (!options.reporter) throw std::invalid_argument("QtConnectivitySource: no reporter");
+    if (!options.timers) throw std::invalid_argument("QtConnectivitySource: no timers");
+    _impl->options = std::move(options);
 }
 QtConnectivitySource::~QtConnectivitySource() = default;
 
+QNetworkInformation* QtConnectivitySource::loadNetworkInformation() {
+    if (!QNetworkInformation::instance()) QNetworkInformation::loadDefaultBackend();
+    return QNetworkInformation::instance();
+}
+
 void QtConnectivitySource::start(Listener listener) {
     _impl->listener = std::move(listener);
-    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
-        _impl->reporter->addLog(QStringLiteral("connectivity: no network information backend"));
+    auto* info = _impl->options.networkInformation ? _impl->options.networkInformation() : nullptr;
+    if (!info) {
+        _impl->options.reporter->addLog(QStringLiteral("connectivity: no network information backend"));
+        _impl->judgeFromRequests();
         return;
     }
-    auto* info = QNetworkInformation::instance();
     Impl* impl = _impl.get();
-    QObject::connect(info, &QNetworkInformation::reachabilityChanged, &impl->context, [impl] { impl->emitCurrent(); });
+    QObject::connect(info, &QNetworkInformation::reachabilityChanged, &impl->context,
+                     [impl, info] { impl->emitCurrent(*info); });
     QObject::connect(info, &QNetworkInformation::transportMediumChanged, &impl->context,
-                     [impl] { impl->emitCurrent(); });
-    impl->emitCurrent();
+                     [impl, info] { impl->emitCurrent(*info); });
+    impl->emitCurrent(*info);
 }
 
 // --- KelvaroConnectivity ---

@@ -3,11 +3,13 @@
 // information of the platform in the program, a fake in tests); tells the stories when the
 // network comes back so pending offline changes can be sent.
 
+#include "foundation/clock.h"
 #include "foundation/observable.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 
@@ -15,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QNetworkInformation;
 
 namespace kelvaro {
 
@@ -36,13 +40,26 @@ public:
 };
 
 // The platform's network information. A reachable network whose medium the backend cannot
-// tell counts as wired; an unknown reachability sends nothing. A platform without that
-// information is logged to the device's reporter (required).
+// tell counts as wired. Where the platform cannot tell (no network-information service, or a
+// reachability it does not know), the servers' requests tell instead (RequestConnectivitySource),
+// until the platform knows again; that is logged to the device's reporter (required).
 class QtConnectivitySource final : public ConnectivitySource {
 public:
-    explicit QtConnectivitySource(std::shared_ptr<ErrorReporter> reporter);
+    struct Options {
+        std::shared_ptr<ErrorReporter> reporter;  // required
+        std::shared_ptr<TimerFactory> timers;     // required: the probes of the requests' judgement
+        // The platform's service, loaded on first use; null where there is none.
+        std::function<QNetworkInformation*()> networkInformation = loadNetworkInformation;
+        // How the requests' judgement reaches a server that did not answer (none: its default).
+        std::function<QCoro::Task<bool>(QUrl origin)> probe;
+    };
+
+    // std::invalid_argument without a reporter or timers.
+    explicit QtConnectivitySource(Options options);
     ~QtConnectivitySource() override;
     void start(Listener listener) override;
+
+    static QNetworkInformation* loadNetworkInformation();
 
 private:
     struct Impl;

@@ -63,6 +63,8 @@ public:
     QString toString() const override;
 };
 
+// What is computed over a sequence of internet accounts.
+namespace InternetAccountListX {
 // Whether at least one of the accounts has a one-time-password descriptor.
 template <class Range>
 bool hasAtLeastOneTotp(const Range& accounts) {
@@ -70,5 +72,6 @@ bool hasAtLeastOneTotp(const Range& accounts) {
         if (account->totp) return true;
     return false;
 }
+}  // namespace InternetAccountListX
 
 }  // namespace kelvaro

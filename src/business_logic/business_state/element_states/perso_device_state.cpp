@@ -31,7 +31,8 @@ DeviceStatus DeviceStatus::fromResponse(const DeviceSyncStatusResponse& response
     return DeviceStatus{
         .deviceIndex = response.deviceIndex,
         .appVersion = response.appVersion,
-        .isOutOfSync = response.lastEventIndex < highestLastEventIndex || !response.missingEventIndices.empty(),
+        // Both at once: behind the most advanced device, and with a gap in what it holds.
+        .isOutOfSync = response.lastEventIndex < highestLastEventIndex && !response.missingEventIndices.empty(),
         .createdAt = response.createdAt,
         .activeAt = response.activeAt,
     };

@@ -9,18 +9,18 @@
 namespace kelvaro {
 
 void AppVisibilityListener::start(std::shared_ptr<AppWindow> window) {
-    _isAppVisible.setValue(true);
+    _isAppVisibleNotifier.setValue(true);
     if (!window) return;
-    detach(_readMinimized(window, _owned, &_isAppVisible), QStringLiteral("appVisibilityListener.start"));
-    Observable<bool>* isAppVisible = &_isAppVisible;
-    window->addListener([owned = _owned, isAppVisible](WindowEvent event) {
+    detach(_readMinimized(window, _owned, &_isAppVisibleNotifier), QStringLiteral("appVisibilityListener.start"));
+    Observable<bool>* isAppVisibleNotifier = &_isAppVisibleNotifier;
+    window->addListener([owned = _owned, isAppVisibleNotifier](WindowEvent event) {
         switch (event) {
             case WindowEvent::focus:
-                isAppVisible->setValue(true);
+                isAppVisibleNotifier->setValue(true);
                 break;
             case WindowEvent::minimize:
             case WindowEvent::close:
-                isAppVisible->setValue(false);
+                isAppVisibleNotifier->setValue(false);
                 break;
             case WindowEvent::blur:
             case WindowEvent::restore:
@@ -31,9 +31,9 @@ void AppVisibilityListener::start(std::shared_ptr<AppWindow> window) {
 
 QCoro::Task<void> AppVisibilityListener::_readMinimized(std::shared_ptr<AppWindow> window,
                                                         std::shared_ptr<Observable<bool>> owned,
-                                                        Observable<bool>* isAppVisible) {
+                                                        Observable<bool>* isAppVisibleNotifier) {
     const bool minimized = co_await window->isMinimized();
-    isAppVisible->setValue(!minimized);
+    isAppVisibleNotifier->setValue(!minimized);
 }
 
 QCoro::Task<void> hackFixWindowsTextInputWritabilityAfterWindowsHello(std::shared_ptr<AppWindow> window) {

@@ -26,10 +26,11 @@ public:
 
 class AppVisibilityListener {
 public:
-    explicit AppVisibilityListener(Observable<bool>& isAppVisible) : _isAppVisible(isAppVisible) {}
+    explicit AppVisibilityListener(Observable<bool>& isAppVisibleNotifier)
+        : _isAppVisibleNotifier(isAppVisibleNotifier) {}
     // Keeps the value alive for the window's listener, which may outlive this object.
-    explicit AppVisibilityListener(std::shared_ptr<Observable<bool>> isAppVisible)
-        : _owned(isAppVisible), _isAppVisible(*isAppVisible) {}
+    explicit AppVisibilityListener(std::shared_ptr<Observable<bool>> isAppVisibleNotifier)
+        : _owned(isAppVisibleNotifier), _isAppVisibleNotifier(*isAppVisibleNotifier) {}
 
     // Visible at once; then not visible when the window manager says the window is minimised;
     // then focus makes it visible, and minimise or close not visible. Called once, by the
@@ -38,10 +39,10 @@ public:
 
 private:
     static QCoro::Task<void> _readMinimized(std::shared_ptr<AppWindow> window, std::shared_ptr<Observable<bool>> owned,
-                                            Observable<bool>* isAppVisible);
+                                            Observable<bool>* isAppVisibleNotifier);
 
     std::shared_ptr<Observable<bool>> _owned;
-    Observable<bool>& _isAppVisible;
+    Observable<bool>& _isAppVisibleNotifier;
 };
 
 // Hides the window, then shows it again. Does nothing without a window.

@@ -47,12 +47,27 @@ void DeviceIndicators::_showIndicator() {
 void DeviceIndicators::_endSynchronisation(SyncState outcome) {
     _syncing = false;
     _lastOutcome = outcome;
+    _failureOwedToSave = outcome == SyncState::failure && _saveFailedDuringSync;
+    _saveFailedDuringSync = false;
     _showIndicator();
 }
 
 void DeviceIndicators::syncLoaderStart() {
     _syncing = true;
+    _saveFailedDuringSync = false;
     _showIndicator();
+}
+
+void DeviceIndicators::_noteSaveFailed() {
+    if (_syncing) _saveFailedDuringSync = true;
+}
+
+void DeviceIndicators::_noteSaveRecovered() {
+    // Only the last vault that was behind clears a failure its save caused: until then the
+    // failure may be another vault's.
+    if (_unsavedVaults > 1 || !_failureOwedToSave) return;
+    _failureOwedToSave = false;
+    _lastOutcome = SyncState::success;
 }
 void DeviceIndicators::syncLoaderSuccess() {
     _endSynchronisation(SyncState::success);
@@ -106,9 +121,11 @@ FailedSaveRetries::~FailedSaveRetries() = default;
 
 void FailedSaveRetries::noteSave(bool saved, TimerFactory& timers, std::function<void()> retry) {
     if (saved) {
+        if (_hold) _indicators->_noteSaveRecovered();
         forget();
         return;
     }
+    _indicators->_noteSaveFailed();
     if (!_hold) _hold = std::make_unique<VaultSaveFailureHold>(_indicators);
     if ((_retry && _retry->isActive()) || _tries >= kSaveRetryDelays.size()) return;
     _retry = timers.singleShot(kSaveRetryDelays[_tries++], std::move(retry));

@@ -64,7 +64,9 @@ public:
 
     // Starts at success; nothing resets it when a vault is locked or another one opened. While a
     // vault's file is behind, a synchronisation that ends shows notSaved instead of its outcome,
-    // and the outcome shows again once the file is saved or the vault locked.
+    // and the outcome shows again once the file is saved or the vault locked. A synchronisation
+    // that failed while a save failed during it owed its failure to that save: once the files
+    // are saved again, it shows success.
     Observable<SyncState>& synchronizationState() { return _synchronization; }
     void syncLoaderStart();
     void syncLoaderSuccess();
@@ -84,8 +86,12 @@ public:
 
 private:
     friend class VaultSaveFailureHold;
+    friend class FailedSaveRetries;
     void _endSynchronisation(SyncState outcome);
     void _showIndicator();
+    void _noteSaveFailed();
+    // A vault whose save had failed has just been saved.
+    void _noteSaveRecovered();
 
     Observable<LoadingState> _loading{LoadingState{}};
     Observable<SyncState> _synchronization{SyncState::success};
@@ -96,6 +102,9 @@ private:
     bool _syncing = false;
     SyncState _lastOutcome = SyncState::success;
     int _unsavedVaults = 0;
+    // A save failed during the synchronisation that runs, and the last failure came with one.
+    bool _saveFailedDuringSync = false;
+    bool _failureOwedToSave = false;
 };
 
 // What the owner of a vault's file keeps while its last save failed: the hold above, and the

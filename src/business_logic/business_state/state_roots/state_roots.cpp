@@ -2,7 +2,7 @@
 
 namespace kelvaro {
 
-StateRoots::StateRoots(std::shared_ptr<CascadeRegistry> registry)
+StateRoots::StateRoots(std::shared_ptr<CascadeStateNotifier> registry)
     : currentVault(std::nullopt, registry), vaultStateUpdateCounter(0, registry) {}
 
 void StateRoots::setCurrentVault(std::int64_t index, bool isPro) {

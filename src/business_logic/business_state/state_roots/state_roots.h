@@ -16,7 +16,7 @@ namespace kelvaro {
 class StateRoots {
 public:
     // One per device environment, over that device's registry.
-    explicit StateRoots(std::shared_ptr<CascadeRegistry> registry);
+    explicit StateRoots(std::shared_ptr<CascadeStateNotifier> registry);
     StateRoots(const StateRoots&) = delete;
     StateRoots& operator=(const StateRoots&) = delete;
 
@@ -27,14 +27,14 @@ public:
 
     // The pro vault that the vault list should open first: set by the pro set-up once the new
     // vault is in the list. Never cleared; setting the same index again triggers nothing.
-    Observable<std::optional<std::int64_t>> initialProVaultIndex{std::nullopt};
+    Observable<std::optional<std::int64_t>> initialProVaultIndexNotifier{std::nullopt};
     // Whether the open pro vault runs from its offline cache.
     CacheMode proCacheMode;
 
     void setCurrentVault(std::int64_t index, bool isPro);
     // 0, 1, ..., 101, 0, ...: every call is a change. Takes no argument so it can be a listener.
     void vaultStateDidUpdate();
-    void setInitialProVaultIndex(std::int64_t vaultIndex) { initialProVaultIndex.setValue(vaultIndex); }
+    void setInitialProVaultIndex(std::int64_t vaultIndex) { initialProVaultIndexNotifier.setValue(vaultIndex); }
 };
 
 }  // namespace kelvaro

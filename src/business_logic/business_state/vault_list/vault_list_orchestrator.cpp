@@ -30,7 +30,7 @@ void putIn(Map& map, std::int64_t index, Orchestrator orchestrator) {
 }
 }  // namespace
 
-VaultListOrchestrator::VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry,
+VaultListOrchestrator::VaultListOrchestrator(std::shared_ptr<CascadeStateNotifier> registry,
                                              std::shared_ptr<ErrorReporter> reporter)
     : CascadeValueNotifier<std::vector<VaultPublicDescription>>({}, std::move(registry)),
       _reporter(std::move(reporter)) {

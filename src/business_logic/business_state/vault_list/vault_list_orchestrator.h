@@ -35,7 +35,7 @@ public:
 
     // Created empty over its device's registry; startUp fills it. What it logs goes to the
     // device's reporter (required: std::invalid_argument without one).
-    VaultListOrchestrator(std::shared_ptr<CascadeRegistry> registry, std::shared_ptr<ErrorReporter> reporter);
+    VaultListOrchestrator(std::shared_ptr<CascadeStateNotifier> registry, std::shared_ptr<ErrorReporter> reporter);
 
     // Reads the stored list, builds one locked orchestrator per vault, publishes the list and
     // starts the silent refresh of each pro vault without waiting for it.

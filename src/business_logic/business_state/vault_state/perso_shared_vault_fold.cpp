@@ -38,11 +38,11 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
     Impl::SharedVaultWork& vault = *s.shared;
 
     // Ids in a shared vault's log are relative to it; "0_0" is its root folder.
-    auto prefixed = [&vault](const QString& id) { return vault.id + QLatin1Char('/') + id; };
+    auto prefixedId = [&vault](const QString& id) { return vault.id + QLatin1Char('/') + id; };
     // The parent of a created element: inside the shared vault, or, for the single element
     // of a one-element shared vault, the folder where the user placed the shared vault.
     auto parentOfCreation = [&](const QString& parentID) {
-        return vault.oneElement ? s.placementOf(vault.id) : prefixed(parentID);
+        return vault.oneElement ? s.placementOf(vault.id) : prefixedId(parentID);
     };
     auto refuse = [&s](const QString& kindTag, std::optional<QString> message) {
         s.refuseInSharedLog(kindTag, std::move(message));
@@ -51,7 +51,7 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
     when(
         event,
         [&](const SecureCodeCreationEvent& e) {
-            const QString id = prefixed(e.elId);
+            const QString id = prefixedId(e.elId);
             s.secureCodes.replaceAll(id, SecureCodeState::make({.id = id,
                                                                 .name = e.name,
                                                                 .parentID = parentOfCreation(e.parentID),
@@ -59,22 +59,26 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
                                                                 .code = e.code,
                                                                 .note = e.note}));
         },
-        [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(prefixed(e.elId)); },
+        [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(prefixedId(e.elId)); },
         [&](const SecureCodeNameEditionEvent& e) {
-            s.editSecureCode(prefixed(e.elId), [&](const SecureCodeState& c) { return c.copyWith({.name = e.name}); });
+            s.editSecureCode(prefixedId(e.elId),
+                             [&](const SecureCodeState& c) { return c.copyWith({.name = e.name}); });
         },
         [&](const SecureCodeCodeEditionEvent& e) {
-            s.editSecureCode(prefixed(e.elId), [&](const SecureCodeState& c) { return c.copyWith({.code = e.code}); });
+            s.editSecureCode(prefixedId(e.elId),
+                             [&](const SecureCodeState& c) { return c.copyWith({.code = e.code}); });
         },
         [&](const SecureCodeNoteEditionEvent& e) {
-            s.editSecureCode(prefixed(e.elId), [&](const SecureCodeState& c) { return c.copyWith({.note = e.note}); });
+            s.editSecureCode(prefixedId(e.elId),
+                             [&](const SecureCodeState& c) { return c.copyWith({.note = e.note}); });
         },
         [&](const SecureCodeMoveEvent& e) {
-            s.editSecureCode(prefixed(e.elId),
-                             [&](const SecureCodeState& c) { return c.copyWith({.parentID = prefixed(e.parentID)}); });
+            s.editSecureCode(prefixedId(e.elId), [&](const SecureCodeState& c) {
+                return c.copyWith({.parentID = prefixedId(e.parentID)});
+            });
         },
         [&](const InternetAccountCreationEvent& e) {
-            const QString id = prefixed(e.elId);
+            const QString id = prefixedId(e.elId);
             s.internetAccounts.replaceAll(id, InternetAccountState::make({.id = id,
                                                                           .name = e.name,
                                                                           .parentID = parentOfCreation(e.parentID),
@@ -85,39 +89,39 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
                                                                           .note = e.note,
                                                                           .totp = e.totp}));
         },
-        [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(prefixed(e.elId)); },
+        [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(prefixedId(e.elId)); },
         [&](const InternetAccountNameEditionEvent& e) {
-            s.editInternetAccount(prefixed(e.elId),
+            s.editInternetAccount(prefixedId(e.elId),
                                   [&](const InternetAccountState& a) { return a.copyWith({.name = e.name}); });
         },
         [&](const InternetAccountLoginEditionEvent& e) {
-            s.editInternetAccount(prefixed(e.elId),
+            s.editInternetAccount(prefixedId(e.elId),
                                   [&](const InternetAccountState& a) { return a.copyWith({.login = e.login}); });
         },
         [&](const InternetAccountPasswordEditionEvent& e) {
-            s.editInternetAccount(prefixed(e.elId),
+            s.editInternetAccount(prefixedId(e.elId),
                                   [&](const InternetAccountState& a) { return a.copyWith({.password = e.pwd}); });
         },
         [&](const InternetAccountUrlsEditionEvent& e) {
-            s.editInternetAccount(prefixed(e.elId), [&](const InternetAccountState& a) {
+            s.editInternetAccount(prefixedId(e.elId), [&](const InternetAccountState& a) {
                 return a.copyWith({.urls = withoutUrlPlaceholders(e.urls)});
             });
         },
         [&](const InternetAccountNoteEditionEvent& e) {
-            s.editInternetAccount(prefixed(e.elId),
+            s.editInternetAccount(prefixedId(e.elId),
                                   [&](const InternetAccountState& a) { return a.copyWith({.note = e.note}); });
         },
         [&](const InternetAccountTotpEditionEvent& e) {
-            s.editInternetAccount(prefixed(e.elId),
+            s.editInternetAccount(prefixedId(e.elId),
                                   [&](const InternetAccountState& a) { return a.copyWith({.totp = e.totp}); });
         },
         [&](const InternetAccountMoveEvent& e) {
-            s.editInternetAccount(prefixed(e.elId), [&](const InternetAccountState& a) {
-                return a.copyWith({.parentID = prefixed(e.parentID)});
+            s.editInternetAccount(prefixedId(e.elId), [&](const InternetAccountState& a) {
+                return a.copyWith({.parentID = prefixedId(e.parentID)});
             });
         },
         [&](const ConnectorAccountCreationEvent& e) {
-            const QString id = prefixed(e.elId);
+            const QString id = prefixedId(e.elId);
             s.connectorAccounts.append(id, ConnectorAccountState::make({.id = id,
                                                                         .name = e.name,
                                                                         .parentID = parentOfCreation(e.parentID),
@@ -128,33 +132,33 @@ void PersoVaultFold::applySharedVaultEvent(const KelvaroEvent& event) {
                                                                         .note = e.note,
                                                                         .accountData = e.accountData}));
         },
-        [&](const ConnectorAccountDeletionEvent& e) { s.connectorAccounts.removeAll(prefixed(e.elId)); },
+        [&](const ConnectorAccountDeletionEvent& e) { s.connectorAccounts.removeAll(prefixedId(e.elId)); },
         [&](const ConnectorAccountNameEditionEvent& e) {
-            s.editConnectorAccount(prefixed(e.elId),
+            s.editConnectorAccount(prefixedId(e.elId),
                                    [&](const ConnectorAccountState& a) { return a.copyWith({.name = e.name}); });
         },
         [&](const ConnectorAccountNoteEditionEvent& e) {
-            s.editConnectorAccount(prefixed(e.elId),
+            s.editConnectorAccount(prefixedId(e.elId),
                                    [&](const ConnectorAccountState& a) { return a.copyWith({.note = e.note}); });
         },
         [&](const ConnectorAccountDataEditionEvent& e) {
-            s.editConnectorAccount(prefixed(e.elId), [&](const ConnectorAccountState& a) {
+            s.editConnectorAccount(prefixedId(e.elId), [&](const ConnectorAccountState& a) {
                 return a.copyWith({.accountData = e.accountData});
             });
         },
         [&](const ConnectorAccountMoveEvent& e) {
-            s.editConnectorAccount(prefixed(e.elId), [&](const ConnectorAccountState& a) {
-                return a.copyWith({.parentID = prefixed(e.parentID)});
+            s.editConnectorAccount(prefixedId(e.elId), [&](const ConnectorAccountState& a) {
+                return a.copyWith({.parentID = prefixedId(e.parentID)});
             });
         },
-        [&](const FolderCreationEvent& e) { s.createFolder(prefixed(e.elId), e.name, prefixed(e.parentID)); },
-        [&](const FolderDeletionEvent& e) { s.folders.removeAll(prefixed(e.elId)); },
+        [&](const FolderCreationEvent& e) { s.createFolder(prefixedId(e.elId), e.name, prefixedId(e.parentID)); },
+        [&](const FolderDeletionEvent& e) { s.folders.removeAll(prefixedId(e.elId)); },
         [&](const FolderEditionEvent& e) {
-            s.editFolder(prefixed(e.elId), [&](const FolderState& f) { return f.copyWith({.name = e.name}); });
+            s.editFolder(prefixedId(e.elId), [&](const FolderState& f) { return f.copyWith({.name = e.name}); });
         },
         [&](const FolderMoveEvent& e) {
-            s.editFolder(prefixed(e.elId),
-                         [&](const FolderState& f) { return f.copyWith({.parentID = prefixed(e.parentID)}); });
+            s.editFolder(prefixedId(e.elId),
+                         [&](const FolderState& f) { return f.copyWith({.parentID = prefixedId(e.parentID)}); });
         },
         [&](const SharedVaultUniqueElementSet&) { vault.oneElement = true; },
         [&](const SharedVaultNameEditionEvent& e) { vault.name = e.name; },

@@ -85,7 +85,7 @@ ShownInternetAccount VaultListStates::findInternetAccount(const QString& id) {
                                               AccountStrengthCache::sameText(entry.shown->id, found->id) &&
                                               AccountStrengthCache::sameWeighedFields(*entry.shown, *found))
             return {found, AccountStrengthCache::detailed(*level, duplicates)};
-    return {found, _strengths->strengthNow(*found, duplicates)};
+    return {found, _getAccountStrength(*found, *vault)};
 }
 
 std::shared_ptr<const ConnectorAccountState> VaultListStates::findConnectorAccount(const QString& url) const {

@@ -621,6 +621,10 @@ int VaultListStates::_duplicateCount(const InternetAccountState& account, const 
     return std::max(0, occurrences - 1);
 }
 
+DetailedStrength VaultListStates::_getAccountStrength(const InternetAccountState& account, const CurrentVault& vault) {
+    return _strengths->strengthNow(account, _duplicateCount(account, vault));
+}
+
 bool VaultListStates::_computeWarningBadge() const {
     try {
         const auto& vault = _roots.currentVault.value();

@@ -302,6 +302,10 @@ private:
     AccountEntry* _previousEntryOf(const InternetAccountState& account, std::vector<AccountEntry>& previous,
                                    std::size_t& next, std::optional<std::unordered_map<QString, std::size_t>>& byId);
     int _duplicateCount(const InternetAccountState& account, const CurrentVault& vault) const;
+    // The strength of an account of the current vault, weighed now, with the number of the
+    // vault's other accounts that use its password as duplicate count. The list gives each of
+    // its accounts the same, weighed on workers and kept from one fold to the next.
+    DetailedStrength _getAccountStrength(const InternetAccountState& account, const CurrentVault& vault);
     // No unlocked state is read: every decrypted value kept here goes.
     void _forgetDecryptedValues();
     bool _computeWarningBadge() const;

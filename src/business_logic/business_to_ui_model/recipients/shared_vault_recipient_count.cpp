@@ -48,4 +48,10 @@ std::optional<int> SharedVaultRecipientCount::_compute() const {
     return static_cast<int>((*sharedVault)->recipients.size());
 }
 
+std::shared_ptr<SharedVaultRecipientCount> useSharedVaultRecipientCount(StateRoots& roots,
+                                                                        std::shared_ptr<VaultServices> services,
+                                                                        QString elementId) {
+    return std::make_shared<SharedVaultRecipientCount>(roots, std::move(services), std::move(elementId));
+}
+
 }  // namespace kelvaro

@@ -32,4 +32,9 @@ private:
     Subscription _proCountsSubscription;
 };
 
+// The hook the sharing pages hold while they show the element: it follows the open vault.
+std::shared_ptr<SharedVaultRecipientCount> useSharedVaultRecipientCount(StateRoots& roots,
+                                                                        std::shared_ptr<VaultServices> services,
+                                                                        QString elementId);
+
 }  // namespace kelvaro

@@ -73,9 +73,8 @@ struct FlatWalk {
                                                         elements[i], items[i], ids->range(qsizetype(i), below[i]));
     }
 
-    // When the tree holds exactly one credential: the folders down to it, then the credential.
-    QSet<QString> forcedPath() const {
-        if (elements.empty() || elements[0] != 1) return {};
+    // The folders down to the first credential of the tree, depth first, and that credential.
+    QSet<QString> _firstElementPath() const {
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             if (nodes[i]->credentials.empty()) continue;
             QSet<QString> path{nodes[i]->credentials.front()->id};
@@ -213,9 +212,43 @@ bool FolderTree::hasAtLeastOneTotp() const {
 
 // --- flattening ---
 
+namespace {
+
+void addCredentialRows(FolderRows& rows, const FolderTree& node, int depth, const QSet<QString>& forced) {
+    for (const auto& element : node.credentials) {
+        const bool isForced = forced.contains(element->id);
+        rows.push_back({element, depth, !isForced, isForced});
+    }
+}
+
+// The rows of every folder below the walk's top node, at depth 0 for its own sub-folders, each
+// followed by its credentials and its sub-folders unless it is folded. One pass over the walk,
+// not one call per folder: another user of a shared vault decides how deep the folders go.
+template <class Folded>
+void _reduceToFlatFoldersAndItemList(FolderRows& rows, const FlatWalk& walk, const QSet<QString>& forced,
+                                     const Folded& folded) {
+    std::size_t i = 1;
+    while (i < walk.nodes.size()) {
+        const FolderTree& node = *walk.nodes[i];
+        const int depth = walk.depths[i] - 1;
+        const bool isForced = forced.contains(node.id);
+        const bool isFolded = folded(i);
+        rows.push_back({walk.row(i), depth, isFolded, isForced});
+        if (isFolded) {
+            i += std::size_t(walk.below[i]) + 1;
+            continue;
+        }
+        addCredentialRows(rows, node, depth + 1, forced);
+        ++i;
+    }
+}
+
+}  // namespace
+
 FolderRows FolderTree::getFlatListOfFoldersAndItems(const QSet<QString>& foldedFolderIds) const {
     const FlatWalk walk(*this);
-    const QSet<QString> forced = walk.forcedPath();
+    // Exactly one credential left (after a search, say): the folders down to it and its tile open.
+    const QSet<QString> forced = walk.elements[0] == 1 ? walk._firstElementPath() : QSet<QString>{};
     auto folded = [&](std::size_t i) {
         return !forced.contains(walk.nodes[i]->id) && foldedFolderIds.contains(walk.nodes[i]->id);
     };
@@ -231,28 +264,8 @@ FolderRows FolderTree::getFlatListOfFoldersAndItems(const QSet<QString>& foldedF
     }
     FolderRows rows;
     rows.reserve(count);
-    auto addCredentials = [&](const FolderTree& node, int depth) {
-        for (const auto& element : node.credentials) {
-            const bool isForced = forced.contains(element->id);
-            rows.push_back({element, depth, !isForced, isForced});
-        }
-    };
-    addCredentials(*this, 0);
-    // This node's sub-folders show at depth 0; the rows of a folded folder's content are skipped.
-    std::size_t i = 1;
-    while (i < walk.nodes.size()) {
-        const FolderTree& node = *walk.nodes[i];
-        const int depth = walk.depths[i] - 1;
-        const bool isForced = forced.contains(node.id);
-        const bool isFolded = folded(i);
-        rows.push_back({walk.row(i), depth, isFolded, isForced});
-        if (isFolded) {
-            i += std::size_t(walk.below[i]) + 1;
-            continue;
-        }
-        addCredentials(node, depth + 1);
-        ++i;
-    }
+    addCredentialRows(rows, *this, 0, forced);
+    _reduceToFlatFoldersAndItemList(rows, walk, forced, folded);
     return rows;
 }
 

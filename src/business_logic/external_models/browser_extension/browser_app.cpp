@@ -25,9 +25,11 @@ QString toName(BrowserApp browser) {
     return QStringLiteral("unknown");
 }
 
-BrowserApp browserAppFromName(const QString& name) {
+template <>
+BrowserApp fromName<BrowserApp>(const std::optional<QString>& name) {
+    if (!name) return BrowserApp::unknown;
     for (const auto& [kind, text] : kNames)
-        if (name == QLatin1String(text)) return kind;
+        if (*name == QLatin1String(text)) return kind;
     return BrowserApp::unknown;
 }
 

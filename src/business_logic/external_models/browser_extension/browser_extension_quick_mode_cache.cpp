@@ -18,7 +18,7 @@ AuthorizedSessions AuthorizedSessions::fromMap(const boost::json::object& json) 
     AuthorizedSessions session;
     session.sessionId = json::readString(json, "sessionId");
     session.secretKeyBase64 = json::readString(json, "secretKeyBase64");
-    session.browser = browserAppFromName(json::readString(json, "browser"));
+    session.browser = fromName<BrowserApp>(json::readString(json, "browser"));
     return session;
 }
 

@@ -4,7 +4,7 @@
 
 namespace kelvaro {
 
-PasswordEncryptedDataFormat passwordEncryptedDataFormatFromString(const QString& text) {
+PasswordEncryptedDataFormat XPasswordEncryptedDataFormat::fromString(const QString& text) {
     if (text.startsWith(QLatin1String("formatP002"))) return PasswordEncryptedDataFormat::deprecatedP002;
     if (text.startsWith(QLatin1String("formatP003"))) return PasswordEncryptedDataFormat::p003;
     throw std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString");

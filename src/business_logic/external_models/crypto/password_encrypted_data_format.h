@@ -7,9 +7,11 @@ namespace kelvaro {
 
 enum class PasswordEncryptedDataFormat { deprecatedP002, p003 };
 
-// By the text's beginning: "formatP002" then "formatP003"; anything else throws
-// std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString").
-PasswordEncryptedDataFormat passwordEncryptedDataFormatFromString(const QString& text);
+struct XPasswordEncryptedDataFormat {
+    // By the text's beginning: "formatP002" then "formatP003"; anything else throws
+    // std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString").
+    static PasswordEncryptedDataFormat fromString(const QString& text);
+};
 // The format's tag: "formatP002" or "formatP003".
 QString toName(PasswordEncryptedDataFormat format);
 

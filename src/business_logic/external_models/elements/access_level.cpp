@@ -2,7 +2,8 @@
 
 namespace kelvaro {
 
-AccessLevel accessLevelFromName(const std::optional<QString>& name) {
+template <>
+AccessLevel fromName<AccessLevel>(const std::optional<QString>& name) {
     if (!name) return AccessLevel::BlindAccess;
     if (*name == QLatin1String("owner")) return AccessLevel::OwnerAccess;
     if (*name == QLatin1String("editor")) return AccessLevel::EditorAccess;

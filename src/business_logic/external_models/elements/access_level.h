@@ -2,6 +2,8 @@
 // The access level of a shared-vault recipient; each level grants everything the one
 // before it grants. An element that is not in a shared vault is treated as owned.
 
+#include "foundation/enum_names.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,8 @@ namespace kelvaro {
 enum class AccessLevel { BlindAccess, ReaderAccess, EditorAccess, OwnerAccess };
 
 // "owner", "editor" and "reader", compared exactly; anything else or none is BlindAccess.
-AccessLevel accessLevelFromName(const std::optional<QString>& name);
+template <>
+AccessLevel fromName<AccessLevel>(const std::optional<QString>& name);
 // The wire form: "blind", "reader", "editor" or "owner".
 QString toName(AccessLevel level);
 

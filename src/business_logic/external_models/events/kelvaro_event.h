@@ -116,6 +116,8 @@ std::optional<EditionEventView> asEditionEvent(const KelvaroEvent& event);
 std::optional<InternetAccountHistoryEventView> asInternetAccountHistoryEvent(const KelvaroEvent& event);
 std::optional<ContactPasswordBackupEventView> asContactPasswordBackupEvent(const KelvaroEvent& event);
 
+// What is computed over a sequence of events.
+namespace KelvaroEventListX {
 // 1 + the greatest deviceIndex of the "addDevice" events (1 when there is none); other kinds
 // are ignored. Takes any range of KelvaroEvent.
 template <class Range>
@@ -128,5 +130,6 @@ std::int64_t nextDeviceIndex(const Range& events) {
     // A forged index at the top of the range must not overflow.
     return greatest == std::numeric_limits<std::int64_t>::max() ? greatest : greatest + 1;
 }
+}  // namespace KelvaroEventListX
 
 }  // namespace kelvaro

@@ -12,7 +12,8 @@ struct PersoDataFileContent {
 
     // The first text, "\n", the second. Neither ciphertext format holds a line break.
     QString toString() const;
-    // Exactly two "\n"-separated parts, else CorruptedVaultDataException. A text handed over
+    // Exactly two "\n"-separated parts, else CorruptedVaultDataException with the message
+    // "Pattern matching error". A text handed over
     // (moved in) lends its buffer to the first part.
     static PersoDataFileContent fromString(QString text);
 };

@@ -6,7 +6,7 @@ namespace kelvaro {
 
 ProSharedVaultRecipientWithEmail ProSharedVaultRecipientWithEmail::fromMap(const boost::json::object& o) {
     return ProSharedVaultRecipientWithEmail{json::readStrictInt(o, "id"), json::readString(o, "email"),
-                                            accessLevelFromName(json::readOptString(o, "accessLevel"))};
+                                            fromName<AccessLevel>(json::readOptString(o, "accessLevel"))};
 }
 
 ProSharedVaultRecipientWithPublicKey ProSharedVaultRecipientWithPublicKey::fromMap(const boost::json::object& o) {

@@ -8,7 +8,7 @@ ProSharedVaultRemoteData ProSharedVaultRemoteData::fromJson(const boost::json::o
     ProSharedVaultRemoteData d;
     d.id = json::readStrictInt(o, "id");
     d.name = json::readString(o, "name");
-    d.accessLevel = accessLevelFromName(json::readOptString(o, "accessLevel"));
+    d.accessLevel = fromName<AccessLevel>(json::readOptString(o, "accessLevel"));
     d.encryptedData = json::readString(o, "encryptedData");
     d.encryptedKey = json::readString(o, "encryptedKey");
     d.lastUpdatedAt = json::readString(o, "lastUpdatedAt");

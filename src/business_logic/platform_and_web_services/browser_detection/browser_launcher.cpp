@@ -180,14 +180,14 @@ std::optional<QString> LinuxBrowserLauncher::programOf(BrowserApp browser) const
                              });
 }
 
-QCoro::Task<std::vector<BrowserApp>> LinuxBrowserLauncher::installedBrowsers() {
+QCoro::Task<std::vector<BrowserApp>> LinuxBrowserLauncher::getInstalledBrowsers() {
     std::vector<BrowserApp> found;
     for (const BrowserApp browser : allBrowserApps())
         if (programOf(browser)) found.push_back(browser);
     co_return found;
 }
 
-QCoro::Task<void> LinuxBrowserLauncher::open(BrowserApp browser, QString address) {
+QCoro::Task<void> LinuxBrowserLauncher::desktopOpenOrThrow(BrowserApp browser, QString address) {
     const auto program = programOf(browser);
     if (!program) throw CannotOpenBrowser(browserDisplayName(browser), -1, QStringLiteral("not installed"));
     // The address is one argument of its own: no shell ever reads it.

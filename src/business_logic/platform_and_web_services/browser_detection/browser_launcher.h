@@ -19,9 +19,9 @@ class BrowserLauncher {
 public:
     virtual ~BrowserLauncher() = default;
     // The installed browsers in catalogue order, each once.
-    virtual QCoro::Task<std::vector<BrowserApp>> installedBrowsers() = 0;
+    virtual QCoro::Task<std::vector<BrowserApp>> getInstalledBrowsers() = 0;
     // Starts the browser on the address; CannotOpenBrowser when it cannot be started.
-    virtual QCoro::Task<void> open(BrowserApp browser, QString address) = 0;
+    virtual QCoro::Task<void> desktopOpenOrThrow(BrowserApp browser, QString address) = 0;
 };
 
 // This platform's browsers: executables on PATH and the applications' ".desktop" entries.
@@ -41,8 +41,8 @@ public:
 
     explicit LinuxBrowserLauncher(Places places = systemPlaces());
 
-    QCoro::Task<std::vector<BrowserApp>> installedBrowsers() override;
-    QCoro::Task<void> open(BrowserApp browser, QString address) override;
+    QCoro::Task<std::vector<BrowserApp>> getInstalledBrowsers() override;
+    QCoro::Task<void> desktopOpenOrThrow(BrowserApp browser, QString address) override;
 
     // The program that starts the browser, or none when it is not installed.
     std::optional<QString> programOf(BrowserApp browser) const;

@@ -1,5 +1,6 @@
 #include "business_logic/platform_and_web_services/error_reporter/error_reporting_settings.h"
 
+#include "business_logic/services/helpers/version_comparison.h"
 
 namespace kelvaro {
 
@@ -25,20 +26,7 @@ ErrorReportingSettings ErrorReportingSettings::fromBuildAndEnvironment() {
 }
 
 QString releaseFromVersion(const QString& versionWithBuild) {
-    // Three runs of ASCII digits joined by dots, from the start; read at every start-up, where a
-    // regular expression would cost more to compile than the whole scan.
-    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    qsizetype end = 0;
-    for (int number = 0; number < 3; ++number) {
-        if (number > 0) {
-            if (end >= versionWithBuild.size() || versionWithBuild[end] != QLatin1Char('.')) return {};
-            ++end;
-        }
-        const qsizetype start = end;
-        while (end < versionWithBuild.size() && isDigit(versionWithBuild[end])) ++end;
-        if (end == start) return {};
-    }
-    return versionWithBuild.left(end);
+    return removeSuffixFromVersion(versionWithBuild);
 }
 
 bool isHostInDomain(const QString& host, const QString& domain) {

@@ -53,6 +53,10 @@ void SentryErrorReporter::addLog(const QString& message) {
     if (_initialized) _client->addBreadcrumb(redactUrlsIn(message));
 }
 
+void SentryErrorReporter::writeLocalLog(const QString& line) {
+    _writeLocal(line);
+}
+
 QString SentryErrorReporter::localLineOf(const QString& stackTrace, const std::exception_ptr& error) {
     const QString text = describeError(error);
     if (isUserException(error)) return QStringLiteral("USER ERROR: ") + text;

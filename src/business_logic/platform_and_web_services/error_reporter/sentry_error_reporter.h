@@ -36,6 +36,8 @@ public:
     static std::function<void(const QString&)> localLogWriter(std::shared_ptr<LocalLogger> logger);
 
     void addLog(const QString& message) override;
+    // Straight to the local log, addresses shortened; never a breadcrumb.
+    void writeLocalLog(const QString& line) override;
     void reportException(const QString& stackTrace, const QString& storyName, std::exception_ptr error,
                          LogLevel level = LogLevel::error) override;
 

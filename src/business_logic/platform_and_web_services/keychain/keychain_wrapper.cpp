@@ -129,7 +129,7 @@ QCoro::Task<BiometryGetResult> KeychainWrapper::retrieveBiometricSecureValue(QSt
 
         auto key = base64Decode(*prompted.itemValue);
         if (!key) throw std::runtime_error("The application key is not base64 text");
-        NativeDecryptionResult decrypted;
+        DecryptionResult decrypted;
         std::exception_ptr decryptFailure;
         try {
             decrypted = co_await core->decryptStringWithKey(*content, *key);

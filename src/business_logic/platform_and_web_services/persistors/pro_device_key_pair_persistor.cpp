@@ -1,11 +1,11 @@
 #include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
 
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/json_io.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 namespace kelvaro {
 

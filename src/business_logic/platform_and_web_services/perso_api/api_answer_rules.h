@@ -3,6 +3,7 @@
 // an "error" value to the program's exceptions. Malformed answers (a body that is not a JSON
 // object where one is read, a missing or mistyped key) fail with JsonFormatError.
 
+#include "foundation/exceptions/exceptions.h"
 #include "foundation/kelvaro_api_response.h"
 
 #include <boost/json/fwd.hpp>
@@ -25,6 +26,10 @@ template <class Exception>
 void raise() {
     throw Exception();
 }
+
+// The values that steer the trusted-contact flows.
+inline const ErrorMapping kRevoked{"revoked", &raise<RevokedContactException>};
+inline const ErrorMapping kPending{"pending_invitation", &raise<PendingInvitationException>};
 
 // The body as a JSON object, whatever the status.
 boost::json::object parseBody(const KelvaroApiResponse& response);

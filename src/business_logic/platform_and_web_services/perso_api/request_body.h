@@ -24,6 +24,15 @@ inline json::array integers(const std::vector<std::int64_t>& values) {
     return out;
 }
 
+// The body of the calls that name a trusted-contact relationship before the caller.
+inline json::object relationshipBody(const QString& contactRelationshipId, const QString& vaultId,
+                                     const QString& vaultAuthCode, std::int64_t deviceIndex) {
+    return {{"contactRelationshipId", text(contactRelationshipId)},
+            {"vaultId", text(vaultId)},
+            {"vaultAuthCode", text(vaultAuthCode)},
+            {"deviceIndex", deviceIndex}};
+}
+
 template <class Record>
 json::array records(const std::vector<Record>& values) {
     json::array out;

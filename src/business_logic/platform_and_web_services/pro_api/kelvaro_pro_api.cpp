@@ -1,4 +1,4 @@
-// The client's requests, its authentication and the renewal of its device session.
+// The client's requests and the renewal of its device session.
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
@@ -17,10 +17,8 @@
 
 namespace kelvaro {
 
-using pro_api::errorOf;
-using pro_api::parseObject;
+using pro_api::optionalText;
 using pro_api::textOf;
-using pro_api::throwUnexpected;
 
 namespace {
 
@@ -38,19 +36,6 @@ bool passwordRefused(const std::exception_ptr& failure) {
     } catch (...) {
         return false;
     }
-}
-
-// The "error" values of "authenticate" are logged by name; any other value only by its size,
-// since a server may put anything there.
-QString loggedAuthenticateError(const QString& error) {
-    static const QStringList known{QStringLiteral("blocked"), QStringLiteral("expired"), QStringLiteral("bad_password"),
-                                   QStringLiteral("bad_device_challenge_response")};
-    if (known.contains(error)) return error;
-    return QStringLiteral("unknown value of ") + QString::number(error.size()) + QStringLiteral(" characters");
-}
-
-boost::json::value optionalText(const std::optional<QString>& text) {
-    return text ? json::stringValue(*text) : boost::json::value(nullptr);
 }
 
 }  // namespace
@@ -136,6 +121,18 @@ boost::json::object KelvaroProApi::_deviceBody() const {
 boost::json::object KelvaroProApi::_identityBody() const {
     auto body = _deviceBody();
     body["deviceSession"] = optionalText(_deviceSession);
+    body["appVersion"] = json::stringValue(_appVersion());
+    return body;
+}
+
+boost::json::object KelvaroProApi::_deviceMetadataBody(const QString& deviceName, const QString& deviceType,
+                                                       InstallType installType, const QString& osNameAndVersion) const {
+    auto body = _deviceBody();
+    body["deviceName"] = json::stringValue(deviceName);
+    body["deviceType"] = json::stringValue(deviceType);
+    body["osFamily"] = json::stringValue(_dependencies.osFamily);
+    body["osNameAndVersion"] = json::stringValue(osNameAndVersion);
+    body["installType"] = json::stringValue(toName(installType));
     body["appVersion"] = json::stringValue(_appVersion());
     return body;
 }
@@ -232,96 +229,6 @@ QCoro::Task<QString> KelvaroProApi::_signDeviceChallenge(QString deviceChallenge
     const auto keyPair = co_await _dependencies.deviceAuthenticationKeyPair(_description.index);
     if (!keyPair) throw std::logic_error("No device authentication key pair is stored for this vault");
     co_return KelvaroCryptographyV2::signWithPrivateKey(deviceChallenge, keyPair->privateKey);
-}
-
-QCoro::Task<AuthenticationChallenges> KelvaroProApi::getAuthenticationChallenges() {
-    auto self = shared_from_this();
-    auto body = _deviceBody();
-    const auto response = co_await _post(QStringLiteral("get-authentication-challenges"), std::move(body));
-    if (response.statusCode == 400) throwUnexpected(response);
-    if (response.statusCode == 404) throw ProServerNotFoundException();
-
-    const auto answer = parseObject(response);
-    if (const auto error = errorOf(answer)) {
-        if (*error == QLatin1String("revoked")) throw ProDeviceRevokedException();
-        if (*error == QLatin1String("revoked_by_admin")) throw RevokedByAdminException();
-        if (*error == QLatin1String("other_authorization_status")) throw PendingAuthorizationException();
-        if (*error == QLatin1String("pending_admin_authorization")) throw PendingAdminAuthorizationException();
-        if (*error == QLatin1String("empty_data"))
-            co_return AuthenticationChallenges{DeviceChallenge{json::readString(answer, "deviceChallenge")}};
-        throwUnexpected(response);
-    }
-    if (json::has(answer, "newEmailAddress"))
-        throw NewEmailAddressException(json::readString(answer, "newEmailAddress"));
-    if (json::has(answer, "deviceChallenge") && json::has(answer, "passwordChallenge") &&
-        json::has(answer, "passwordDerivationSalt")) {
-        DeviceAndPasswordChallenge challenge;
-        challenge.deviceChallenge = json::readString(answer, "deviceChallenge");
-        challenge.passwordChallenge = json::readString(answer, "passwordChallenge");
-        challenge.passwordDerivationSalt = json::readString(answer, "passwordDerivationSalt");
-        const auto dataFormat = json::readOptString(answer, "dataFormat");
-        challenge.dataFormat = dataFormat ? passwordEncryptedDataFormatFromString(*dataFormat)
-                                          : PasswordEncryptedDataFormat::deprecatedP002;
-        challenge.derivationAlgorithm = json::readString(answer, "derivationAlgorithm");
-        challenge.cpuCost = json::readStrictInt(answer, "cpuCost");
-        challenge.memoryCost = json::readStrictInt(answer, "memoryCost");
-        challenge.hasPasswordBackup = json::readBool(answer, "hasPasswordBackup");
-        co_return AuthenticationChallenges{std::move(challenge)};
-    }
-    throwUnexpected(response);
-}
-
-QCoro::Task<void> KelvaroProApi::authenticate(QString deviceChallengeResponse, QString passwordChallengeResponse) {
-    auto self = shared_from_this();
-    boost::json::object body;
-    body["deviceId"] = json::stringValue(_description.deviceId);
-    body["userEmail"] = json::stringValue(_description.email);
-    body["passwordChallengeResponse"] = json::stringValue(passwordChallengeResponse);
-    body["deviceChallengeResponse"] = json::stringValue(deviceChallengeResponse);
-    const auto response = co_await _post(QStringLiteral("authenticate"), std::move(body));
-    if (response.statusCode == 400) throwUnexpected(response);
-    if (response.body.isEmpty())
-        throwUnexpected(response, QStringLiteral("when trying to authenticate on device ") + _description.deviceId);
-
-    const auto answer = parseObject(response);
-    if (const auto error = errorOf(answer)) {
-        _dependencies.reporter->addLog(QStringLiteral("authenticate error: ") + loggedAuthenticateError(*error));
-        if (*error == QLatin1String("blocked"))
-            throw AuthBlockedException(
-                DateTime::parse(json::readString(answer, "nextRetryDate").toStdString(), "nextRetryDate"));
-        if (*error == QLatin1String("expired")) throwUnexpected(response);
-        if (*error == QLatin1String("bad_password")) throw WrongMasterPasswordException();
-        if (*error == QLatin1String("bad_device_challenge_response")) throw BadDeviceChallengeResponse();
-    }
-    if (auto session = textOf(answer, "deviceSession")) {
-        _deviceSession = std::move(session);
-        co_return;
-    }
-    throwUnexpected(response);
-}
-
-QCoro::Task<void> KelvaroProApi::disconnect() {
-    auto self = shared_from_this();
-    boost::json::object body;
-    body["deviceSession"] = optionalText(_deviceSession);
-    std::exception_ptr failure;
-    try {
-        co_await _post(QStringLiteral("disconnect"), std::move(body));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    std::exception_ptr reportFailure;
-    if (failure) {
-        try {
-            reportTo(*_dependencies.reporter, kDisconnectTag, failure);
-        } catch (...) {
-            reportFailure = std::current_exception();
-        }
-    }
-    _deviceSession.reset();
-    _searchSession.reset();
-    clearMasterPassword();
-    if (reportFailure) std::rethrow_exception(reportFailure);
 }
 
 }  // namespace kelvaro

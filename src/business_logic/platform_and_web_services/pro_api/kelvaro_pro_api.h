@@ -12,31 +12,30 @@
 // them never race for the challenges of one device.
 //
 // Held through a shared pointer (create): each call keeps the client alive until it ends.
+//
+// The endpoints are grouped by subject into families, one class each, that the client inherits:
+// a call reads api->getVaultData() whatever family holds it.
 
-#include "business_logic/external_models/crypto/base64_key_pair.h"
-#include "business_logic/external_models/elements/access_level.h"
-#include "business_logic/external_models/elements/vault_stats.h"
 #include "business_logic/external_models/pro_server/authentication_challenges.h"
-#include "business_logic/external_models/pro_server/pro_authorized_device.h"
-#include "business_logic/external_models/pro_server/pro_config_response.h"
-#include "business_logic/external_models/pro_server/pro_data_response.h"
-#include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
-#include "business_logic/external_models/pro_server/pro_shared_vault_remote_data.h"
-#include "business_logic/external_models/pro_vault/pro_password_backup.h"
-#include "business_logic/external_models/pro_vault/shared_vault_content_details.h"
 #include "business_logic/external_models/server_records/install_type.h"
-#include "business_logic/external_models/server_records/server_answer_enums.h"
-#include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
-#include "business_logic/platform_and_web_services/pro_api/pro_api_results.h"
+#include "business_logic/platform_and_web_services/pro_api/browser_setup_preferences_api.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_authentication.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_authorized_devices.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_bank.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_device_authorization.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_password_reset.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_shared_vault_data.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_shared_vault_recipient.h"
+#include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api_vault_data.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/async.h"
 #include "foundation/kelvaro_api_response.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json/object.hpp>
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 #include <qcoro/qcorotask.h>
@@ -69,15 +68,19 @@ KelvaroProApiDependencies proApiDependencies(std::shared_ptr<ProDeviceAuthentica
                                              std::function<QString()> appVersion,
                                              std::shared_ptr<ErrorReporter> reporter);
 
-class KelvaroProApi : public std::enable_shared_from_this<KelvaroProApi> {
+class KelvaroProApi final : public std::enable_shared_from_this<KelvaroProApi>,
+                            public KelvaroProApiAuthentication,
+                            public KelvaroProApiVaultData,
+                            public KelvaroProApiSharedVaultData,
+                            public KelvaroProApiSharedVaultRecipient,
+                            public KelvaroProApiDeviceAuthorization,
+                            public KelvaroProApiAuthorizedDevices,
+                            public KelvaroProApiPasswordReset,
+                            public KelvaroProApiBank,
+                            public BrowserSetupPreferencesApi {
     struct Passkey {};
 
 public:
-    inline static const QString kDisconnectTag = QStringLiteral("KelvaroProApiAuthentication.disconnect");
-    inline static const QString kGetVaultDataTag = QStringLiteral("KelvaroProApiAuthentication.getVaultData");
-    inline static const QString kUpdateDeviceMetadataTag =
-        QStringLiteral("KelvaroProApiAuthentication.updateDeviceMetadata");
-
     // std::invalid_argument without a reporter.
     static std::shared_ptr<KelvaroProApi> create(ProVaultPublicDescription description,
                                                  KelvaroProApiDependencies dependencies);
@@ -89,6 +92,12 @@ public:
     const std::shared_ptr<ErrorReporter>& reporter() const { return _dependencies.reporter; }
     const std::optional<QString>& deviceSession() const { return _deviceSession; }
     const std::optional<QString>& searchSession() const { return _searchSession; }
+
+    // The client that one of its families is part of.
+    template <class Family>
+    static KelvaroProApi& of(Family& family) {
+        return static_cast<KelvaroProApi&>(family);
+    }
 
     // The master password of the open vault, kept in guarded memory. Cleared (and wiped) by
     // disconnect, and when the server refuses it (WrongMasterPasswordException); any other
@@ -113,78 +122,17 @@ public:
     // Sessions and the held password stay.
     void setNewServerUrl(const QString& newServerUrl);
 
-    // Authentication.
-    QCoro::Task<AuthenticationChallenges> getAuthenticationChallenges();
-    QCoro::Task<void> authenticate(QString deviceChallengeResponse, QString passwordChallengeResponse);
-    // Never fails for want of the server: a failure is reported. Clears both sessions and the
-    // held password in every case.
-    QCoro::Task<void> disconnect();
-
-    // Vault data.
-    QCoro::Task<ProDataResponse> getVaultData();
-    // The new "lastUpdatedAt".
-    QCoro::Task<QString> updateVaultData(QString lastUpdatedAt, QString newEncryptedData, VaultStats vaultStats);
-    // The first upload; an "expired" challenge is replaced by a fresh one, once.
-    QCoro::Task<AddProVaultDataResult> addProVaultData(QString deviceChallengeResponse, QString newEncryptedData,
-                                                       QString sharingPublicKey);
-
-    // Shared vault data.
-    QCoro::Task<ProSharedVaultRemoteData> getSharedVaultData(std::int64_t sharedVaultId);
-    QCoro::Task<QString> updateSharedVaultData(SharedVaultContentDetails contentDetails, QString lastUpdatedAt,
-                                               QString newEncryptedData, std::int64_t sharedVaultId,
-                                               VaultStats vaultStats);
-    // (shared vault id, lastUpdatedAt)
-    QCoro::Task<std::pair<std::int64_t, QString>> createProSharedVault(QString encryptedData,
-                                                                       QString encryptedSharedVaultKey, QString name);
-    QCoro::Task<void> deleteSharedVaultData(std::int64_t sharedVaultId);
-    QCoro::Task<void> renameSharedVaultData(QString newName, std::int64_t sharedVaultId);
-
-    // Shared vault recipients.
-    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
-    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
-    QCoro::Task<ProSharedVaultRecipientWithPublicKey> getRecipientPublicKey(QString emailAddress);
-    // A recipient always starts blind: "accessLevel" is sent as "blind" whatever is given.
-    QCoro::Task<void> addRecipientToSharedVault(AccessLevel accessLevel, QString encryptedSharedVaultKey,
-                                                std::int64_t recipientId, std::int64_t sharedVaultId);
-    QCoro::Task<void> updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
-                                                          std::int64_t sharedVaultId, AccessLevel accessLevel);
-    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                      std::int64_t sharedVaultId);
-
-    // Device authorisation.
-    QCoro::Task<DeviceAccessRequestResult> requestDeviceAccess(QString deviceName, QString devicePublicKey,
-                                                               QString deviceType, InstallType installType,
-                                                               QString osNameAndVersion);
-    QCoro::Task<void> checkDevice(QString deviceValidationCode);
-    QCoro::Task<void> revokeAnyDeviceWhithFullAuthentication(QString deviceToDelete);
-    // The response is given only by the second, signed request.
-    QCoro::Task<void> selfRevokeDeviceWhithoutFullAuthentication(
-        QString deviceToDelete, std::optional<QString> deviceChallengeResponse = std::nullopt);
-
-    // Authorised devices.
-    QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices();
-    QCoro::Task<void> renameDevice(QString deviceId, QString newName);
-    // Fails only with ProDeviceRevokedException; any other failure is reported.
-    QCoro::Task<void> updateDeviceMetadata(QString deviceName, QString deviceType, InstallType installType,
-                                           QString osNameAndVersion);
-
-    // Password reset.
-    QCoro::Task<void> backupPassword(std::vector<ProPasswordBackup> backups);
-    QCoro::Task<PasswordResetRequestStatus> requestPasswordReset(
-        std::optional<QString> deviceChallengeResponse = std::nullopt);
-    // The master password sealed to this device's password-backup key.
-    QCoro::Task<QString> getPasswordBackup(QString resetToken,
-                                           std::optional<QString> deviceChallengeResponse = std::nullopt);
-
-    // Company configuration.
-    QCoro::Task<std::vector<WebsiteConfig>> getUrlList();
-    static QCoro::Task<ProConfigResponse> getProConfig(QString serverUrl, std::shared_ptr<ErrorReporter> reporter);
-
-    // Browser set-up preferences.
-    QCoro::Task<BrowserSetupPreferences> getBrowserSetupPreference();
-    QCoro::Task<void> setBrowserSetupPreference(bool forceUseSafeBrowserSetup);
-
 private:
+    friend class KelvaroProApiAuthentication;
+    friend class KelvaroProApiVaultData;
+    friend class KelvaroProApiSharedVaultData;
+    friend class KelvaroProApiSharedVaultRecipient;
+    friend class KelvaroProApiDeviceAuthorization;
+    friend class KelvaroProApiAuthorizedDevices;
+    friend class KelvaroProApiPasswordReset;
+    friend class KelvaroProApiBank;
+    friend class BrowserSetupPreferencesApi;
+
     struct Renewal;
 
     QCoro::Task<KelvaroApiResponse> _post(QString endpoint, boost::json::object body);
@@ -193,10 +141,6 @@ private:
     // fullReauth while the device-proof lock is held.
     QCoro::Task<void> _reauthenticate();
     QCoro::Task<void> _fullReauthSteps();
-    QCoro::Task<void> _selfRevokeDevice(QString deviceToDelete, std::optional<QString> deviceChallengeResponse);
-    QCoro::Task<PasswordResetRequestStatus> _requestPasswordReset(std::optional<QString> deviceChallengeResponse);
-    QCoro::Task<QString> _getPasswordBackup(QString resetToken, std::optional<QString> deviceChallengeResponse);
-    QCoro::Task<void> _updateDeviceMetadataRequests(boost::json::object body);
     // The base64 signed challenge; fails when no key pair is stored for the vault.
     QCoro::Task<QString> _signDeviceChallenge(QString deviceChallenge);
     // "userEmail", "deviceId".

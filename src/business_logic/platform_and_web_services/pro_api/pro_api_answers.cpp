@@ -31,4 +31,14 @@ void throwUnexpected(const KelvaroApiResponse& response, std::optional<QString> 
     throw UnexpectedApiResult::fromResponse(response, std::move(context));
 }
 
+boost::json::value optionalText(const std::optional<QString>& text) {
+    return text ? json::stringValue(*text) : boost::json::value(nullptr);
+}
+
+boost::json::array idList(const std::vector<std::int64_t>& ids) {
+    boost::json::array list;
+    for (const auto id : ids) list.emplace_back(id);
+    return list;
+}
+
 }  // namespace kelvaro::pro_api

@@ -1,5 +1,6 @@
 #pragma once
-// How the pro server client reads answers: shared by its endpoint families.
+// How the pro server client reads answers and writes the values of its bodies: shared by its
+// endpoint families.
 
 #include "foundation/json_io.h"
 #include "foundation/kelvaro_api_response.h"
@@ -8,6 +9,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -35,6 +37,11 @@ auto readObjectList(const boost::json::object& answer, std::string_view key, Rea
     for (const auto& item : json::readArray(answer, key)) items.push_back(read(json::asObject(item, key)));
     return items;
 }
+
+// A text, or JSON null when none.
+boost::json::value optionalText(const std::optional<QString>& text);
+// Numeric ids as a JSON array.
+boost::json::array idList(const std::vector<std::int64_t>& ids);
 
 [[noreturn]] void throwUnexpected(const KelvaroApiResponse& response, std::optional<QString> context = std::nullopt);
 

@@ -10,20 +10,24 @@ BrowserExtensionUnsafeConfigPersistor::BrowserExtensionUnsafeConfigPersistor(
     std::shared_ptr<SimpleStorage> storage, std::shared_ptr<UserDataProtector> protector)
     : _storage(std::move(storage)), _protector(std::move(protector)) {}
 
-QCoro::Task<void> BrowserExtensionUnsafeConfigPersistor::setCache(boost::json::object cache) {
-    const QString protectedText = co_await _protector->protect(json::writeQString(cache));
+QCoro::Task<void> BrowserExtensionUnsafeConfigPersistor::setCache(std::int64_t port,
+                                                                  std::vector<AuthorizedSessions> authorizedSessions) {
+    const BrowserExtensionQuickModeCache cache{port, std::move(authorizedSessions)};
+    const QString protectedText = co_await _protector->protect(json::writeQString(cache.toJson()));
     co_await _storage->set(kKey, json::stringValue(protectedText));
 }
 
-QCoro::Task<std::optional<boost::json::object>> BrowserExtensionUnsafeConfigPersistor::getCache() {
+QCoro::Task<std::optional<BrowserExtensionQuickModeCache>> BrowserExtensionUnsafeConfigPersistor::getCache() {
     const auto stored = co_await _storage->get(kKey);
     if (!stored || stored->is_null()) co_return std::nullopt;
-    if (stored->is_object()) co_return stored->as_object();  // written in the clear by earlier versions
+    // Written in the clear by earlier versions.
+    if (stored->is_object()) co_return BrowserExtensionQuickModeCache::fromJson(stored->as_object());
     // Anything else is reported by the store and reads as no cache.
     const auto text = co_await _storage->getString(kKey);
     if (!text) co_return std::nullopt;
     const QString plain = co_await _protector->unprotect(*text);
-    co_return json::asObject(json::parse(plain.toStdString()), kKey.toStdString());
+    co_return BrowserExtensionQuickModeCache::fromJson(
+        json::asObject(json::parse(plain.toStdString()), kKey.toStdString()));
 }
 
 QCoro::Task<void> BrowserExtensionUnsafeConfigPersistor::removeCache() {

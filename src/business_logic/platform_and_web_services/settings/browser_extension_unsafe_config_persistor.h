@@ -4,14 +4,16 @@
 // the sessions' keys. An object stored in the clear by an earlier installation is still read;
 // the next setCache stores it protected.
 
-#include <boost/json/object.hpp>
+#include "business_logic/external_models/browser_extension/browser_extension_quick_mode_cache.h"
 
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelvaro {
 
@@ -25,24 +27,12 @@ public:
     BrowserExtensionUnsafeConfigPersistor(std::shared_ptr<SimpleStorage> storage,
                                           std::shared_ptr<UserDataProtector> protector);
 
-    // The cache's JSON object (the record's toJson form).
-    QCoro::Task<void> setCache(boost::json::object cache);
-    // None when absent; fails when the stored value is neither this user's protected text
-    // nor a JSON object.
-    QCoro::Task<std::optional<boost::json::object>> getCache();
+    // Stores the port and the sessions as a BrowserExtensionQuickModeCache.
+    QCoro::Task<void> setCache(std::int64_t port, std::vector<AuthorizedSessions> authorizedSessions);
+    // None when absent; fails when the stored value is neither this user's protected text of a
+    // cache nor a cache's JSON object.
+    QCoro::Task<std::optional<BrowserExtensionQuickModeCache>> getCache();
     QCoro::Task<void> removeCache();
-
-    // Typed forms over the cache record (toJson() and fromJson(object)).
-    template <typename Cache>
-    QCoro::Task<void> setCacheRecord(Cache cache) {
-        co_await setCache(cache.toJson());
-    }
-    template <typename Cache>
-    QCoro::Task<std::optional<Cache>> getCacheRecord() {
-        auto json = co_await getCache();
-        if (!json) co_return std::nullopt;
-        co_return Cache::fromJson(*json);
-    }
 
 private:
     std::shared_ptr<SimpleStorage> _storage;

@@ -26,6 +26,19 @@ QString SimpleStorage::buildKeyForVault(std::int64_t vaultIndex, const QString& 
     return QStringLiteral("VAULT_") + QString::number(vaultIndex) + QLatin1Char('_') + name;
 }
 
+SimpleStorage::SettingOfKey SimpleStorage::settingOfKey(const QString& key) {
+    static const QString prefix = QStringLiteral("VAULT_");
+    const qsizetype end = key.startsWith(prefix) ? key.indexOf(u'_', prefix.size()) : -1;
+    if (end > prefix.size() && end + 1 < key.size()) {
+        // As buildKeyForVault writes it: the index in decimal, without sign or leading zero.
+        const QString digits = key.mid(prefix.size(), end - prefix.size());
+        bool isNumber = false;
+        const std::int64_t index = digits.toLongLong(&isNumber);
+        if (isNumber && digits == QString::number(index)) return {index, key.mid(end + 1)};
+    }
+    return {std::nullopt, key};
+}
+
 void SimpleStorage::setProblemListener(std::function<void(const SettingsProblem&)> listener) {
     _problemListener = std::move(listener);
 }
@@ -49,7 +62,7 @@ boost::json::object& SimpleStorage::_map() {
         _unreadableInPlace = true;
         _fileBehind = true;
         _loaded.emplace();
-        _problem({SettingsProblem::Kind::unreadableFile, e.problem(), {}},
+        _problem({SettingsProblem::Kind::unreadableFile, e.problem(), {}, {}},
                  QStringLiteral("Settings file cannot be read: ") + QString::fromUtf8(e.what()));
         return *_loaded;
     }
@@ -60,12 +73,20 @@ boost::json::object& SimpleStorage::_map() {
     // as it is, every later get and set would fail.
     const bool usable = parsed.value && parsed.value->is_object();
     if (parsed.repaired || (parsed.value && !usable)) {
-        // The settings may hold names and e-mails: the log gets the length, the copy the text.
+        QString failure = QStringLiteral("the text is not a JSON object");
+        if (parsed.repaired) {
+            try {
+                json::parse(text);
+            } catch (const JsonFormatError& e) {
+                failure = QString::fromUtf8(e.what());  // names the fault, never the text
+            }
+        }
+        // The settings may hold names and e-mails: the log names the failure and the copy, the
+        // copy keeps the text.
         const QString copy = keepUnreadableCopy(path, *bytes);
-        if (_logger)
-            _logger->write(QStringLiteral("Settings file bad format exception : text of %1 bytes kept in %2")
-                               .arg(bytes->size())
-                               .arg(copy));
+        _problem({SettingsProblem::Kind::damagedFile, FileProblem::other, {}, copy},
+                 QStringLiteral("Settings file bad format exception : %1; its text (%2 bytes) is kept in %3")
+                     .arg(failure, QString::number(bytes->size()), copy));
     }
     if (parsed.repaired || !usable) _fileBehind = true;
     if (!usable) return _loaded.emplace();
@@ -102,7 +123,7 @@ QCoro::Task<std::optional<T>> SimpleStorage::_typed(QString key, const char* typ
     }
     // The key's name and the type it should have, never the value.
     _problem(
-        {SettingsProblem::Kind::wrongType, FileProblem::other, key},
+        {SettingsProblem::Kind::wrongType, FileProblem::other, key, {}},
         QStringLiteral("Settings value of %1 is not %2: its default is used").arg(key, QString::fromLatin1(typeName)));
     co_return std::nullopt;
 }

@@ -6,8 +6,10 @@
 //
 // Settings are never a reason for the program to stop working: a file that cannot be read (its
 // modes, a folder or a FIFO in its place, far too large) gives the defaults, and is set aside
-// whole before the next change writes a new one; a value of the wrong type reads as a missing
-// one and stays stored. Each such problem is logged and told to whoever listens.
+// whole before the next change writes a new one; a text that is not one whole JSON object keeps
+// what its longest readable beginning holds (the rest goes back to the defaults) and is copied
+// aside first; a value of the wrong type reads as a missing one and stays stored. Each such
+// problem is logged and told to whoever listens.
 
 #include "foundation/async.h"
 #include "foundation/exceptions/files_exceptions.h"
@@ -35,11 +37,13 @@ class LocalLogger;
 struct SettingsProblem {
     enum class Kind {
         unreadableFile,  // fileProblem says why; the defaults are used
+        damagedFile,     // the text was repaired: settings it lost are back to their defaults
         wrongType,       // key holds a value of another type than its reader expects
     };
     Kind kind = Kind::unreadableFile;
     FileProblem fileProblem = FileProblem::other;
     QString key;
+    QString keptAs;  // damagedFile: the file name of the copy of the damaged text
 
     bool operator==(const SettingsProblem&) const = default;
 };
@@ -51,6 +55,13 @@ public:
     SimpleStorage(std::shared_ptr<KelvaroFiles> files, std::shared_ptr<LocalLogger> logger);
 
     static QString buildKeyForVault(std::int64_t vaultIndex, const QString& name);
+    // The other way round: "VAULT_3_USES_BIOMETRY" is vault 3's "USES_BIOMETRY"; a global key
+    // ("APP_RATING") is its own name, without a vault.
+    struct SettingOfKey {
+        std::optional<std::int64_t> vaultIndex;
+        QString name;
+    };
+    static SettingOfKey settingOfKey(const QString& key);
 
     // The value under the key, or none. The typed readers answer none, as for a missing key,
     // when the stored value has another type, and report it (once per key); the stored value

@@ -156,8 +156,8 @@ struct SocketServer::Impl {
     Dependencies deps;
     std::unique_ptr<QWebSocketServer> server;
     RequestHandler delegate;
-    std::vector<SessionEntry> sessions;  // in the order keys were recorded
-    std::vector<ChannelEntry> channels;  // in the order channels were recorded
+    std::vector<SessionEntry> sessionKeys;          // in the order keys were recorded
+    std::vector<ChannelEntry> channelsBySessionId;  // in the order channels were recorded
     std::unordered_map<const QWebSocket*, std::shared_ptr<ConnectionState>> connections;
     std::uint64_t accepted = 0;
     QPointer<QWebSocket> connectionBeingSetup;
@@ -172,13 +172,14 @@ struct SocketServer::Impl {
     std::int64_t faultsLeftOut = 0;
 
     SessionEntry* session(const QString& id) {
-        const auto found = std::find_if(sessions.begin(), sessions.end(), [&](const auto& s) { return s.id == id; });
-        return found == sessions.end() ? nullptr : &*found;
+        const auto found =
+            std::find_if(sessionKeys.begin(), sessionKeys.end(), [&](const auto& s) { return s.id == id; });
+        return found == sessionKeys.end() ? nullptr : &*found;
     }
     ChannelEntry* channel(const QString& sessionId) {
-        const auto found =
-            std::find_if(channels.begin(), channels.end(), [&](const auto& c) { return c.sessionId == sessionId; });
-        return found == channels.end() ? nullptr : &*found;
+        const auto found = std::find_if(channelsBySessionId.begin(), channelsBySessionId.end(),
+                                        [&](const auto& c) { return c.sessionId == sessionId; });
+        return found == channelsBySessionId.end() ? nullptr : &*found;
     }
     std::shared_ptr<ConnectionState> state(const QWebSocket* socket) const {
         const auto found = connections.find(socket);
@@ -192,17 +193,26 @@ struct SocketServer::Impl {
             existing->replay = std::move(replay);
             return;
         }
-        sessions.push_back({sessionId, std::move(key), std::move(replay)});
+        sessionKeys.push_back({sessionId, std::move(key), std::move(replay)});
     }
     void forgetKey(const QString& sessionId) {
-        std::erase_if(sessions, [&](const auto& s) { return s.id == sessionId; });
+        std::erase_if(sessionKeys, [&](const auto& s) { return s.id == sessionId; });
+    }
+    // Forgets the session's key, then closes its channel with 4002 "revoked".
+    void revokeSession(const QString& sessionId) {
+        forgetKey(sessionId);
+        if (auto* found = channel(sessionId)) {
+            QPointer<QWebSocket> socket = found->socket;
+            std::erase_if(channelsBySessionId, [&](const auto& c) { return c.sessionId == sessionId; });
+            closeNow(socket, kRevokedCloseCode, QStringLiteral("revoked"));
+        }
     }
     void setChannel(const QString& sessionId, QWebSocket* socket) {
         if (auto* existing = channel(sessionId)) {
             existing->socket = socket;
             return;
         }
-        channels.push_back({sessionId, socket});
+        channelsBySessionId.push_back({sessionId, socket});
     }
 
     void report(const QString& tag, std::exception_ptr error) const {
@@ -235,7 +245,7 @@ struct SocketServer::Impl {
         socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
     }
     // The first close scheduled on a connection decides the code its peer sees.
-    void closeShortlyAfter(QWebSocket* socket, int code, QString reason) {
+    void closeConnectionShortlyAfter(QWebSocket* socket, int code, QString reason) {
         const auto connection = state(socket);
         if (!connection) return;
         QPointer<QWebSocket> target(socket);
@@ -243,8 +253,8 @@ struct SocketServer::Impl {
             if (target) target->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
         }));
     }
-    void closeShortlyAfter(QWebSocket* socket, SocketCloseReason reason) {
-        closeShortlyAfter(socket, closeCodeOf(reason), closeReasonTextOf(reason));
+    void closeConnectionShortlyAfter(QWebSocket* socket, SocketCloseReason reason) {
+        closeConnectionShortlyAfter(socket, closeCodeOf(reason), closeReasonTextOf(reason));
     }
 
     // True when another set-up attempt may start now; counts it.
@@ -358,7 +368,7 @@ struct SocketServerSteps {
         if (!reply) co_return;
         const bool willClose = reply->contains("willClose") && reply->at("willClose") == true;
         socket->sendTextMessage(json::writeQString(*reply));
-        if (willClose) i.closeShortlyAfter(socket, SocketCloseReason::otherError);
+        if (willClose) i.closeConnectionShortlyAfter(socket, SocketCloseReason::otherError);
     }
 
     static QCoro::Task<std::optional<boost::json::object>> secureProtocolWrapper(Weak weak, QPointer<QWebSocket> socket,
@@ -392,15 +402,14 @@ struct SocketServerSteps {
 
     // Whether a set-up frame belongs to the set-up in progress: only the connection opened for
     // the session being set up takes part, one derivation at a time (the session id travels in an
-    // address that other programs and pages may read). Faults for a keyed session and for a
-    // set-up nobody started.
+    // address that other programs and pages may read). A session that has its key is set up
+    // already. Faults for a set-up nobody started.
     static bool belongsToTheSetUp(SocketServer& self, QWebSocket* socket, const QString& sessionId) {
         auto& i = impl(self);
-        if (i.session(sessionId)) throw ProtocolFault("A socket is already authorized for this sessionId");
         if (!i.setupCallbacks) throw ProtocolFault("No browser set-up has been started.");
         const auto connection = i.state(socket);
-        return self._sessionIdBeingSetup == sessionId && connection && connection->firstPathSegment == sessionId &&
-               !i.setupStepRunning;
+        return !i.session(sessionId) && self._sessionIdBeingSetup == sessionId && connection &&
+               connection->firstPathSegment == sessionId && !i.setupStepRunning;
     }
 
     // Awaits a set-up callback started as the one derivation in progress, and ends that.
@@ -423,11 +432,13 @@ struct SocketServerSteps {
         auto self = weak.lock();
         if (!self || !socket) co_return std::nullopt;
         auto& i = impl(*self);
+        // The key stays: the frame may come from anyone who read the session id.
+        if (i.session(sessionId)) throw ProtocolFault("A socket is already authorized for this sessionId");
         const bool belongs = belongsToTheSetUp(*self, socket, sessionId);
         // A few attempts a minute: each costs a key derivation, and a failed proof starts over.
         if (!belongs || !i.takeSetupAttempt()) {
             if (belongs) i.deps.reporter->addLog(QStringLiteral("Too many browser set-up attempts"));
-            i.closeShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
+            i.closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         i.connectionBeingSetup = socket.data();
@@ -440,7 +451,7 @@ struct SocketServerSteps {
         if (!self) co_return std::nullopt;
         auto& after = impl(*self);
         if (!secret) {
-            after.closeShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
+            after.closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         if (after.setupCallbacks && after.setupCallbacks->setExtensionPublicKey)
@@ -458,7 +469,7 @@ struct SocketServerSteps {
         if (!self || !socket) co_return std::nullopt;
         auto& i = impl(*self);
         if (!belongsToTheSetUp(*self, socket, sessionId)) {
-            i.closeShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
+            i.closeConnectionShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         i.connectionBeingSetup = socket.data();
@@ -485,7 +496,7 @@ struct SocketServerSteps {
             }
             after.forgetKey(sessionId);
             if (failure) std::rethrow_exception(failure);
-            after.closeShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
+            after.closeConnectionShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         if (!socket) co_return std::nullopt;
@@ -537,16 +548,17 @@ struct SocketServerSteps {
         if (replay->seen(requestId, digest)) throw ProtocolFault("This request was already served.");
         replay->rememberRequest(requestId, digest);
 
-        // Only now, proven by the key, does this connection become the session's channel; a
-        // previous one is closed.
+        // Only now, proven by the key, does this connection become the session's channel. A
+        // second connection holding the key while the first is open means that one of them is
+        // not the extension the user set up: the session ends for both and is set up again.
+        if (const auto* channel = after.channel(sessionId); channel && channel->socket && channel->socket != socket) {
+            after.revokeSession(sessionId);
+            throw ProtocolFault(
+                "Another connection is already opened for this session. This could be a hack attempt. Previous "
+                "session has been closed for security.");
+        }
         prove(weak, socket);
-        if (auto* channel = after.channel(sessionId)) {
-            if (channel->socket != socket) {
-                QPointer<QWebSocket> previous = channel->socket;
-                channel->socket = socket;
-                after.closeNow(previous, kRevokedCloseCode, QStringLiteral("revoked"));
-            }
-        } else {
+        if (const auto* channel = after.channel(sessionId); !channel || !channel->socket) {
             after.setChannel(sessionId, socket.data());
             if (after.onNewSessionChannel) {
                 auto callback = after.onNewSessionChannel;
@@ -595,7 +607,7 @@ struct SocketServerSteps {
         co_return reply;
     }
 
-    static QCoro::Task<void> sendToBrowser(Weak weak, QString message, QString sessionId) {
+    static QCoro::Task<void> sendMessageToBrowser(Weak weak, QString message, QString sessionId) {
         try {
             auto self = weak.lock();
             if (!self) co_return;
@@ -643,7 +655,7 @@ struct SocketServerSteps {
         auto self = weak.lock();
         if (!self) return;
         auto& i = impl(*self);
-        std::erase_if(i.channels, [&](const auto& c) { return c.socket == socket || !c.socket; });
+        std::erase_if(i.channelsBySessionId, [&](const auto& c) { return c.socket == socket || !c.socket; });
         const auto found = i.connections.find(socket);
         if (found != i.connections.end()) {
             // Freed on the next turn: a close timer of this connection may be what is running.
@@ -779,21 +791,15 @@ std::optional<int> SocketServer::port() const {
 void SocketServer::broadcast(const boost::json::object& message) {
     const QString text = json::writeQString(message);
     std::vector<QString> sessionIds;
-    for (const auto& channel : _impl->channels) sessionIds.push_back(channel.sessionId);
+    for (const auto& channel : _impl->channelsBySessionId) sessionIds.push_back(channel.sessionId);
     for (const auto& sessionId : sessionIds)
-        detach(SocketServerSteps::sendToBrowser(weak_from_this(), text, sessionId),
+        detach(SocketServerSteps::sendMessageToBrowser(weak_from_this(), text, sessionId),
                QStringLiteral("SocketServer._sendMessageToBrowser"));
 }
 
 QCoro::Task<void> SocketServer::revokeSession(QString sessionId) {
     try {
-        auto& i = *_impl;
-        i.forgetKey(sessionId);
-        if (auto* channel = i.channel(sessionId)) {
-            QPointer<QWebSocket> socket = channel->socket;
-            std::erase_if(i.channels, [&](const auto& c) { return c.sessionId == sessionId; });
-            i.closeNow(socket, kRevokedCloseCode, QStringLiteral("revoked"));
-        }
+        _impl->revokeSession(sessionId);
     } catch (...) {
         _impl->report(QStringLiteral("SocketServer.revokeSession"), std::current_exception());
     }
@@ -802,9 +808,9 @@ QCoro::Task<void> SocketServer::revokeSession(QString sessionId) {
 
 QCoro::Task<void> SocketServer::revokeAllSessions() {
     auto& i = *_impl;
-    i.sessions.clear();
+    i.sessionKeys.clear();
     std::vector<QPointer<QWebSocket>> sockets;
-    for (const auto& channel : i.channels) sockets.push_back(channel.socket);
+    for (const auto& channel : i.channelsBySessionId) sockets.push_back(channel.socket);
     for (const auto& socket : sockets) {
         try {
             i.closeNow(socket, kRevokedCloseCode, QStringLiteral("revoked"));
@@ -860,7 +866,7 @@ std::optional<QString> SocketServer::sessionKeyBase64(const QString& sessionId) 
 
 std::vector<QString> SocketServer::connectedSessionIds() const {
     std::vector<QString> ids;
-    for (const auto& channel : _impl->channels)
+    for (const auto& channel : _impl->channelsBySessionId)
         if (channel.socket) ids.push_back(channel.sessionId);
     return ids;
 }

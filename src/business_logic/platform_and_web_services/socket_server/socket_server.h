@@ -13,12 +13,13 @@
 // - the set-up frames only from a connection opened on the path of the session being set up,
 //   one derivation at a time, a few attempts a minute;
 // - a request frame becomes the session's channel only once it decrypted under the session's
-//   key, and a request already served (same id or same ciphertext) is refused;
+//   key, and a request already served (same id or same ciphertext) is refused; a frame that
+//   decrypts on a second connection while the session's channel is open revokes the session;
 // - a connection shows a key within seconds or is closed, and one that did is closed once it
 //   stops answering: sockets that say nothing cannot hold the room meant for extensions.
 
-#include "business_logic/services/cryptography/decryption_result.h"
 #include "foundation/clock.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json/object.hpp>
 

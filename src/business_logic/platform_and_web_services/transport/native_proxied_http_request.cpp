@@ -1,6 +1,7 @@
 #include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 
 #include "business_logic/platform_and_web_services/error_reporter/network_io_failure.h"
+#include "business_logic/platform_and_web_services/transport/request_outcomes.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/redaction.h"
 #include "foundation/report_to.h"
@@ -75,13 +76,16 @@ QCoro::Task<ProxiedNativeRequestResult> NativeProxiedHttpRequest::requestForJSON
     auto request = jsonRequest(url, method, std::move(data));
     const auto answer = requireAnswer(co_await KelvaroPlatform::sendNativeRequest(std::move(request)));
     const auto status = statusOf(answer);
+    // Any status tells that the network carried the request; no answer, that it did not.
+    RequestOutcomes::instance().notify({RequestOutcomes::originOf(url), status.has_value()});
     if (!status) throw HttpTransportException(method, redactedUrl(url), errorOf(answer));
     const auto error = channel::textOrAbsent(answer.value(QStringLiteral("error")));
     if (error && !error->isEmpty()) {
         // A note of the network layer beside a valid answer: kept in the local log, never sent.
-        const QString text = QStringLiteral("NativeProxiedHttpRequest.requestForJSON ") + redactedUrl(url) +
-                             QStringLiteral(" returned success ") + QString::number(*status) +
-                             QStringLiteral(", but it contained an error: ") + *error;
+        const QString text =
+            QStringLiteral(
+                "NativeProxiedHttpRequest.requestForJSON %1 returned success %2, but it contained an error: %3")
+                .arg(redactedUrl(url), QString::number(*status), *error);
         reportTo(*reporter, QStringLiteral("NativeProxiedHttpRequest.requestForJSON"),
                  std::make_exception_ptr(NetworkIoFailure(NetworkIoFailure::Kind::http, text)));
     }

@@ -12,61 +12,74 @@ namespace kelvaro {
 
 namespace {
 
-void writeLocalLog(const ProxiedRequest::LocalLogWriter& writer, const QString& line) {
-    if (writer) writer(line);
-}
-
 const QString kHtmlDocumentStart = QStringLiteral("<!DOCTYPE html>");
 
 bool isBrokenServerAnswer(const ProxiedNativeRequestResult& result) {
     return result.responseContent.startsWith(kHtmlDocumentStart) || result.statusCode >= 500;
 }
 
-// Shared by the two JSON operations; they differ in the success line and the story name.
-QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, QString method, std::optional<QString> data, QString storyName,
-                                               bool breadcrumb, std::shared_ptr<ErrorReporter> reporter,
-                                               ProxiedRequest::LocalLogWriter localLog) {
+// What tells the two JSON operations apart.
+struct JsonRequestKind {
+    QString method;
+    QString storyName;
+    // The answer's line: a breadcrumb (which the local log holds too), or a line of the local
+    // log alone.
+    bool breadcrumb;
+    QString answeredLine;  // %1 the address, %2 the status
+    QString failedLine;    // %1 the address, %2 the failure
+};
+
+const JsonRequestKind& postKind() {
+    static const JsonRequestKind kind{QStringLiteral("POST"), QStringLiteral("postForJson"), true,
+                                      QStringLiteral("POST %1 -> %2"), QStringLiteral("POST %1 -> error %2")};
+    return kind;
+}
+
+const JsonRequestKind& getKind() {
+    static const JsonRequestKind kind{QStringLiteral("GET"), QStringLiteral("getForJSON"), false,
+                                      QStringLiteral("GET %1 -> %2"), QStringLiteral("GET %1 -> error %2")};
+    return kind;
+}
+
+QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, const JsonRequestKind& kind, std::optional<QString> data,
+                                               std::shared_ptr<ErrorReporter> reporter) {
     if (!reporter) throw std::invalid_argument("ProxiedRequest: no reporter");
     const QString address = addressOf(url);
     // What logs and exceptions show: no user-info, no query.
     const QString shown = redactedUrl(url);
     std::exception_ptr failure;
     try {
-        const auto result = co_await NativeProxiedHttpRequest::requestForJSON(url, method, std::move(data), reporter);
-        const QString line =
-            method + QStringLiteral(" ") + shown + QStringLiteral(" -> ") + QString::number(result.statusCode);
-        if (breadcrumb)
+        const auto result =
+            co_await NativeProxiedHttpRequest::requestForJSON(url, kind.method, std::move(data), reporter);
+        // One multi-argument arg(): a "%1" in the address stays text.
+        const QString line = kind.answeredLine.arg(shown, QString::number(result.statusCode));
+        if (kind.breadcrumb)
             reporter->addLog(line);
         else
-            writeLocalLog(localLog, line);
+            reporter->writeLocalLog(line);
         if (isBrokenServerAnswer(result)) {
             auto error =
                 std::make_exception_ptr(ServerInternalErrorException(result.statusCode, result.responseContent, shown));
-            reportTo(*reporter, storyName, error);
+            reportTo(*reporter, kind.storyName, error);
             std::rethrow_exception(error);
         }
         co_return KelvaroApiResponse{address, result.responseContent, result.statusCode, result.reasonPhrase};
     } catch (...) {
         failure = std::current_exception();
     }
-    writeLocalLog(localLog, method + QStringLiteral(" ") + shown + QStringLiteral(" -> error ") +
-                  redactUrlsIn(describeError(failure)));
+    reporter->writeLocalLog(kind.failedLine.arg(shown, redactUrlsIn(describeError(failure))));
     std::rethrow_exception(failure);
 }
 
 }  // namespace
 
 QCoro::Task<KelvaroApiResponse> ProxiedRequest::postForJSON(QUrl url, boost::json::object body,
-                                                            std::shared_ptr<ErrorReporter> reporter,
-                                                            LocalLogWriter localLog) {
-    return requestForJSON(std::move(url), QStringLiteral("POST"), json::writeQString(body),
-                          QStringLiteral("postForJson"), true, std::move(reporter), std::move(localLog));
+                                                            std::shared_ptr<ErrorReporter> reporter) {
+    return requestForJSON(std::move(url), postKind(), json::writeQString(body), std::move(reporter));
 }
 
-QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url, std::shared_ptr<ErrorReporter> reporter,
-                                                           LocalLogWriter localLog) {
-    return requestForJSON(std::move(url), QStringLiteral("GET"), std::nullopt, QStringLiteral("getForJSON"), false,
-                          std::move(reporter), std::move(localLog));
+QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url, std::shared_ptr<ErrorReporter> reporter) {
+    return requestForJSON(std::move(url), getKind(), std::nullopt, std::move(reporter));
 }
 
 QCoro::Task<std::optional<QByteArray>> ProxiedRequest::getBytes(QUrl url) {

@@ -14,7 +14,6 @@
 #include <qcoro/qcorotask.h>
 #include <boost/json/object.hpp>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,18 +25,16 @@ class ProxiedRequest {
 public:
     ProxiedRequest() = delete;
 
-    // Where the request lines of a device's local log go (none: dropped).
-    using LocalLogWriter = std::function<void(const QString& line)>;
-
     // Any status from 1 to 499 is returned for the caller to judge. 500 and above, or a body
     // that begins with "<!DOCTYPE html>", raises ServerInternalErrorException (reported); no
-    // HTTP answer raises HttpTransportException. Breadcrumbs and reports go to the reporter of
-    // the device that sends the request (required: std::invalid_argument without one).
+    // HTTP answer raises HttpTransportException. Every request leaves a line: "POST <url> ->
+    // <status>" as a breadcrumb, "GET <url> -> <status>" in the local log alone, and "<method>
+    // <url> -> error <failure>" in the local log when it fails. Breadcrumbs, lines and reports go
+    // to the reporter of the device that sends the request (required: std::invalid_argument
+    // without one).
     static QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body,
-                                                       std::shared_ptr<ErrorReporter> reporter,
-                                                       LocalLogWriter localLog = {});
-    static QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url, std::shared_ptr<ErrorReporter> reporter,
-                                                      LocalLogWriter localLog = {});
+                                                       std::shared_ptr<ErrorReporter> reporter);
+    static QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url, std::shared_ptr<ErrorReporter> reporter);
     // The body of any HTTP answer, whatever its status; no answer raises HttpTransportException.
     static QCoro::Task<std::optional<QByteArray>> getBytes(QUrl url);
     // Whether an "https" site asks for HTTP basic authentication; false on any failure.

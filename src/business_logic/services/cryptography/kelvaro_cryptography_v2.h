@@ -9,14 +9,13 @@
 // instances with different limits understand each other. Argon2 runs on a worker
 // thread; everything else runs on the caller's thread.
 
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/external_models/crypto/password_encrypted_data_format.h"
 #include "business_logic/services/cryptography/crypto_errors.h"
 #include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/cryptography/cryptography_parameters.h"
-#include "business_logic/services/cryptography/decryption_result.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/mapped_bytes.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <QByteArray>
 #include <QString>

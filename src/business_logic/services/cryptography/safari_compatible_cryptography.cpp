@@ -21,8 +21,7 @@ QCoro::Task<QString> SafariCompatibleCryptography::encryptWithKey(QString text, 
 }
 
 QCoro::Task<DecryptionResult> SafariCompatibleCryptography::decryptWithKey(QString encryptedText, QByteArray key) {
-    const auto result = co_await KelvaroPlatform::decryptStringWithKey(std::move(encryptedText), std::move(key));
-    co_return result.authenticationSuccess ? DecryptionResult::success(result.value) : DecryptionResult::error();
+    co_return co_await KelvaroPlatform::decryptStringWithKey(std::move(encryptedText), std::move(key));
 }
 
 QCoro::Task<QString> SafariCompatibleCryptography::encryptWithPassword(QString, QString, bool,

@@ -4,8 +4,8 @@
 // here, the password, public-key and private-key operations fail as unimplemented.
 
 #include "business_logic/services/cryptography/crypto_random.h"
-#include "business_logic/services/cryptography/decryption_result.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <QByteArray>
 #include <QString>

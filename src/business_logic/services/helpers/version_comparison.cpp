@@ -45,9 +45,20 @@ bool isVersionBetweenVersions(const QString& lower, const QString& upper, const 
 }
 
 QString removeSuffixFromVersion(const QString& version) {
-    static const QRegularExpression prefix(QStringLiteral("^\\d+\\.\\d+\\.\\d+"));
-    const auto match = prefix.match(version);
-    return match.hasMatch() ? match.captured(0) : QString();
+    // Three runs of ASCII digits joined by dots, from the start; read at every start-up, where a
+    // regular expression would cost more to compile than the whole scan.
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    qsizetype end = 0;
+    for (int number = 0; number < 3; ++number) {
+        if (number > 0) {
+            if (end >= version.size() || version[end] != QLatin1Char('.')) return {};
+            ++end;
+        }
+        const qsizetype start = end;
+        while (end < version.size() && isDigit(version[end])) ++end;
+        if (end == start) return {};
+    }
+    return version.left(end);
 }
 
 }  // namespace kelvaro

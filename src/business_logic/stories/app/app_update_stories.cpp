@@ -50,8 +50,8 @@ QCoro::Task<void> AppUpdateStories::checkForAppUpdates() {
 
         AppVersionInformationsDto answer = defaultAnswer();
         try {
-            if (!_d.fetcher) throw std::logic_error("no version source");
-            auto fetch = _d.fetcher();
+            if (!_d.appVersionInformationsFetcher) throw std::logic_error("no version source");
+            auto fetch = _d.appVersionInformationsFetcher();
             answer = co_await std::move(fetch);
         } catch (...) {
             answer = defaultAnswer();  // silent: the next check comes after the default interval

@@ -38,8 +38,8 @@ public:
     inline static const QString kPlatform = QStringLiteral("linux");
 
     struct Dependencies {
-        // appVersionInformationsFetcher: the personal server's answer.
-        std::function<QCoro::Task<AppVersionInformationsDto>()> fetcher;
+        // The personal server's answer.
+        std::function<QCoro::Task<AppVersionInformationsDto>()> appVersionInformationsFetcher;
         std::shared_ptr<TimerFactory> timers;
         // The cached app version (a build suffix is cut off).
         QString appVersion;

@@ -25,10 +25,10 @@ EmergencyMessageStories::~EmergencyMessageStories() {
     if (_timer) _timer->cancel();
 }
 
-std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> EmergencyMessageStories::reportingFetcher(
+std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> EmergencyMessageStories::httpEmergencyMessageFetcher(
     std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall,
     std::shared_ptr<ErrorReporter> reporter) {
-    if (!reporter) throw std::invalid_argument("reportingFetcher: no reporter");
+    if (!reporter) throw std::invalid_argument("httpEmergencyMessageFetcher: no reporter");
     return [serverCall = std::move(serverCall),
             reporter = std::move(reporter)]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
         try {
@@ -89,7 +89,7 @@ QCoro::Task<void> EmergencyMessageStories::_fetchCycle() {
     std::weak_ptr<bool> alive = _alive;
     EmergencyMessageWithCheckInterval answer;
     try {
-        auto fetch = _d.fetcher();
+        auto fetch = _d.emergencyMessageFetcher();
         answer = co_await std::move(fetch);
     } catch (...) {
         reportTo(*_d.reporter, QStringLiteral("EmergencyMessageStories._fetchEmergencyMessage"),
@@ -110,7 +110,8 @@ QCoro::Task<void> EmergencyMessageStories::_fetchCycle() {
             }
         });
         std::optional<EmergencyMessage> toShow;
-        if (answer.message && isShowable(*answer.message, _d.clock->now(), _d.appVersion)) toShow = answer.message;
+        if (answer.message && isShowable(*answer.message, _d.dateTimeProvider->now(), _d.appVersion))
+            toShow = answer.message;
         _d.bannerState->setValue(_d.bannerState->value().afterFetch(toShow));
     } catch (...) {
         _active = false;

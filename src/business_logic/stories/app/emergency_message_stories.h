@@ -23,12 +23,12 @@ class ErrorReporter;
 class EmergencyMessageStories {
 public:
     struct Dependencies {
-        // emergencyMessageFetcher: the server's answer; a failure of the server call or of its
-        // answer is reported by the fetcher and gives no message with a 60-minute interval.
-        std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> fetcher;
+        // The server's answer; a failure of the server call or of its answer is reported by the
+        // fetcher and gives no message with a 60-minute interval.
+        std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> emergencyMessageFetcher;
         std::shared_ptr<TimerFactory> timers;
-        // dateTimeProvider.
-        std::shared_ptr<const Clock> clock;
+        // The clock of the publication test (the device's: the system's in the program).
+        std::shared_ptr<const Clock> dateTimeProvider;
         // The cached app version.
         QString appVersion;
         // The device's banner state (required).
@@ -47,7 +47,7 @@ public:
 
     // The production fetcher over a server call: failures are reported to the reporter as
     // "fetchEmergencyMessage" and answer no message, to be asked again in 60 minutes.
-    static std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> reportingFetcher(
+    static std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> httpEmergencyMessageFetcher(
         std::function<QCoro::Task<EmergencyMessageWithCheckInterval>()> serverCall,
         std::shared_ptr<ErrorReporter> reporter);
 

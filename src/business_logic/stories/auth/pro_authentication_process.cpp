@@ -161,7 +161,7 @@ QCoro::Task<bool> ProAuthenticationProcess::createOrUnlockProVault(StoryScope& s
             if (password) {
                 _showLoader();
                 auto vault = _vault();
-                co_await vault->server().setupVirginData(*device, *password);
+                co_await vault->setupVirginData(*device, *password);
                 auto devices = _environment->deviceStates;
                 co_await devices->fetchProDevices();
                 _hideLoader();

@@ -1,4 +1,5 @@
 #include "business_logic/stories/auth/unlock_services.h"
+#include "business_logic/stories/pro_vault/setup/pro_config_methods.h"
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
@@ -59,7 +60,7 @@ QCoro::Task<void> storeProPasswordBehindBiometry(std::weak_ptr<DeviceEnvironment
 
 QCoro::Task<void> refreshConfiguration(std::shared_ptr<ProVaultOrchestrator> vault) {
     // Follows the server's moves; never fails.
-    co_await vault->server().subStoryUpdateProVaultConfig();
+    co_await subStoryUpdateProVaultConfig(vault);
 }
 
 QCoro::Task<void> deleteProVault(std::weak_ptr<DeviceEnvironment> weak, std::int64_t index) {

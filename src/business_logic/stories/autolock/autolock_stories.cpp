@@ -150,11 +150,11 @@ QCoro::Task<void> storySetShouldAutolockWithSession(std::shared_ptr<DeviceEnviro
 }
 
 AutolockTimerEffect::AutolockTimerEffect(std::shared_ptr<DeviceEnvironment> environment, std::function<void()> onLock,
-                                         Observable<bool>& isAppVisible)
-    : _environment(environment), _onLock(std::move(onLock)), _isAppVisible(isAppVisible) {
+                                         Observable<bool>& isAppVisibleNotifier)
+    : _environment(environment), _onLock(std::move(onLock)), _isAppVisibleNotifier(isAppVisibleNotifier) {
     auto& states = *environment->autolockDelayStates;
     _subscriptions.push_back(environment->roots->currentVault.subscribe([this] { _run(); }));
-    _subscriptions.push_back(_isAppVisible.subscribe([this] { _run(); }));
+    _subscriptions.push_back(_isAppVisibleNotifier.subscribe([this] { _run(); }));
     _subscriptions.push_back(states.autolockDelayNotifier.subscribe([this] { _run(); }));
     _run();
 }
@@ -179,7 +179,7 @@ void AutolockTimerEffect::_run() {
     auto environment = _environment.lock();
     if (!environment) return;
     const auto current = environment->roots->currentVault.value();
-    if (!current || _isAppVisible.value()) return;
+    if (!current || _isAppVisibleNotifier.value()) return;
     auto* vault = autolockedVault(*environment, *current);
     if (!vault) return;
     vault->setAutolockTimer(environment->autolockDelayStates->autolockDelayNotifier.value(), _onLock);
@@ -188,8 +188,8 @@ void AutolockTimerEffect::_run() {
 
 std::unique_ptr<AutolockTimerEffect> useAutolockWithTimer(std::shared_ptr<DeviceEnvironment> environment,
                                                           std::function<void()> onLock) {
-    auto& isAppVisible = *environment->isAppVisible;
-    return std::make_unique<AutolockTimerEffect>(std::move(environment), std::move(onLock), isAppVisible);
+    auto& isAppVisibleNotifier = *environment->isAppVisibleNotifier;
+    return std::make_unique<AutolockTimerEffect>(std::move(environment), std::move(onLock), isAppVisibleNotifier);
 }
 
 }  // namespace kelvaro

@@ -39,7 +39,7 @@ QCoro::Task<void> storySetShouldAutolockWithSession(std::shared_ptr<DeviceEnviro
 class AutolockTimerEffect {
 public:
     AutolockTimerEffect(std::shared_ptr<DeviceEnvironment> environment, std::function<void()> onLock,
-                        Observable<bool>& isAppVisible);
+                        Observable<bool>& isAppVisibleNotifier);
     ~AutolockTimerEffect();
     AutolockTimerEffect(const AutolockTimerEffect&) = delete;
     AutolockTimerEffect& operator=(const AutolockTimerEffect&) = delete;
@@ -50,7 +50,7 @@ private:
 
     std::weak_ptr<DeviceEnvironment> _environment;
     std::function<void()> _onLock;
-    Observable<bool>& _isAppVisible;
+    Observable<bool>& _isAppVisibleNotifier;
     std::optional<CurrentVault> _armed;
     std::vector<Subscription> _subscriptions;
 };

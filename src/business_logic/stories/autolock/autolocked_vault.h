@@ -21,15 +21,16 @@ public:
     AutolockedVault(const AutolockedVault&) = delete;
     AutolockedVault& operator=(const AutolockedVault&) = delete;
 
-    // Keeps the delay and the callback and starts the timer (a pending one is replaced).
-    void setAutolockTimer(std::int64_t delayInSeconds, std::function<void()> callback);
-    // Starts a pending timer again with the same delay and callback; nothing otherwise.
+    // Keeps the delay and what to do after the lock, and starts the timer. A pending one is
+    // replaced, so that no earlier timer can lock the vault a second time.
+    void setAutolockTimer(std::int64_t delayInSeconds, std::function<void()> onAutolock);
+    // Starts a pending timer again with the same delay and onAutolock; nothing otherwise.
     void resetAutolockDelay();
-    // Stops the timer and forgets the delay and the callback.
+    // Stops the timer and forgets the delay and onAutolock.
     void cancelAutolockTimer();
 
     bool isAutolockTimerPending() const;
-    std::optional<std::int64_t> autolockDelayInSeconds() const { return _delayInSeconds; }
+    std::optional<std::int64_t> autolockDelayInSeconds() const { return _autolockDelayInSeconds; }
 
 protected:
     // What the expiry locks.
@@ -41,11 +42,11 @@ private:
 
     std::shared_ptr<TimerFactory> _timers;
     std::shared_ptr<ErrorReporter> _reporter;
-    std::unique_ptr<TimerHandle> _timer;
+    std::unique_ptr<TimerHandle> _autolockTimer;
     // The handle that fired last, kept until the next expiry or the end of the vault.
     std::unique_ptr<TimerHandle> _firedTimer;
-    std::optional<std::int64_t> _delayInSeconds;
-    std::function<void()> _callback;
+    std::optional<std::int64_t> _autolockDelayInSeconds;
+    std::function<void()> _onAutolock;
 };
 
 }  // namespace kelvaro

@@ -125,16 +125,16 @@ void BrowserExtensionConfigStories::_afterNextFrame(std::function<void()> work) 
 // --- safe set-up ---
 
 QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp browser, SafeSetupCallbacks callbacks) {
-    setupCurrentStep.setValue(BrowserSetupSteps::generatingSecrets);
+    setupCurrentStepNotifier.setValue(BrowserSetupSteps::generatingSecrets);
     const auto indicators = _deps.preferences->environment()->indicators;
     indicators->showLoader();
     try {
         _cancelSetupTimer();
         SetupContext context;
-        context.browser = browser;
-        context.sessionId = newSessionId();
-        context.code = KelvaroPasswordGenerator::generateRandomDigicode();
-        context.channelSecretBase64 = base64Encode(_deps.cryptography->generateSecureRandomBytes(keyBytesFor(browser)));
+        context.setupBrowser = browser;
+        context.setupSessionId = newSessionId();
+        context.setupCode = KelvaroPasswordGenerator::generateRandomDigicode();
+        context.setupChannelSecret = base64Encode(_deps.cryptography->generateSecureRandomBytes(keyBytesFor(browser)));
         _setup = std::move(context);
         _setupCallbacks = callbacks;
         _deps.server->resetConnectionBeingSetup();
@@ -142,14 +142,14 @@ QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp bro
         _deps.server->setSetupCallbacks(
             {[weak](QString sessionId, QString publicKey) { return _step1(weak, sessionId, publicKey); },
              [weak](QString publicKey) {
-                 if (auto self = weak.lock(); self && self->_setup) self->_setup->extensionPublicKey = publicKey;
+                 if (auto self = weak.lock(); self && self->_setup) self->_setup->setupExtensionPublicKey = publicKey;
              },
              [weak](QString sessionId, QString check) { return _step2(weak, sessionId, check); }});
         indicators->hideLoader();
-        if (callbacks.onCode) callbacks.onCode(_setup->code);
-        setupCurrentStep.setValue(BrowserSetupSteps::waitingForUserReadiness);
+        if (callbacks.onCode) callbacks.onCode(_setup->setupCode);
+        setupCurrentStepNotifier.setValue(BrowserSetupSteps::waitingForUserReadiness);
     } catch (...) {
-        setupCurrentStep.setValue(BrowserSetupSteps::errored);
+        setupCurrentStepNotifier.setValue(BrowserSetupSteps::errored);
         reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.browserSetupInit"),
                  std::current_exception());
         indicators->hideLoader();
@@ -158,70 +158,70 @@ QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp bro
     co_return;
 }
 
-std::optional<QString> BrowserExtensionConfigStories::_setupAddress(const std::function<void()>& onSocketError) {
+std::optional<QString> BrowserExtensionConfigStories::_getRedirectUrl(const std::function<void()>& onSocketError) {
     const auto port = _deps.server->port();
     if (!port) {
         if (onSocketError) onSocketError();
         return std::nullopt;
     }
     if (!_setup) throw std::logic_error("no browser set-up has been started");
-    _deps.server->setSessionIdBeingSetup(_setup->sessionId);
-    setupCurrentStep.setValue(BrowserSetupSteps::waitingForExtensionToOpenSocket);
-    return browserSetupAddress(_deps.webAppHost, *port, _setup->sessionId, _setup->browser);
+    _deps.server->setSessionIdBeingSetup(_setup->setupSessionId);
+    setupCurrentStepNotifier.setValue(BrowserSetupSteps::waitingForExtensionToOpenSocket);
+    return browserSetupAddress(_deps.webAppHost, *port, _setup->setupSessionId, _setup->setupBrowser);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::browserSetupOpenBrowser(StoryErrorCallback onError,
                                                                          std::function<void()> onSocketError) {
     std::exception_ptr failure;
     try {
-        const auto address = _setupAddress(onSocketError);
+        const auto address = _getRedirectUrl(onSocketError);
         if (!address) co_return;
         const auto launcher = _deps.launcher;
-        auto open = launcher->open(_setup->browser, *address);
+        auto open = launcher->desktopOpenOrThrow(_setup->setupBrowser, *address);
         co_await std::move(open);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    setupCurrentStep.setValue(BrowserSetupSteps::errored);
+    setupCurrentStepNotifier.setValue(BrowserSetupSteps::errored);
     reportStoryFailure(_deps.preferences->environment(),
                        QStringLiteral("BrowserExtensionConfigStories.browserSetupOpenBrowser"), failure, onError);
 }
 
 std::optional<QString> BrowserExtensionConfigStories::getBrowserRedirectUrlToCopy(std::function<void()> onSocketError) {
-    return _setupAddress(onSocketError);
+    return _getRedirectUrl(onSocketError);
 }
 
 QCoro::Task<std::optional<QString>> BrowserExtensionConfigStories::_step1(
     std::weak_ptr<BrowserExtensionConfigStories> weak, QString sessionId, QString extensionPublicKey) {
     auto self = weak.lock();
-    if (!self || !self->_setup || sessionId != self->_setup->sessionId) co_return std::nullopt;
+    if (!self || !self->_setup || sessionId != self->_setup->setupSessionId) co_return std::nullopt;
     const auto reporter = self->_deps.preferences->reporter();
-    self->setupCurrentStep.setValue(BrowserSetupSteps::encryptingSecret);
+    self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::encryptingSecret);
     std::exception_ptr failure;
     std::optional<QString> sealed;
     try {
-        if (self->_setup->browser == BrowserApp::safari) throw NotOnThisPlatform();
+        if (self->_setup->setupBrowser == BrowserApp::safari) throw NotOnThisPlatform();
         const SetupContext context = *self->_setup;
         const auto crypto = self->_deps.cryptography;
         self.reset();
         // The code protects the secret's bytes: a slow derivation, so each offline guess costs.
         auto protect = crypto->encryptWithPassword(
-            context.channelSecretBase64, context.code, false,
+            context.setupChannelSecret, context.setupCode, false,
             PasswordEncryptionOptions{.useWeakPasswordSettings = true, .usesBase64Message = true});
         const QString protectedSecret = co_await std::move(protect);
         self = weak.lock();
         // Replaced or ended while the secret was protected: this set-up is over.
-        if (!self || !self->_setup || self->_setup->sessionId != sessionId) co_return std::nullopt;
+        if (!self || !self->_setup || self->_setup->setupSessionId != sessionId) co_return std::nullopt;
         sealed = KelvaroCryptographyV2::encryptWithPublicKey(protectedSecret, extensionPublicKey);
         self->_startSetupTimer();
-        self->setupCurrentStep.setValue(BrowserSetupSteps::waitingForAuthCodeOnExtension);
+        self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::waitingForAuthCodeOnExtension);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure) co_return sealed;
     if (!self) self = weak.lock();
-    if (self) self->setupCurrentStep.setValue(BrowserSetupSteps::errored);
+    if (self) self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::errored);
     reportTo(*reporter, QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.getSetupProtectedChannelSecret"),
              failure);
     if (self && self->_setupCallbacks.onError) self->_setupCallbacks.onError();
@@ -232,15 +232,15 @@ QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
     std::weak_ptr<BrowserExtensionConfigStories> weak, QString sessionId, QString extensionSetupCheck) {
     auto self = weak.lock();
     if (!self) co_return std::nullopt;
-    self->setupCurrentStep.setValue(BrowserSetupSteps::verifyingExtension);
+    self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::verifyingExtension);
     const auto& setup = self->_setup;
-    if (!setup || sessionId != setup->sessionId || setup->extensionPublicKey.isEmpty() ||
-        setup->channelSecretBase64.isEmpty() || !self->_setupTimerRunning)
+    if (!setup || sessionId != setup->setupSessionId || setup->setupExtensionPublicKey.isEmpty() ||
+        setup->setupChannelSecret.isEmpty() || !self->_setupTimerRunning)
         co_return std::nullopt;
     self->_cancelSetupTimer();
     try {
-        if (setup->browser == BrowserApp::safari) throw NotOnThisPlatform();
-        const auto key = base64Decode(setup->channelSecretBase64);
+        if (setup->setupBrowser == BrowserApp::safari) throw NotOnThisPlatform();
+        const auto key = base64Decode(setup->setupChannelSecret);
         if (!key) throw std::logic_error("the channel secret is not base64");
         const SecretBytes guardedKey = SecretBytes::copyOf(*key);
         const DecryptionResult opened =
@@ -248,32 +248,32 @@ QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
         bool passed = false;
         if (opened.authenticationSuccess && opened.value) {
             try {
-                passed = self->_deps.cryptography->verifyPrivateKey(*opened.value, setup->extensionPublicKey);
+                passed = self->_deps.cryptography->verifyPrivateKey(*opened.value, setup->setupExtensionPublicKey);
             } catch (const SodiumException&) {
                 passed = false;  // a key of another pair
             }
         }
         if (!passed) {
-            self->setupCurrentStep.setValue(BrowserSetupSteps::hackDetected);
+            self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::hackDetected);
             self->_deps.preferences->reporter()->addLog(
                 QStringLiteral("DANGER, HACK ATTEMPT: extension check failed!"));
             self->_forgetSession(sessionId);
             co_return std::nullopt;
         }
-        const BrowserApp browser = setup->browser;
+        const BrowserApp browser = setup->setupBrowser;
         if (browser == BrowserApp::unknown) {
-            auto ids = self->unidentifiedChannelSessions.value();
+            auto ids = self->unidentifiedChannelSessionsNotifier.value();
             ids.push_back(sessionId);
-            self->unidentifiedChannelSessions.setValue(std::move(ids));
+            self->unidentifiedChannelSessionsNotifier.setValue(std::move(ids));
         } else {
             self->_recordListedSession(browser, sessionId);
         }
-        self->setupCurrentStep.setValue(BrowserSetupSteps::done);
+        self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::done);
         const auto onSuccess = self->_setupCallbacks.onSuccess;
         if (onSuccess) onSuccess();
         co_return *key;
     } catch (...) {
-        self->setupCurrentStep.setValue(BrowserSetupSteps::errored);
+        self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::errored);
         reportTo(
             *self->_deps.preferences->reporter(),
             QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.checkExtensionSignatureAndGetChannelKey"),
@@ -292,7 +292,7 @@ void BrowserExtensionConfigStories::_startSetupTimer() {
         if (!held || !held->_setupTimerRunning) return;
         held->_setupTimerRunning = false;
         held->_resetWithError();
-        held->setupCurrentStep.setValue(BrowserSetupSteps::timerExpired);
+        held->setupCurrentStepNotifier.setValue(BrowserSetupSteps::timerExpired);
     });
 }
 
@@ -303,9 +303,9 @@ void BrowserExtensionConfigStories::_watchUnknownBrowser(const QString& sessionI
             if (!self || connected != sessionId) return;
             if (onConnected) onConnected();
             self->_deps.server->setOnNewSessionChannel({});
-            auto ids = self->unidentifiedChannelSessions.value();
+            auto ids = self->unidentifiedChannelSessionsNotifier.value();
             ids.push_back(sessionId);
-            self->unidentifiedChannelSessions.setValue(std::move(ids));
+            self->unidentifiedChannelSessionsNotifier.setValue(std::move(ids));
             detach(self->recomputeAndPersistOrDeleteUnsafeConfig(),
                    QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
         });
@@ -324,7 +324,7 @@ void BrowserExtensionConfigStories::_resetWithError() {
 }
 
 void BrowserExtensionConfigStories::browserSetupResetOnPageQuit() {
-    if (setupCurrentStep.value() != BrowserSetupSteps::done) {
+    if (setupCurrentStepNotifier.value() != BrowserSetupSteps::done) {
         _resetWithError();
         return;
     }
@@ -333,14 +333,14 @@ void BrowserExtensionConfigStories::browserSetupResetOnPageQuit() {
     _afterNextFrame([weak = weak_from_this()] {
         // A set-up started meanwhile keeps its own step.
         if (auto self = weak.lock(); self && !self->_setup)
-            self->setupCurrentStep.setValue(BrowserSetupSteps::notStarted);
+            self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::notStarted);
     });
 }
 
 // --- sessions ---
 
 void BrowserExtensionConfigStories::_recordListedSession(BrowserApp browser, const QString& sessionId) {
-    auto sessions = browserChannelSessions.value();
+    auto sessions = browserChannelSessionsNotifier.value();
     const auto previous = sessions.find(browser);
     if (previous != sessions.end() && previous->second != sessionId) {
         // The browser's older session would otherwise keep its key, unseen by the user.
@@ -351,14 +351,14 @@ void BrowserExtensionConfigStories::_recordListedSession(BrowserApp browser, con
                    QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
     }
     sessions[browser] = sessionId;
-    browserChannelSessions.setValue(std::move(sessions));
+    browserChannelSessionsNotifier.setValue(std::move(sessions));
 }
 
 void BrowserExtensionConfigStories::_forgetSession(const QString& sessionId) {
-    auto sessions = browserChannelSessions.value();
+    auto sessions = browserChannelSessionsNotifier.value();
     std::erase_if(sessions, [&](const auto& entry) { return entry.second == sessionId; });
-    browserChannelSessions.setValue(std::move(sessions));
-    unidentifiedChannelSessions.setValue(without(unidentifiedChannelSessions.value(), sessionId));
+    browserChannelSessionsNotifier.setValue(std::move(sessions));
+    unidentifiedChannelSessionsNotifier.setValue(without(unidentifiedChannelSessionsNotifier.value(), sessionId));
     if (_quickSessions.erase(sessionId) > 0)
         detach(recomputeAndPersistOrDeleteUnsafeConfig(),
                QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
@@ -409,7 +409,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyOpenQuickSetupUrl(BrowserA
                            .environment = _deps.preferences->environment()},
                           [this, browser, address](StoryScope&) -> QCoro::Task<void> {
                               const auto launcher = _deps.launcher;
-                              auto open = launcher->open(browser, address);
+                              auto open = launcher->desktopOpenOrThrow(browser, address);
                               co_await std::move(open);
                           });
     co_await std::move(story);
@@ -428,9 +428,9 @@ QCoro::Task<void> BrowserExtensionConfigStories::recomputeAndPersistOrDeleteUnsa
         if (const auto key = _deps.server->sessionKeyBase64(sessionId))
             record.authorizedSessions.push_back({sessionId, *key, browser});
     };
-    for (const auto& [browser, sessionId] : browserChannelSessions.value()) add(sessionId, browser);
-    for (const auto& sessionId : unidentifiedChannelSessions.value()) add(sessionId, BrowserApp::unknown);
-    auto write = cache->setCacheRecord(std::move(record));
+    for (const auto& [browser, sessionId] : browserChannelSessionsNotifier.value()) add(sessionId, browser);
+    for (const auto& sessionId : unidentifiedChannelSessionsNotifier.value()) add(sessionId, BrowserApp::unknown);
+    auto write = cache->setCache(record.port, std::move(record.authorizedSessions));
     co_await std::move(write);
 }
 
@@ -441,16 +441,16 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectBrowser(BrowserA
     auto story =
         runStory({.name = QStringLiteral("storyDisconnectBrowser"), .environment = _deps.preferences->environment()},
                  [this, browser](StoryScope&) -> QCoro::Task<void> {
-                     const auto sessions = browserChannelSessions.value();
+                     const auto sessions = browserChannelSessionsNotifier.value();
                      if (const auto found = sessions.find(browser); found != sessions.end()) {
                          const QString sessionId = found->second;
                          auto revoke = _deps.server->revokeSession(sessionId);
                          co_await std::move(revoke);
                          _quickSessions.erase(sessionId);
                      }
-                     auto next = browserChannelSessions.value();
+                     auto next = browserChannelSessionsNotifier.value();
                      next.erase(browser);
-                     browserChannelSessions.setValue(std::move(next));
+                     browserChannelSessionsNotifier.setValue(std::move(next));
                      co_await recomputeAndPersistOrDeleteUnsafeConfig();
                  });
     co_await std::move(story);
@@ -464,15 +464,16 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectUnknownBrowser(Q
             auto revoke = _deps.server->revokeSession(sessionId);
             co_await std::move(revoke);
             _quickSessions.erase(sessionId);
-            unidentifiedChannelSessions.setValue(without(unidentifiedChannelSessions.value(), sessionId));
+            unidentifiedChannelSessionsNotifier.setValue(
+                without(unidentifiedChannelSessionsNotifier.value(), sessionId));
             co_await recomputeAndPersistOrDeleteUnsafeConfig();
         });
     co_await std::move(story);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::disconnectAndForgetAllSessions() {
-    browserChannelSessions.setValue({});
-    unidentifiedChannelSessions.setValue({});
+    browserChannelSessionsNotifier.setValue({});
+    unidentifiedChannelSessionsNotifier.setValue({});
     _quickSessions.clear();
     const auto server = _deps.server;
     const auto cache = _deps.cache;
@@ -482,12 +483,12 @@ QCoro::Task<void> BrowserExtensionConfigStories::disconnectAndForgetAllSessions(
 
 QCoro::Task<void> BrowserExtensionConfigStories::_revokeQuickSessions() {
     const std::set<QString> quick = std::exchange(_quickSessions, {});
-    auto sessions = browserChannelSessions.value();
+    auto sessions = browserChannelSessionsNotifier.value();
     std::erase_if(sessions, [&](const auto& entry) { return quick.contains(entry.second); });
-    browserChannelSessions.setValue(std::move(sessions));
-    auto ids = unidentifiedChannelSessions.value();
+    browserChannelSessionsNotifier.setValue(std::move(sessions));
+    auto ids = unidentifiedChannelSessionsNotifier.value();
     std::erase_if(ids, [&](const QString& id) { return quick.contains(id); });
-    unidentifiedChannelSessions.setValue(std::move(ids));
+    unidentifiedChannelSessionsNotifier.setValue(std::move(ids));
     const auto server = _deps.server;
     const auto cache = _deps.cache;
     for (const QString& sessionId : quick) {
@@ -504,7 +505,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer:
     const auto cache = _deps.cache;
     std::optional<BrowserExtensionQuickModeCache> cached;
     try {
-        cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
+        cached = co_await cache->getCache();
     } catch (...) {
         // An unreadable cache restores nothing; the next recompute replaces it.
         reportTo(*_deps.preferences->reporter(), QStringLiteral("BrowserExtensionConfigStories.startServerSocker"),
@@ -524,20 +525,20 @@ QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer:
     }
     auto bind = server->initOnMainThread(std::move(handler));
     co_await std::move(bind);
-    if (!server->port()) showSocketErrorBanner.setValue(true);
+    if (!server->port()) showSocketErrorBannerNotifier.setValue(true);
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
     if (_cachedSessionsRestored) co_return;
     _cachedSessionsRestored = true;
     const auto cache = _deps.cache;
-    const auto cached = co_await cache->getCacheRecord<BrowserExtensionQuickModeCache>();
+    const auto cached = co_await cache->getCache();
     if (!cached) co_return;
     // The preferences may have changed while the cache was read.
     if (!_deps.preferences->status().quickModeAllowed()) co_return;
     if (cached->port >= kFirstPort && cached->port <= kLastPort) _deps.server->setPreferredPort(int(cached->port));
-    auto sessions = browserChannelSessions.value();
-    auto ids = unidentifiedChannelSessions.value();
+    auto sessions = browserChannelSessionsNotifier.value();
+    auto ids = unidentifiedChannelSessionsNotifier.value();
     for (const auto& entry : cached->authorizedSessions) {
         const auto key = base64Decode(entry.secretKeyBase64);
         if (!key || (key->size() != 32 && key->size() != 64) || entry.sessionId.isEmpty()) {
@@ -553,8 +554,12 @@ QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
         _deps.server->authorizeSessionDirectly(*key, entry.sessionId);
         _quickSessions.insert(entry.sessionId);
     }
-    browserChannelSessions.setValue(std::move(sessions));
-    unidentifiedChannelSessions.setValue(std::move(ids));
+    browserChannelSessionsNotifier.setValue(std::move(sessions));
+    unidentifiedChannelSessionsNotifier.setValue(std::move(ids));
+}
+
+bool BrowserExtensionConfigStories::isBrowserSetupLink(const QUrl& link) {
+    return link.host() == QLatin1String("browser-setup");
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::storyLoadAvailableBrowsers() {
@@ -564,9 +569,9 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyLoadAvailableBrowsers() {
                            .environment = _deps.preferences->environment()},
                           [this](StoryScope&) -> QCoro::Task<void> {
                               const auto launcher = _deps.launcher;
-                              auto detection = launcher->installedBrowsers();
+                              auto detection = launcher->getInstalledBrowsers();
                               auto found = co_await std::move(detection);
-                              availableBrowsers.setValue(std::move(found));
+                              availableBrowserListNotifier.setValue(std::move(found));
                           });
     co_await std::move(story);
 }

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -97,12 +98,12 @@ public:
     BrowserExtensionConfigStories& operator=(const BrowserExtensionConfigStories&) = delete;
 
     // What the pages show.
-    Observable<BrowserChannelSessions> browserChannelSessions;
-    Observable<std::vector<QString>> unidentifiedChannelSessions;
-    Observable<BrowserSetupSteps> setupCurrentStep{BrowserSetupSteps::notStarted};
-    Observable<bool> showSocketErrorBanner{false};
+    Observable<BrowserChannelSessions> browserChannelSessionsNotifier;
+    Observable<std::vector<QString>> unidentifiedChannelSessionsNotifier;
+    Observable<BrowserSetupSteps> setupCurrentStepNotifier{BrowserSetupSteps::notStarted};
+    Observable<bool> showSocketErrorBannerNotifier{false};
     // The browsers found by the last detection.
-    Observable<std::vector<BrowserApp>> availableBrowsers;
+    Observable<std::vector<BrowserApp>> availableBrowserListNotifier;
 
     // Safe set-up.
     QCoro::Task<void> browserSetupInit(BrowserApp browser, SafeSetupCallbacks callbacks);
@@ -127,18 +128,23 @@ public:
 
     QCoro::Task<void> storyLoadAvailableBrowsers();
 
+    // Whether the link opens the browser set-ups: its host alone decides, whatever the scheme.
+    static bool isBrowserSetupLink(const QUrl& link);
+
     const std::shared_ptr<SocketServer>& server() const { return _deps.server; }
     const std::shared_ptr<BrowserSetupPreferenceStories>& preferences() const { return _deps.preferences; }
     // The browser of the safe set-up in progress.
-    std::optional<BrowserApp> setupBrowser() const { return _setup ? std::optional(_setup->browser) : std::nullopt; }
+    std::optional<BrowserApp> setupBrowser() const {
+        return _setup ? std::optional(_setup->setupBrowser) : std::nullopt;
+    }
 
 private:
     struct SetupContext {
-        BrowserApp browser = BrowserApp::unknown;
-        QString sessionId;
-        QString code;
-        QString channelSecretBase64;
-        QString extensionPublicKey;
+        BrowserApp setupBrowser = BrowserApp::unknown;
+        QString setupSessionId;
+        QString setupCode;
+        QString setupChannelSecret;  // base64
+        QString setupExtensionPublicKey;
     };
 
     static QCoro::Task<std::optional<QString>> _step1(std::weak_ptr<BrowserExtensionConfigStories> weak,
@@ -150,7 +156,7 @@ private:
     void _startSetupTimer();
     // Records the unlisted browser's session once it first speaks on a connection.
     void _watchUnknownBrowser(const QString& sessionId, std::function<void()> onConnected);
-    std::optional<QString> _setupAddress(const std::function<void()>& onSocketError);
+    std::optional<QString> _getRedirectUrl(const std::function<void()>& onSocketError);
     // Maps the browser to the session; a session it replaces is revoked.
     void _recordListedSession(BrowserApp browser, const QString& sessionId);
     void _forgetSession(const QString& sessionId);

@@ -12,13 +12,14 @@
 #include "business_logic/stories/auth/unlock_callbacks.h"
 #include "business_logic/stories/browser_extension/browser_extension_vaults.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "business_logic/stories/otp/totp_stories.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/error_reporting.h"
-#include "foundation/report_to.h"
 #include "foundation/json_io.h"
+#include "foundation/report_to.h"
 
 #include <map>
 #include <stdexcept>
@@ -101,6 +102,12 @@ QCoro::Task<void> onOrchestrator(const UnlockedVaultForBE& vault, F call) {
     }
 }
 
+// What an extension writes into an account must fit what the synchronisation carries: a longer
+// value would be queued and never sent, holding back every change after it.
+void requireValuesFit(std::initializer_list<QStringView> values, const QStringList& more = {}) {
+    if (!fitElementValueLimit(values, more)) throw RequestFailure("A value is longer than an element may hold.");
+}
+
 void restartAutolockTimers(const DeviceEnvironment& environment) {
     for (const auto& description : environment.vaultList->value()) {
         const std::int64_t index = vaultIndexOf(description);
@@ -159,8 +166,8 @@ struct BrowserExtensionRequestHandler::Requests {
         const std::int64_t vaultId = json::readStrictInt(request, "vaultId");
         // Tested and set before any wait: two requests arriving together start one unlock.
         auto environment = requireEnvironment(self->_environment);
-        if (environment->unlockInProgress) co_return boost::json::object{};
-        environment->unlockInProgress = true;
+        if (environment->vaultUnlockInProgress) co_return boost::json::object{};
+        environment->vaultUnlockInProgress = true;
         auto unlock = self->_ports.onUnlockVaultBrowserRequest;
         bool unlocked = false;
         std::exception_ptr failure;
@@ -169,7 +176,7 @@ struct BrowserExtensionRequestHandler::Requests {
         } catch (...) {
             failure = std::current_exception();
         }
-        environment->unlockInProgress = false;
+        environment->vaultUnlockInProgress = false;
         if (failure) std::rethrow_exception(failure);
         // Answered, so that the extension does not wait for an unlock that will not come.
         if (!unlocked) co_return errorReply("cancelled");
@@ -201,7 +208,8 @@ struct BrowserExtensionRequestHandler::Requests {
         co_return vaultListContentForBE(*environment, *self->_strengths);
     }
 
-    // The vault and the account of a request that reads a secret of the account.
+    // The vault and the account of a request that reads a secret of the account. Every level,
+    // blind included, has its secrets filled in by the extension: that is what blind access is.
     struct SecretOf {
         UnlockedVaultForBE vault;
         std::shared_ptr<const InternetAccountState> account;
@@ -212,7 +220,6 @@ struct BrowserExtensionRequestHandler::Requests {
         const auto environment = requireEnvironment(self->_environment);
         auto vault = requireUnlockedVault(*environment, vaultId);
         auto account = requireAccount(vault, accountId);
-        vault.requireAccess(account->id, SharedVaultOperation::showSecrets);
         return {std::move(vault), std::move(account)};
     }
 
@@ -227,7 +234,10 @@ struct BrowserExtensionRequestHandler::Requests {
     }
 
     static Reply copyPassword(Self self, boost::json::object request, RequestLoader&) {
-        const QString password = secretOf(self, request).account->password;
+        const auto found = secretOf(self, request);
+        // A copy leaves the extension's hands: a blind member's passwords are never copied.
+        found.vault.requireAccess(found.account->id, SharedVaultOperation::showSecrets);
+        const QString password = found.account->password;
         auto copy = self->_ports.copySensitiveText;
         if (copy)
             co_await copy(password);
@@ -276,12 +286,12 @@ struct BrowserExtensionRequestHandler::Requests {
         if (!vault) co_return successReply(true);
         vault->requireAccess(kRoot, SharedVaultOperation::addElement);
         const bool exists =
-            vault->pro()
-                ? vault->pro()->accountChecks().hasExistingSameAccount(url.value_or(QString()), login, password)
-                : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
+            vault->pro() ? vault->pro()->hasExistingSameAccount(url.value_or(QString()), login, password)
+                         : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
         if (!exists) {
             const QString name = address.host();
             const QStringList urls{getSafeOrigin(address)};
+            requireValuesFit({name, login.value_or(QString()), password.value_or(QString())}, urls);
             const auto create = [&](auto& orchestrator) {
                 return orchestrator.createInternetAccount(name, login.value_or(QString()), password.value_or(QString()),
                                                           std::nullopt, urls, std::nullopt, kRoot);
@@ -302,6 +312,7 @@ struct BrowserExtensionRequestHandler::Requests {
         const auto vault = UnlockedVaultForBE::find(*environment, vaultId);
         if (!vault) co_return successReply(true);
         vault->requireAccess(accountId, SharedVaultOperation::editElement);
+        requireValuesFit({newLogin, newPassword});
         if (!newLogin.isEmpty()) {
             const auto edit = [&](auto& orchestrator) {
                 return orchestrator.editInternetAccountLogin(accountId, newLogin, true);
@@ -332,6 +343,7 @@ struct BrowserExtensionRequestHandler::Requests {
         // The address without its query, then without its fragment.
         QString cut = url->section(QLatin1Char('?'), 0, 0);
         cut = cut.section(QLatin1Char('#'), 0, 0);
+        requireValuesFit({cut});
         const auto add = [&](auto& orchestrator) { return orchestrator.addInternetAccountUrl(*accountId, cut); };
         auto added = onOrchestrator(*vault, add);
         co_await std::move(added);
@@ -340,7 +352,7 @@ struct BrowserExtensionRequestHandler::Requests {
 };
 
 std::shared_ptr<BrowserExtensionRequestHandler> BrowserExtensionRequestHandler::create(
-    std::shared_ptr<DeviceEnvironment> environment, BrowserExtensionUiPorts ports,
+    std::shared_ptr<DeviceEnvironment> environment, BrowserUIEvents ports,
     std::shared_ptr<AccountStrengthCache> strengths) {
     if (!environment) throw std::invalid_argument("BrowserExtensionRequestHandler: no device environment");
     if (!ports.onUnlockVaultBrowserRequest || !ports.onLockVaultBrowserRequest)
@@ -363,7 +375,7 @@ std::shared_ptr<BrowserExtensionRequestHandler> BrowserExtensionRequestHandler::
 }
 
 BrowserExtensionRequestHandler::BrowserExtensionRequestHandler(Private, std::shared_ptr<DeviceEnvironment> environment,
-                                                               BrowserExtensionUiPorts ports,
+                                                               BrowserUIEvents ports,
                                                                std::shared_ptr<AccountStrengthCache> strengths)
     : _environment(environment),
       _reporter(environment->reporter),

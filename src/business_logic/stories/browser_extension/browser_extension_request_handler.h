@@ -5,8 +5,10 @@
 // the vaults of its device and calls their orchestrators; the screens' part comes through the
 // ports it is built with.
 //
-// Secrets (passwords, codes, authenticated addresses) go only to levels that may see them, and
-// changes only to levels that may make them, as the listed vault itself grants. Failures are
+// Secrets (passwords, codes, authenticated addresses) go to every level, blind members included,
+// since the extension fills them in without showing them; a password is copied only for levels
+// that may see it, and changes come only from levels that may make them, as the listed vault
+// itself grants. Failures are
 // reported under "handleBrowserExtensionMessages" and answered {"error": "contract_error"}; no
 // answer ever quotes what the request held.
 
@@ -31,7 +33,7 @@ class DeviceEnvironment;
 class ErrorReporter;
 
 // What the screens do for the handler.
-struct BrowserExtensionUiPorts {
+struct BrowserUIEvents {
     // Brings the vault's unlock to the screens (its password dialog); completes true once the
     // vault is unlocked, false when the user gave up. A failure of the unlock fails it.
     std::function<QCoro::Task<bool>(std::int64_t vaultIndex)> onUnlockVaultBrowserRequest;
@@ -56,10 +58,10 @@ public:
     // std::invalid_argument when the environment or a screen port is missing. Without a cache,
     // strengths are weighed on the shared worker pool.
     static std::shared_ptr<BrowserExtensionRequestHandler> create(
-        std::shared_ptr<DeviceEnvironment> environment, BrowserExtensionUiPorts ports,
+        std::shared_ptr<DeviceEnvironment> environment, BrowserUIEvents ports,
         std::shared_ptr<AccountStrengthCache> strengths = nullptr);
-    BrowserExtensionRequestHandler(Private, std::shared_ptr<DeviceEnvironment> environment,
-                                   BrowserExtensionUiPorts ports, std::shared_ptr<AccountStrengthCache> strengths);
+    BrowserExtensionRequestHandler(Private, std::shared_ptr<DeviceEnvironment> environment, BrowserUIEvents ports,
+                                   std::shared_ptr<AccountStrengthCache> strengths);
     ~BrowserExtensionRequestHandler();
     BrowserExtensionRequestHandler(const BrowserExtensionRequestHandler&) = delete;
     BrowserExtensionRequestHandler& operator=(const BrowserExtensionRequestHandler&) = delete;
@@ -75,7 +77,7 @@ private:
     std::weak_ptr<DeviceEnvironment> _environment;
     // The device's reporter, kept: a request may end after its environment is gone.
     std::shared_ptr<ErrorReporter> _reporter;
-    BrowserExtensionUiPorts _ports;
+    BrowserUIEvents _ports;
     std::shared_ptr<AccountStrengthCache> _strengths;
     // Forgets the weighed strengths once no vault is unlocked.
     Subscription _lockWatch;

@@ -80,24 +80,24 @@ BrowserSetupPreferenceStories::BrowserSetupPreferenceStories(std::shared_ptr<Dev
 }
 
 Subscription BrowserSetupPreferenceStories::listenToBrowserSetupPreferenceUpdates(std::function<void()> listener) {
-    return _byVault.subscribe(std::move(listener));
+    return _browserSetupPreferencesByVault.subscribe(std::move(listener));
 }
 
 void BrowserSetupPreferenceStories::setBrowserSetupPreferencesForVault(std::int64_t vaultIndex,
                                                                        BrowserSetupPreferences preferences) {
-    auto next = _byVault.value();
+    auto next = _browserSetupPreferencesByVault.value();
     next[vaultIndex] = preferences;
-    _byVault.setValue(std::move(next));
+    _browserSetupPreferencesByVault.setValue(std::move(next));
 }
 
 void BrowserSetupPreferenceStories::_dropRemovedVaults() {
     std::set<std::int64_t> present;
     for (const auto& description : _environment->vaultList->value()) present.insert(vaultIndexOf(description));
-    auto next = _byVault.value();
+    auto next = _browserSetupPreferencesByVault.value();
     std::erase_if(next, [&](const auto& entry) {
         return entry.first != kPersoVaultsPreferenceKey && !present.contains(entry.first);
     });
-    _byVault.setValue(std::move(next));
+    _browserSetupPreferencesByVault.setValue(std::move(next));
 }
 
 std::shared_ptr<ErrorReporter> BrowserSetupPreferenceStories::reporter() const {
@@ -134,9 +134,9 @@ QCoro::Task<void> BrowserSetupPreferenceStories::getProVaultBrowserSetupPreferen
 QCoro::Task<void> BrowserSetupPreferenceStories::cleanPersoBrowserSetupPreferences() {
     BrowserExtensionForceSafePersistor persistor(_environment->settings);
     co_await persistor.remove();
-    auto next = _byVault.value();
+    auto next = _browserSetupPreferencesByVault.value();
     next.erase(kPersoVaultsPreferenceKey);
-    _byVault.setValue(std::move(next));
+    _browserSetupPreferencesByVault.setValue(std::move(next));
 }
 
 QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPreference(bool useSafeMode,
@@ -151,7 +151,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPref
         } else {
             if (!useSafeMode) {
                 co_await cleanPersoBrowserSetupPreferences();
-                for (const auto& [index, entry] : _byVault.value()) {
+                for (const auto& [index, entry] : _browserSetupPreferencesByVault.value()) {
                     if (!entry.userUseSafeBrowserSetup || (current && current->first == index)) continue;
                     // The user leaves it in the vault that chose it.
                     const auto names = _ports.bankAndEmail(index);
@@ -170,7 +170,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPref
             const std::int64_t index = current->first;
             auto send = _ports.sendUserPreference(index, useSafeMode);
             co_await std::move(send);
-            const auto& before = _byVault.value();
+            const auto& before = _browserSetupPreferencesByVault.value();
             const auto previous = before.find(index);
             const bool admin = previous != before.end() && previous->second.adminForceSafeBrowserSetup;
             setBrowserSetupPreferencesForVault(index, {admin, useSafeMode});

@@ -64,9 +64,13 @@ public:
     // Run when the user chooses the safe mode: every session revoked, the quick-mode cache gone.
     std::function<QCoro::Task<void>()> onSafeModeChosen;
 
-    const Observable<BrowserSetupPreferencesByVault>& preferencesByVault() const { return _byVault; }
+    const Observable<BrowserSetupPreferencesByVault>& preferencesByVault() const {
+        return _browserSetupPreferencesByVault;
+    }
     // The aggregate, read once.
-    UnsafeBrowserSetupStatus status() const { return aggregateBrowserSetupPreferences(_byVault.value()); }
+    UnsafeBrowserSetupStatus status() const {
+        return aggregateBrowserSetupPreferences(_browserSetupPreferencesByVault.value());
+    }
     Subscription listenToBrowserSetupPreferenceUpdates(std::function<void()> listener);
     // Where the device of these preferences reports.
     std::shared_ptr<ErrorReporter> reporter() const;
@@ -89,7 +93,7 @@ private:
 
     std::shared_ptr<DeviceEnvironment> _environment;
     ProVaultPorts _ports;
-    Observable<BrowserSetupPreferencesByVault> _byVault;
+    Observable<BrowserSetupPreferencesByVault> _browserSetupPreferencesByVault;
     Subscription _followsVaultList;
 };
 

@@ -1,4 +1,5 @@
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/setup/pro_config_methods.h"
 
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/flags/biometry_flags.h"
@@ -34,8 +35,8 @@
 #include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/async.h"
@@ -101,7 +102,7 @@ public:
     }
     void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>& orchestrator) override {
         if (auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator))
-            detach(vault->server().silentlyUpdateProConfig(), QStringLiteral("_silentlyUpdateProConfig"));
+            detach(silentlyUpdateProConfig(vault), QStringLiteral("_silentlyUpdateProConfig"));
     }
 
 private:
@@ -148,7 +149,7 @@ QCoro::Task<PhysicalDataTransferDTO> pairingCodeOf(std::shared_ptr<PersoVaultOrc
 
 QCoro::Task<std::vector<DeviceStatus>> deviceSyncStatusesOf(std::shared_ptr<PersoVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no personal vault has that index");
-    co_return co_await vault->synchro().getDeviceSyncStatuses();
+    co_return co_await vault->devices().getDeviceSyncStatuses();
 }
 
 std::shared_ptr<KelvaroFiles> requireFiles(const DeviceEnvironment::Options& options) {
@@ -193,7 +194,7 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
           options.appVersion, reporter,
           options.persoServerBaseUrl.isEmpty() ? persoServerBaseUrl() : options.persoServerBaseUrl)),
       syncLock(std::make_shared<SyncLock>()),
-      registry(std::make_shared<CascadeRegistry>()),
+      registry(std::make_shared<CascadeStateNotifier>()),
       roots(std::make_shared<StateRoots>(registry)),
       vaultList(std::make_shared<VaultListOrchestrator>(registry, reporter)),
       vaultServices(std::make_shared<VaultServices>()),
@@ -211,8 +212,8 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       autolockDelayStates(std::make_shared<AutolockDelayStates>()),
       physicalTransfers(std::make_shared<PhysicalTransferStories>(api, reporter)),
       platformFlags(std::make_shared<PlatformFlags>()),
-      emergencyMessageBanner(std::make_shared<Observable<EmergencyMessageBannerState>>()),
-      isAppVisible(std::make_shared<Observable<bool>>(false)),
+      emergencyMessageBannerState(std::make_shared<Observable<EmergencyMessageBannerState>>()),
+      isAppVisibleNotifier(std::make_shared<Observable<bool>>(false)),
       _directory(claimDirectory(*files)),
       _connectivitySource(std::move(options.connectivitySource)) {
     localLogger->setAppVersion(appVersion);
@@ -252,13 +253,22 @@ QCoro::Task<void> runRestoredWork(std::weak_ptr<detail::ListenerList> work) {
     co_return;
 }
 
+// The platform's network information, or where it cannot tell, the device's requests.
+std::shared_ptr<ConnectivitySource> platformConnectivitySource(std::shared_ptr<ErrorReporter> reporter,
+                                                               std::shared_ptr<TimerFactory> timers) {
+    QtConnectivitySource::Options options;
+    options.reporter = std::move(reporter);
+    options.timers = std::move(timers);
+    return std::make_shared<QtConnectivitySource>(std::move(options));
+}
+
 }  // namespace
 
 KelvaroConnectivity& DeviceEnvironment::connectivity() {
     // Made at first use: a device that never asks starts no network listener.
     if (!_connectivity)
         _connectivity = std::make_shared<KelvaroConnectivity>(
-            _connectivitySource ? _connectivitySource : std::make_shared<QtConnectivitySource>(reporter), reporter,
+            _connectivitySource ? _connectivitySource : platformConnectivitySource(reporter, timers), reporter,
             [work = std::weak_ptr<detail::ListenerList>(_connectivityRestored)] { return runRestoredWork(work); });
     return *_connectivity;
 }
@@ -293,12 +303,12 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->generateDevicePairingCode = [vault](std::int64_t index) { return pairingCodeOf(vault(index)); };
     vaultServices->isCurrentDevice = [vault](std::int64_t index, std::int64_t deviceIndex) {
         auto orchestrator = vault(index);
-        return orchestrator && orchestrator->synchro().isCurrentDevice(deviceIndex);
+        return orchestrator && orchestrator->devices().isCurrentDevice(deviceIndex);
     };
     vaultServices->getDevicesHavingOtherMasterPassword = [vault](std::int64_t index) {
         auto orchestrator = vault(index);
         if (!orchestrator) return QStringList();
-        const std::vector<QString> names = orchestrator->contacts().getDevicesHavingOtherMasterPassword();
+        const std::vector<QString> names = orchestrator->passwordBackups().getDevicesHavingOtherMasterPassword();
         return QStringList(names.begin(), names.end());
     };
     vaultServices->hasPassword = [vault](std::int64_t index) {

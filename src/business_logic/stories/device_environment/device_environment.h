@@ -30,7 +30,7 @@ class AutolockDelayStates;
 class BiometricStore;
 class BiometryFlags;
 struct BiometryServices;
-class CascadeRegistry;
+class CascadeStateNotifier;
 class ConnectivitySource;
 class DeviceIndicators;
 class DeviceMetadataProvider;
@@ -137,7 +137,7 @@ public:
     const std::shared_ptr<BiometricStore> biometry;
     const std::shared_ptr<KelvaroApi> api;
     const std::shared_ptr<SyncLock> syncLock;
-    const std::shared_ptr<CascadeRegistry> registry;
+    const std::shared_ptr<CascadeStateNotifier> registry;
     const std::shared_ptr<StateRoots> roots;
     const std::shared_ptr<VaultListOrchestrator> vaultList;
     const std::shared_ptr<VaultServices> vaultServices;
@@ -160,12 +160,12 @@ public:
     // The build flavour, written once.
     AppFlavorValue appFlavor;
     // What the emergency-message banner shows (not visible, without a message, at first).
-    const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBanner;
+    const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBannerState;
     // True while an unlock runs: the browser-extension bridge then answers an extension's unlock
     // request at once instead of opening a second dialog. A flag, not a lock.
-    bool unlockInProgress = false;
+    bool vaultUnlockInProgress = false;
     // Whether the application window is visible (false until the visibility listener starts).
-    const std::shared_ptr<Observable<bool>> isAppVisible;
+    const std::shared_ptr<Observable<bool>> isAppVisibleNotifier;
     // The application window, set by the start-up runner (none on a device without one).
     std::shared_ptr<AppWindow> appWindow;
 

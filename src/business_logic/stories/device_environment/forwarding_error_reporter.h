@@ -9,6 +9,7 @@ namespace kelvaro {
 class ForwardingErrorReporter final : public ErrorReporter {
 public:
     void addLog(const QString& message) override { errorReporter().addLog(message); }
+    void writeLocalLog(const QString& line) override { errorReporter().writeLocalLog(line); }
     void reportException(const QString& stackTrace, const QString& storyName, std::exception_ptr error,
                          LogLevel level) override {
         errorReporter().reportException(stackTrace, storyName, std::move(error), level);

@@ -5,8 +5,9 @@
 // implement it; the stories reach the current vault's through elementOperationsOf and never ask
 // which kind of vault it is.
 //
-// Every operation refuses a locked vault with VaultLockedException. An id holding "/" names an
-// element inside a shared vault; its event goes to that shared vault.
+// Every operation refuses a locked vault with VaultLockedException, but addInternetAccountUrl,
+// which does nothing then. An id holding "/" names an element inside a shared vault; its event
+// goes to that shared vault.
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
@@ -80,7 +81,8 @@ public:
     virtual QCoro::Task<void> editIbanNumber(QString id, QString number) = 0;
     virtual QCoro::Task<void> editIbanHolderName(QString id, QString holderName) = 0;
     virtual QCoro::Task<void> editIbanBic(QString id, QString bic) = 0;
-    // Appends the URL to the account's list and synchronises; an empty URL does nothing.
+    // Appends the URL to the account's list and synchronises; an empty URL, or a locked vault,
+    // does nothing.
     virtual QCoro::Task<void> addInternetAccountUrl(QString id, QString url) = 0;
 
     // --- deletion: one event per element; withStateRebuild rebuilds also after a failure.

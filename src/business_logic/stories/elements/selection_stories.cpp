@@ -86,7 +86,7 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
         for (const auto& element : selected)
             if (auto account = std::dynamic_pointer_cast<const InternetAccountState>(element))
                 accounts.push_back(account);
-        if (hasAtLeastOneTotp(accounts)) {
+        if (InternetAccountListX::hasAtLeastOneTotp(accounts)) {
             call(cb.onHasOneTimePassword);
             co_return;
         }

@@ -1,4 +1,4 @@
-// One personal shared vault: its content and file, recipients, ids, invitations and removals.
+// One personal shared vault: its content and its file.
 
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 
@@ -28,11 +28,6 @@ namespace kelvaro {
 
 namespace {
 
-const QString& cleanUpTag() {
-    static const QString tag = QStringLiteral("cleanUpRemovedSharedVault");
-    return tag;
-}
-
 const QString& loadTag() {
     static const QString tag = QStringLiteral("PersoSharedVaultOrchestrator.initFromFile");
     return tag;
@@ -61,7 +56,10 @@ PersoSharedVaultOrchestrator::PersoSharedVaultOrchestrator(std::shared_ptr<Devic
       _syncID(std::move(syncID)),
       _syncAuthCode(std::move(syncAuthCode)),
       _currentDeviceIndex(currentDeviceIndex),
-      _failedSave(environment->indicators) {}
+      _failedSave(environment->indicators),
+      _methods(std::make_unique<PersoSharedVaultMethods>(*this)),
+      _events(std::make_unique<PersoSharedVaultEvents>(*this)),
+      _sync(std::make_unique<PersoSharedVaultSync>(*this)) {}
 
 std::shared_ptr<PersoSharedVaultOrchestrator> PersoSharedVaultOrchestrator::create(
     std::shared_ptr<DeviceEnvironment> environment, std::int64_t index, QString syncID, QString syncAuthCode,
@@ -75,7 +73,7 @@ std::shared_ptr<PersoSharedVaultOrchestrator> PersoSharedVaultOrchestrator::crea
     content.eventQueue.push_back(SharedVaultNameEditionEvent{name.value_or(QStringLiteral("-"))});
     content.eventQueue.push_back(SharedVaultRecipientAdditionEvent{1, syncID, std::move(creatorName)});
     created->_rawPersoSharedVaultContent.emplace(std::move(content));
-    created->_refreshVaultRecipientList();
+    created->events()._refreshVaultRecipientList();
     created->_isInitialized = true;
     return created;
 }
@@ -125,12 +123,12 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::initFromFile() {
         if (failure) _report(loadTag(), failure);
     }
     _rawPersoSharedVaultContent.emplace(std::move(content));
-    _refreshVaultRecipientList();
-    _raiseElementCounter();
+    events()._refreshVaultRecipientList();
+    methods()._raiseElementCounter();
     // An older file may queue a creation whose id the log gave another element meanwhile.
     if (_myRecipientIndex)
         renumberTakenCreations(_rawPersoSharedVaultContent->eventQueue, _rawPersoSharedVaultContent->eventList,
-                               [this] { return nextSharedElementID(); });
+                               [this] { return methods().nextSharedElementID(); });
     _isInitialized = true;
 }
 
@@ -184,201 +182,17 @@ std::vector<KelvaroEvent> PersoSharedVaultOrchestrator::allSharedVaultEvents() c
     return events;
 }
 
-void PersoSharedVaultOrchestrator::_require(SharedVaultOperation operation, const char* message) const {
-    if (!AccessPolicy::allows(myAccessLevel(), operation)) throw NotSharedVaultOwnerError(message);
-}
-
 void PersoSharedVaultOrchestrator::addEvent(KelvaroEvent event) {
-    const auto& v = event.variant();
-    // What every recipient will see changed needs the level the policy asks for it.
-    std::visit(
-        [this](const auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (CreationEvent<E>) {
-                _require(SharedVaultOperation::addElement, "Your access level does not allow adding an element.");
-            } else if constexpr (EditionEvent<E>) {
-                _require(SharedVaultOperation::editElement, "Your access level does not allow editing an element.");
-            } else if constexpr (std::is_same_v<E, InternetAccountDeletionEvent> ||
-                                 std::is_same_v<E, SecureCodeDeletionEvent> ||
-                                 std::is_same_v<E, ConnectorAccountDeletionEvent> ||
-                                 std::is_same_v<E, FolderDeletionEvent>) {
-                _require(SharedVaultOperation::deleteElement, "Your access level does not allow deleting an element.");
-            }
-        },
-        v);
-    if (std::holds_alternative<SharedVaultNameEditionEvent>(v) ||
-        std::holds_alternative<SharedVaultUniqueElementSet>(v))
-        _require(SharedVaultOperation::renameSharedVault, "You must be owner to rename a shared vault.");
-    if (std::holds_alternative<SharedVaultRecipientAdditionEvent>(v))
-        _require(SharedVaultOperation::manageRecipients, "You must be owner to invite a recipient.");
-    if (std::holds_alternative<GiveSharedVaultOwnershipEvent>(v) ||
-        std::holds_alternative<RemoveSharedVaultOwnershipEvent>(v))
-        _require(SharedVaultOperation::manageRecipients, "You must be owner to change the owners of a shared vault.");
-    _content().eventQueue.push_back(std::move(event));
+    _methods->addEvent(std::move(event));
 }
 
 QString PersoSharedVaultOrchestrator::nextSharedElementID() {
-    auto& content = _content();
-    if (!_myRecipientIndex) throw std::logic_error("an element id is asked in a shared vault I am no recipient of");
-    content.lastElementIndex += 1;
-    return _ownElementPrefix() + QString::number(content.lastElementIndex);
+    return _methods->nextSharedElementID();
 }
 
-QString PersoSharedVaultOrchestrator::_ownElementPrefix() const {
-    return QString::number(_myRecipientIndex.value_or(-1)) + QLatin1Char('_') + QString::number(_currentDeviceIndex) +
-           QLatin1Char('_');
-}
-
-void PersoSharedVaultOrchestrator::_raiseElementCounter() {
-    if (!_rawPersoSharedVaultContent || !_myRecipientIndex) return;
-    auto& content = *_rawPersoSharedVaultContent;
-    const QString prefix = _ownElementPrefix();
-    for (const auto& [index, event] : content.eventList) raiseElementCounter(content.lastElementIndex, event, prefix);
-    for (const auto& event : content.eventQueue) raiseElementCounter(content.lastElementIndex, event, prefix);
-}
-
-void PersoSharedVaultOrchestrator::_refreshVaultRecipientList() {
-    _recipients.clear();
-    if (!_rawPersoSharedVaultContent) return;
-    bool firstAdditionSeen = false;
-    const auto apply = [&](const KelvaroEvent& event) {
-        const auto& v = event.variant();
-        if (const auto* added = std::get_if<SharedVaultRecipientAdditionEvent>(&v)) {
-            _recipients.push_back({added->idx, added->name, added->serverId});
-            if (added->serverId == _syncID) _myRecipientIndex = added->idx;
-            if (!firstAdditionSeen) _ownerIndexes.insert(added->idx);
-            firstAdditionSeen = true;
-        } else if (const auto* removed = std::get_if<SharedVaultRecipientRemovalEvent>(&v)) {
-            std::erase_if(_recipients, [&](const PersoSharedVaultRecipient& r) { return r.idx == removed->idx; });
-        } else if (const auto* given = std::get_if<GiveSharedVaultOwnershipEvent>(&v)) {
-            _ownerIndexes.insert(given->idx);
-        } else if (const auto* taken = std::get_if<RemoveSharedVaultOwnershipEvent>(&v)) {
-            _ownerIndexes.erase(taken->idx);
-        }
-    };
-    for (const auto& [index, event] : _rawPersoSharedVaultContent->eventList) apply(event);
-    for (const auto& event : _rawPersoSharedVaultContent->eventQueue) apply(event);
-}
-
-AccessLevel PersoSharedVaultOrchestrator::recipientAccessLevel(std::int64_t idx) const {
-    return _ownerIndexes.contains(idx) ? AccessLevel::OwnerAccess : AccessLevel::ReaderAccess;
-}
-
-AccessLevel PersoSharedVaultOrchestrator::myAccessLevel() const {
-    return _myRecipientIndex ? recipientAccessLevel(*_myRecipientIndex) : AccessLevel::ReaderAccess;
-}
-
-std::int64_t PersoSharedVaultOrchestrator::_nextRecipientIndex() const {
-    if (_recipients.empty()) throw std::logic_error("a shared vault without recipients has no next recipient index");
-    std::int64_t highest = _recipients.front().idx;
-    for (const auto& r : _recipients) highest = std::max(highest, r.idx);
-    return highest + 1;
-}
-
-// --- recipients on the server ---
-
-QCoro::Task<void> PersoSharedVaultOrchestrator::inviteTrustedContactToShareVaultWithSync(
-    QString contactRelationshipId, QString contactVaultId, QString contactName, QString relationshipSecretKey) {
+QCoro::Task<void> PersoSharedVaultOrchestrator::synchronizeSharedVault(SyncScope* parent) {
     auto self = shared_from_this();
-    auto environment = _environment();
-    _require(SharedVaultOperation::manageRecipients, "You must be owner to invite a recipient.");
-    const std::int64_t idx = _nextRecipientIndex();
-    _content().eventQueue.push_back(SharedVaultRecipientAdditionEvent{idx, contactVaultId, std::move(contactName)});
-    _refreshVaultRecipientList();
-    co_await persistSharedVault();
-
-    auto api = environment->api;
-    auto cryptography = environment->cryptography;
-    const QString message =
-        json::writeQString(toJson(TrustedContactMessage{SharedVaultMessage{_serverId, _secretKey}}));
-    QString encryptedMessage;
-    {
-        const SecretBytes contactKey = SecretBytes::fromBase64(relationshipSecretKey);
-        encryptedMessage = cryptography->encryptWithSecretKey(message, contactKey);
-    }
-    co_await api->sendMessageToTrustedContact(_syncID, _syncAuthCode, _currentDeviceIndex, contactRelationshipId,
-                                              encryptedMessage);
-
-    // Only the accepted events: the queued addition reaches the contact through the upload below.
-    std::vector<EncryptedEvent> accepted;
-    {
-        const SecretBytes key = SecretBytes::fromBase64(_secretKey);
-        for (const auto& [index, event] : _content().eventList)
-            accepted.push_back(
-                {index, cryptography->encryptWithSecretKey(json::writeQString(KelvaroEvent::toJsonSafe(event)), key)});
-    }
-    co_await api->inviteContactToSharedVault(_syncID, _syncAuthCode, _currentDeviceIndex, _serverId,
-                                             contactRelationshipId, std::move(accepted));
-    co_await synchronize(nullptr);
-}
-
-QCoro::Task<void> PersoSharedVaultOrchestrator::removeRecipientWithSync(std::int64_t idx) {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    if (!_myRecipientIndex || idx != *_myRecipientIndex)
-        _require(SharedVaultOperation::manageRecipients, "You must be owner to remove a recipient.");
-    // Looked up first: an unknown recipient changes nothing.
-    const auto found = std::find_if(_recipients.begin(), _recipients.end(),
-                                    [&](const PersoSharedVaultRecipient& r) { return r.idx == idx; });
-    if (found == _recipients.end()) throw std::out_of_range("the shared vault has no recipient of that index");
-    const QString recipientVaultId = found->serverId;
-    _content().eventQueue.push_back(SharedVaultRecipientRemovalEvent{idx});
-    co_await synchronize(nullptr);
-    auto api = environment->api;
-    co_await api->removeRecipientFromSharedVault(_syncID, _syncAuthCode, _currentDeviceIndex, _serverId,
-                                                 recipientVaultId);
-}
-
-QCoro::Task<void> PersoSharedVaultOrchestrator::removeAllRecipients() {
-    auto self = shared_from_this();
-    auto environment = _environment();
-    _require(SharedVaultOperation::deleteSharedVault, "You must be owner to revoke recipients from a vault.");
-    auto api = environment->api;
-    const std::vector<PersoSharedVaultRecipient> recipients = _recipients;
-    for (const auto& r : recipients) {
-        if (r.serverId == _syncID) continue;
-        co_await api->removeRecipientFromSharedVault(_syncID, _syncAuthCode, _currentDeviceIndex, _serverId,
-                                                     r.serverId);
-    }
-    for (const auto& r : recipients) {
-        if (r.serverId != _syncID) continue;
-        co_await api->removeRecipientFromSharedVault(_syncID, _syncAuthCode, _currentDeviceIndex, _serverId,
-                                                     r.serverId);
-    }
-}
-
-QCoro::Task<void> PersoSharedVaultOrchestrator::cleanUpForRemoval() {
-    auto self = shared_from_this();
-    co_await cleanUpRemovedSharedVault(_environment(), place());
-}
-
-QCoro::Task<void> PersoSharedVaultOrchestrator::onSharedVaultRevoked(std::shared_ptr<DeviceEnvironment> environment,
-                                                                     PersoSharedVaultPlace place) {
-    if (auto holding = environment->personalVault(place.index); holding && holding->isUnlocked()) {
-        holding->mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{place.elId});
-        // Forgotten at once, so the state built after this synchronisation no longer shows it.
-        std::erase_if(holding->sharing().sharedVaultOrchestrators,
-                      [&](const auto& entry) { return entry.first == place.elId; });
-    }
-    co_await cleanUpRemovedSharedVault(environment, std::move(place));
-}
-
-QCoro::Task<void> PersoSharedVaultOrchestrator::cleanUpRemovedSharedVault(
-    std::shared_ptr<DeviceEnvironment> environment, PersoSharedVaultPlace place) {
-    std::exception_ptr failure;
-    try {
-        auto persistor = environment->persoSharedVaultPersistor;
-        const bool exists = co_await persistor->hasFile(place.index, place.elId);
-        if (exists) {
-            auto api = environment->api;
-            co_await api->acknowledgeSharedVaultRevocation(place.syncID, place.syncAuthCode, place.currentDeviceIndex,
-                                                           place.serverId);
-            co_await persistor->deleteFile(place.index, place.elId);
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) environment->reporter->reportException(currentStackTrace(), cleanUpTag(), failure);
+    co_await _sync->synchronizeSharedVault(parent);
 }
 
 }  // namespace kelvaro

@@ -1,8 +1,10 @@
 #pragma once
 // The engine of one personal shared vault inside one personal vault: the shared vault's raw
-// content (its own event log and queue), its encrypted local file, the recipients and owners
-// derived from its events, its element ids, the invitation and removal of recipients, and its
-// synchronisation with the personal server.
+// content (its own event log and queue), its encrypted local file and its recipients. What is
+// done with them is done by its method families, each reached through an accessor: the queue,
+// ids, access levels and recipients on the server (PersoSharedVaultMethods), the recipients and
+// owners derived from its events (PersoSharedVaultEvents) and its synchronisation with the
+// personal server (PersoSharedVaultSync).
 //
 // Everything runs on the event loop; only the synchronisation takes the device's
 // synchronisation lock. The holding personal vault owns one of these per shared vault.
@@ -11,7 +13,9 @@
 #include "business_logic/external_models/elements/access_level.h"
 #include "business_logic/external_models/perso_server/device_dto.h"
 #include "business_logic/external_models/perso_vault/raw_perso_shared_vault_content.h"
-#include "business_logic/stories/access_policy.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_events.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_methods.h"
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_sync.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/async.h"
 
@@ -82,42 +86,16 @@ public:
 
     // The accepted events by ascending index, then the queue; empty before the load.
     std::vector<KelvaroEvent> allSharedVaultEvents() const override;
-    // Appends to the queue. A name, a recipient addition or an ownership change needs an owner:
-    // NotSharedVaultOwnerError otherwise, before anything is queued.
+    // What the holding vault's operations hand it: see PersoSharedVaultMethods and
+    // PersoSharedVaultSync.
     void addEvent(KelvaroEvent event) override;
-    // myRecipientIndex "_" device index "_" the raised counter; std::logic_error before the
-    // load or when I am no recipient.
     QString nextSharedElementID() override;
     QCoro::Task<void> synchronizeSharedVault(SyncScope* parent) override;
 
-    AccessLevel myAccessLevel() const;
-    AccessLevel recipientAccessLevel(std::int64_t idx) const;
-
-    // The contact becomes the next recipient: the addition is queued and saved, the contact gets
-    // the shared vault's id and key, the server lets the contact in with the accepted events,
-    // and a synchronisation uploads the addition. Owner only.
-    QCoro::Task<void> inviteTrustedContactToShareVaultWithSync(QString contactRelationshipId, QString contactVaultId,
-                                                               QString contactName, QString relationshipSecretKey);
-    // Another recipient's removal needs an owner ("You must be owner to remove a recipient.");
-    // my own is leaving.
-    QCoro::Task<void> removeRecipientWithSync(std::int64_t idx);
-    // The others on the server first, then me; owner only.
-    QCoro::Task<void> removeAllRecipients();
-    QCoro::Task<void> cleanUpForRemoval();
-
-    // The server says the shared vault is gone for me: the holding vault drops it (queued and
-    // forgotten at once) and the local copy is cleaned up.
-    static QCoro::Task<void> onSharedVaultRevoked(std::shared_ptr<DeviceEnvironment> environment,
-                                                  PersoSharedVaultPlace place);
-    // When the local file exists: acknowledges the revocation, then deletes the file. Never
-    // fails: failures are reported ("cleanUpRemovedSharedVault").
-    static QCoro::Task<void> cleanUpRemovedSharedVault(std::shared_ptr<DeviceEnvironment> environment,
-                                                       PersoSharedVaultPlace place);
-
-    // --- synchronisation ---
-    // Brings the shared vault level with the server; true when it was revoked or is gone (and
-    // has been dropped locally). Other failures are reported, the content saved, and thrown.
-    QCoro::Task<bool> synchronize(SyncScope* parent = nullptr);
+    // --- method families ---
+    PersoSharedVaultMethods& methods() const { return *_methods; }
+    PersoSharedVaultEvents& events() const { return *_events; }
+    PersoSharedVaultSync& sync() const { return *_sync; }
 
     // --- fields ---
     bool isInitialized() const { return _isInitialized; }
@@ -130,26 +108,13 @@ public:
     const QString& elId() const { return _elId; }
 
 private:
-    // Derives the recipients, owners and my index from every event, in log order.
-    void _refreshVaultRecipientList();
-    // The highest recipient index plus one; std::logic_error without any recipient.
-    std::int64_t _nextRecipientIndex() const;
-    // Drops the first queued copy equal to the received event: one received copy cancels one
-    // queued copy.
-    void _dropLocalDuplicatedEvents(const KelvaroEvent& received);
-    // Drops the queued events of that kind (variant index) on that element dated strictly earlier.
-    void _resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
+    friend class PersoSharedVaultMethods;
+    friend class PersoSharedVaultEvents;
+    friend class PersoSharedVaultSync;
+
     std::shared_ptr<DeviceEnvironment> _environment() const;
     RawPersoSharedVaultContent& _content();
-    // The shared-vault access policy, checked before anything changes or is sent.
-    void _require(SharedVaultOperation operation, const char* message) const;
-    // Lifts the element counter above every id this device already gave in the shared vault,
-    // so that a lost or refilled file never hands out an id twice.
-    void _raiseElementCounter();
-    // "<my recipient index>_<device index>_", the start of the ids this device makes here.
-    QString _ownElementPrefix() const;
     void _report(const QString& tag, std::exception_ptr error) const;
-    QCoro::Task<bool> _synchronizeSteps();
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     // The device's, kept so that a failure after the device is gone still reaches it.
@@ -170,6 +135,9 @@ private:
     bool _saveFailureForgotten = false;
     // Held by each save while it writes.
     std::shared_ptr<AsyncMutex> _saveLock = std::make_shared<AsyncMutex>();
+    const std::unique_ptr<PersoSharedVaultMethods> _methods;
+    const std::unique_ptr<PersoSharedVaultEvents> _events;
+    const std::unique_ptr<PersoSharedVaultSync> _sync;
 };
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 // Synchronising one personal shared vault with the personal server.
 
+#include "business_logic/stories/perso_shared_vault/perso_shared_vault_sync.h"
 #include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
@@ -7,6 +8,7 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
@@ -77,17 +79,21 @@ bool isRevocation(const std::exception_ptr& failure) {
 
 }  // namespace
 
-void PersoSharedVaultOrchestrator::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
-    // The received copy is the server's copy of one queued event: one copy cancels one. Equal
-    // events queued again afterwards ("Bob", "Robert", "Bob") are the user's later choices.
-    auto& queue = _content().eventQueue;
-    const auto found = std::find(queue.begin(), queue.end(), received);
-    if (found != queue.end()) queue.erase(found);
+void PersoSharedVaultSync::_dropLocalDuplicatedEvents(const KelvaroEvent& received) {
+    // The received event is the server's copy of the first equal queued one, and the equal
+    // copies right behind it add nothing to it: all of them go. A copy queued after some other
+    // event is the user's later choice ("Bob", "Robert", "Bob") and stays.
+    auto& queue = _vault._content().eventQueue;
+    const auto first = std::find(queue.begin(), queue.end(), received);
+    if (first == queue.end()) return;
+    const auto end =
+        std::find_if(first, queue.end(), [&](const KelvaroEvent& queued) { return !(queued == received); });
+    queue.erase(first, end);
 }
 
-void PersoSharedVaultOrchestrator::_resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId,
-                                                                       const DateTime& date) {
-    std::erase_if(_content().eventQueue, [&](const KelvaroEvent& queued) {
+void PersoSharedVaultSync::_resolveSharedVaultEditionConflicts(std::size_t kind, const QString& elId,
+                                                               const DateTime& date) {
+    std::erase_if(_vault._content().eventQueue, [&](const KelvaroEvent& queued) {
         if (queued.index() != kind) return false;
         return std::visit(
             [&](const auto& e) {
@@ -101,14 +107,9 @@ void PersoSharedVaultOrchestrator::_resolveSharedVaultEditionConflicts(std::size
     });
 }
 
-QCoro::Task<void> PersoSharedVaultOrchestrator::synchronizeSharedVault(SyncScope* parent) {
-    auto self = shared_from_this();
-    co_await synchronize(parent);
-}
-
-QCoro::Task<bool> PersoSharedVaultOrchestrator::synchronize(SyncScope* parent) {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<bool> PersoSharedVaultSync::synchronizeSharedVault(SyncScope* parent) {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_return co_await lock->synchronized(
         parent,
@@ -116,13 +117,13 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::synchronize(SyncScope* parent) {
            std::shared_ptr<DeviceEnvironment> environment) -> QCoro::Task<bool> {
             std::exception_ptr failure;
             try {
-                co_await vault->_synchronizeSteps();
+                co_await vault->sync()._synchronizeSteps();
             } catch (...) {
                 failure = std::current_exception();
             }
             if (!failure) co_return false;
             if (isRevocation(failure)) {
-                auto revoked = onSharedVaultRevoked(environment, vault->place());
+                auto revoked = PersoSharedVaultMethods::onSharedVaultRevoked(environment, vault->place());
                 co_await std::move(revoked);
                 co_return true;
             }
@@ -140,24 +141,21 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::synchronize(SyncScope* parent) {
         self, environment);
 }
 
-QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
-    auto self = shared_from_this();
-    auto environment = _environment();
+QCoro::Task<bool> PersoSharedVaultSync::_synchronizeSteps() {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
     auto api = environment->api;
     auto cryptography = environment->cryptography;
-    if (!_isInitialized) co_await initFromFile();
-
-    // 1-2.
-    const std::int64_t lastIndex = _content().eventList.empty() ? -1 : _content().eventList.rbegin()->first;
-    const PersoVaultEventsResponse received =
-        co_await api->getSharedVaultEvents(_syncID, _syncAuthCode, lastIndex, _currentDeviceIndex, _serverId);
-
-    // 3.
-    const SecretBytes key = SecretBytes::fromBase64(_secretKey);
+    if (!_vault._isInitialized) co_await _vault.initFromFile();
+    const std::int64_t lastIndex =
+        _vault._content().eventList.empty() ? -1 : _vault._content().eventList.rbegin()->first;
+    const PersoVaultEventsResponse received = co_await api->getSharedVaultEvents(
+        _vault._syncID, _vault._syncAuthCode, lastIndex, _vault._currentDeviceIndex, _vault._serverId);
+    const SecretBytes key = SecretBytes::fromBase64(_vault._secretKey);
     QSet<QString> createdIds;
     for (const auto& item : received.events) {
         if (item.eventIndex < 0) continue;
-        std::optional<KelvaroEvent> event = readReceived(item, key, *_reporter);
+        std::optional<KelvaroEvent> event = readReceived(item, key, *_vault._reporter);
         if (!event) continue;
         _dropLocalDuplicatedEvents(*event);
         std::visit(
@@ -167,41 +165,41 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
             },
             event->variant());
         if (const QString* id = createdIdOf(*event)) createdIds.insert(*id);
-        _content().eventList.insert_or_assign(item.eventIndex, std::move(*event));
+        _vault._content().eventList.insert_or_assign(item.eventIndex, std::move(*event));
     }
     // A creation queued before another element's with its id reached this device goes out
     // under a new id, past every id received.
-    if (_myRecipientIndex && createsAnyOf(_content().eventQueue, createdIds)) {
-        _raiseElementCounter();
-        renumberTakenCreations(_content().eventQueue, _content().eventList, [this] { return nextSharedElementID(); });
+    if (_vault._myRecipientIndex && createsAnyOf(_vault._content().eventQueue, createdIds)) {
+        _vault.methods()._raiseElementCounter();
+        renumberTakenCreations(_vault._content().eventQueue, _vault._content().eventList,
+                               [this] { return _vault.methods().nextSharedElementID(); });
     }
 
-    // 4-5. Exactly this snapshot leaves the queue afterwards.
-    const std::vector<KelvaroEvent> uploaded = _content().eventQueue;
+    // Exactly this snapshot leaves the queue afterwards.
+    const std::vector<KelvaroEvent> uploaded = _vault._content().eventQueue;
     std::vector<EncryptedEventQueueItem> queueItems;
     queueItems.reserve(uploaded.size());
     for (std::size_t i = 0; i < uploaded.size(); ++i)
         queueItems.push_back({std::int64_t(i), encryptEvent(*cryptography, uploaded[i], key)});
     std::vector<EncryptedEvent> missingEvents;
     for (const auto index : received.otherDevicesMissingEventIndices) {
-        const auto& list = _content().eventList;
+        const auto& list = _vault._content().eventList;
         if (const auto found = list.find(index); found != list.end())
             missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
     }
-
-    // 6-7.
     std::map<std::int64_t, std::int64_t> inserted;
     if (!queueItems.empty() || !missingEvents.empty()) {
-        inserted = co_await api->updateSharedVaultEvents(_syncID, _syncAuthCode, _currentDeviceIndex, _serverId,
-                                                         std::move(queueItems), std::move(missingEvents));
+        inserted =
+            co_await api->updateSharedVaultEvents(_vault._syncID, _vault._syncAuthCode, _vault._currentDeviceIndex,
+                                                  _vault._serverId, std::move(queueItems), std::move(missingEvents));
     }
     bool complete = inserted.size() == uploaded.size();
     for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));
     if (!complete) throw IncompleteServerUpdateException();
 
-    // 8. Events queued while the upload ran stay queued.
+    // Events queued while the upload ran stay queued.
     {
-        auto& content = _content();
+        auto& content = _vault._content();
         for (std::size_t i = 0; i < uploaded.size(); ++i)
             content.eventList.insert_or_assign(inserted.at(std::int64_t(i)), uploaded[i]);
         auto& queue = content.eventQueue;
@@ -213,12 +211,10 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
                     queue.erase(found);
         }
     }
-
-    // 9-11.
-    _refreshVaultRecipientList();
-    _raiseElementCounter();
-    co_await persistSharedVault();
-    const auto& list = _content().eventList;
+    _vault.events()._refreshVaultRecipientList();
+    _vault.methods()._raiseElementCounter();
+    co_await _vault.persistSharedVault();
+    const auto& list = _vault._content().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing;
     {
@@ -230,10 +226,8 @@ QCoro::Task<bool> PersoSharedVaultOrchestrator::_synchronizeSteps() {
             expected = index + 1;
         }
     }
-
-    // 12.
-    co_await api->updateSharedVaultDeviceSyncStatus(_syncID, _syncAuthCode, _serverId, _currentDeviceIndex, highest,
-                                                    std::move(missing));
+    co_await api->updateSharedVaultDeviceSyncStatus(_vault._syncID, _vault._syncAuthCode, _vault._serverId,
+                                                    _vault._currentDeviceIndex, highest, std::move(missing));
     co_return false;
 }
 

@@ -41,15 +41,15 @@ QCoro::Task<void> PersoVaultFile::persist() {
     auto guard = co_await fileLock->lock();
     // Locked while an earlier write ran: the wipe took the content, there is nothing to save.
     if (!_vault._rawContent) co_return;
-    if (!_vault._password->_masterPassword || !_vault._password->_encryptedMasterPasswordBackup)
+    if (!_vault._auth->_masterPassword || !_vault._auth->_encryptedMasterPasswordBackup)
         throw std::logic_error("the vault is saved before it has a master password");
     // The snapshot is the vault as it is now; it is written even if a lock comes meanwhile,
     // so that what the user had queued is not lost.
-    const QString password = *_vault._password->_masterPassword;
+    const QString password = *_vault._auth->_masterPassword;
     const auto token = _vault._lockCount;
     std::exception_ptr failure;
     try {
-        const QString backupLine = *_vault._password->_encryptedMasterPasswordBackup;
+        const QString backupLine = *_vault._auth->_encryptedMasterPasswordBackup;
         auto writing = _contentText();
         QByteArray text = co_await std::move(writing);
         co_await writeFile(std::move(text), password, backupLine);

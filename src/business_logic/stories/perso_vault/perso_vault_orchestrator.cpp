@@ -105,9 +105,9 @@ std::shared_ptr<PersoVaultOrchestrator> PersoVaultOrchestrator::virgin(std::shar
                                                                        PersoVaultPublicDescription description) {
     auto orchestrator = create(std::move(environment), std::move(description));
     orchestrator->_rawContent.emplace(RawPersoVaultContent::virgin());
-    orchestrator->_password->_masterPassword = QString();
+    orchestrator->_auth->_masterPassword = QString();
     orchestrator->_contacts->_trustedContacts.emplace();
-    orchestrator->_password->_encryptedMasterPasswordBackup = QString();
+    orchestrator->_auth->_encryptedMasterPasswordBackup = QString();
     return orchestrator;
 }
 
@@ -118,21 +118,23 @@ PersoVaultOrchestrator::PersoVaultOrchestrator(Private, std::shared_ptr<DeviceEn
       _weakEnvironment(environment),
       _reporter(environment->reporter),
       _publicDescription(std::move(description)),
-      _biometry(std::make_unique<PersoVaultBiometry>(*this)),
-      _elements(std::make_unique<PersoVaultElements>(*this)),
-      _folders(std::make_unique<PersoVaultFolders>(*this)),
-      _importExport(std::make_unique<PersoVaultImportExport>(*this)),
-      _synchro(std::make_unique<PersoVaultSynchro>(*this)),
-      _contacts(std::make_unique<PersoVaultContacts>(*this)),
-      _sharing(std::make_unique<PersoVaultSharing>(*this)),
-      _password(std::make_unique<PersoVaultPassword>(*this)),
-      _pairing(std::make_unique<PersoVaultPairing>(*this)),
+      _auth(std::make_unique<AuthMethods>(*this)),
+      _biometry(std::make_unique<BiometryMethods>(*this)),
+      _synchro(std::make_unique<PersoSynchroMethods>(*this)),
+      _devices(std::make_unique<PersoVaultDevices>(*this)),
+      _pairing(std::make_unique<PairingMethods>(*this)),
+      _events(std::make_unique<PersoEventMethods>(*this)),
+      _contacts(std::make_unique<TrustedContactMethods>(*this)),
+      _passwordBackups(std::make_unique<PasswordBackupMethods>(*this)),
+      _dataBackups(std::make_unique<DataBackupMethods>(*this)),
+      _sharing(std::make_unique<SharedVaultMethods>(*this)),
+      _importExport(std::make_unique<PersoImportExportMethods>(*this)),
+      _accountChecks(std::make_unique<AccountPasswordMethods>(*this)),
       _file(std::make_unique<PersoVaultFile>(*this, environment->indicators)),
-      _accountChecks(std::make_unique<PersoVaultAccountChecks>(*this)),
       _publisher(std::make_unique<PersoVaultStatePublisher>(*this)) {}
 
 PersoVaultOrchestrator::~PersoVaultOrchestrator() {
-    wipeText(_password->_masterPassword);
+    wipeText(_auth->_masterPassword);
 }
 
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultOrchestrator::unlockedState() const {
@@ -280,15 +282,15 @@ void PersoVaultOrchestrator::_wipe() {
     if (_rawContent) releaseOnWorker(std::move(*_rawContent));
     _rawContent.reset();
     _file->_forgetSaveFailure();
-    wipeText(_password->_masterPassword);
-    _password->_masterPassword = QString();
-    _password->_biometrySetupPending = false;
+    wipeText(_auth->_masterPassword);
+    _auth->_masterPassword = QString();
+    _auth->_biometrySetupPending = false;
     for (const auto& [id, shared] : _sharing->sharedVaultOrchestrators)
         if (auto persoShared = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(shared))
             persoShared->forgetFailedSave();
     _sharing->sharedVaultOrchestrators.clear();
     _contacts->_trustedContacts.emplace();
-    _password->_encryptedMasterPasswordBackup = QString();
+    _auth->_encryptedMasterPasswordBackup = QString();
     _accountChecks->forget();
     // A kept fold's states are shared with the published one: the last of each goes wherever
     // its last holder lets it go.
@@ -301,9 +303,9 @@ void PersoVaultOrchestrator::_wipe() {
 void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
                                                 QString encryptedMasterPasswordBackup) {
     _rawContent.emplace(std::move(content));
-    wipeText(_password->_masterPassword);
-    _password->_masterPassword = std::move(masterPassword);
-    _password->_encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
+    wipeText(_auth->_masterPassword);
+    _auth->_masterPassword = std::move(masterPassword);
+    _auth->_encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
     if (!_contacts->_trustedContacts) _contacts->_trustedContacts.emplace();
 }
 

@@ -28,18 +28,20 @@
 #include "business_logic/services/password/password_occurrences.h"
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
-#include "business_logic/stories/perso_vault/perso_vault_account_checks.h"
-#include "business_logic/stories/perso_vault/perso_vault_biometry.h"
-#include "business_logic/stories/perso_vault/perso_vault_contacts.h"
-#include "business_logic/stories/perso_vault/perso_vault_elements.h"
+#include "business_logic/stories/perso_vault/methods/account_password_methods.h"
+#include "business_logic/stories/perso_vault/methods/auth_methods.h"
+#include "business_logic/stories/perso_vault/methods/biometry_methods.h"
+#include "business_logic/stories/perso_vault/methods/data_backup_methods.h"
+#include "business_logic/stories/perso_vault/methods/devices_methods.h"
+#include "business_logic/stories/perso_vault/methods/event_methods.h"
+#include "business_logic/stories/perso_vault/methods/import_export_methods.h"
+#include "business_logic/stories/perso_vault/methods/pairing_methods.h"
+#include "business_logic/stories/perso_vault/methods/password_backup_methods.h"
+#include "business_logic/stories/perso_vault/methods/shared_vault_methods.h"
+#include "business_logic/stories/perso_vault/methods/synchro_methods.h"
+#include "business_logic/stories/perso_vault/methods/trusted_contact_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_file.h"
-#include "business_logic/stories/perso_vault/perso_vault_folders.h"
-#include "business_logic/stories/perso_vault/perso_vault_import_export.h"
-#include "business_logic/stories/perso_vault/perso_vault_pairing.h"
-#include "business_logic/stories/perso_vault/perso_vault_password.h"
-#include "business_logic/stories/perso_vault/perso_vault_sharing.h"
 #include "business_logic/stories/perso_vault/perso_vault_state_publisher.h"
-#include "business_logic/stories/perso_vault/perso_vault_synchro.h"
 #include "business_logic/stories/perso_vault/shared_vault_event_source.h"
 #include "foundation/observable.h"
 
@@ -115,28 +117,37 @@ public:
     // the vault file or its settings any more (until an unlock).
     QCoro::Task<void> lockAndWait(SyncScope* parent = nullptr);
 
+    // Its method families, each defined under methods/.
+    // Unlocks, the master password and its check.
+    AuthMethods& password() const { return *_auth; }
     // The copy of the master password behind the biometric prompt.
-    PersoVaultBiometry& biometry() const { return *_biometry; }
-    // What the stories do to the elements.
-    PersoVaultElements& elements() const { return *_elements; }
-    // What the stories do to the folders.
-    PersoVaultFolders& folders() const { return *_folders; }
-    // The import of a file and the rows of an export.
-    PersoVaultImportExport& importExport() const { return *_importExport; }
-    // Its synchronisation with the server and the vault's other devices.
-    PersoVaultSynchro& synchro() const { return *_synchro; }
-    // Its trusted contacts and the backups they hold for it.
-    PersoVaultContacts& contacts() const { return *_contacts; }
-    // The personal shared vaults it holds and their members.
-    PersoVaultSharing& sharing() const { return *_sharing; }
-    // Its master password: the unlocks, its change, the check of a typed one.
-    PersoVaultPassword& password() const { return *_password; }
+    BiometryMethods& biometry() const { return *_biometry; }
+    // Its synchronisation with the server, its contacts and its shared vaults.
+    PersoSynchroMethods& synchro() const { return *_synchro; }
+    // Its devices: their statuses and their revocation.
+    PersoVaultDevices& devices() const { return *_devices; }
     // The pairing of a new device and the transfers of its data.
-    PersoVaultPairing& pairing() const { return *_pairing; }
+    PairingMethods& pairing() const { return *_pairing; }
+    // Every change of its elements and folders.
+    PersoEventMethods& events() const { return *_events; }
+    // The same family, seen as the element and folder operations the stories share with pro
+    // vaults.
+    ElementOperations& elements() const { return *_events; }
+    FolderOperations& folders() const { return *_events; }
+    // Its trusted contacts.
+    TrustedContactMethods& contacts() const { return *_contacts; }
+    // The master-password backups kept by its contacts, and those it keeps for them.
+    PasswordBackupMethods& passwordBackups() const { return *_passwordBackups; }
+    // The data backups kept by its contacts, and those it keeps for them.
+    DataBackupMethods& dataBackups() const { return *_dataBackups; }
+    // The personal shared vaults it holds and their members.
+    SharedVaultMethods& sharing() const { return *_sharing; }
+    // The import of a file and the rows of an export.
+    PersoImportExportMethods& importExport() const { return *_importExport; }
+    // The password counts, password histories and account look-ups of its internet accounts.
+    AccountPasswordMethods& accountChecks() const { return *_accountChecks; }
     // The saves of its file.
     PersoVaultFile& file() const { return *_file; }
-    // The password counts and account look-ups of its internet accounts.
-    PersoVaultAccountChecks& accountChecks() const { return *_accountChecks; }
     // The state it publishes, folded from its events.
     PersoVaultStatePublisher& publisher() const { return *_publisher; }
 
@@ -148,17 +159,19 @@ protected:
     void _autolockVault() override { lock(nullptr); }
 
 private:
-    friend class PersoVaultBiometry;
-    friend class PersoVaultElements;
-    friend class PersoVaultFolders;
-    friend class PersoVaultImportExport;
-    friend class PersoVaultSynchro;
-    friend class PersoVaultContacts;
-    friend class PersoVaultSharing;
-    friend class PersoVaultPassword;
-    friend class PersoVaultPairing;
+    friend class AuthMethods;
+    friend class BiometryMethods;
+    friend class PersoSynchroMethods;
+    friend class PersoVaultDevices;
+    friend class PairingMethods;
+    friend class PersoEventMethods;
+    friend class TrustedContactMethods;
+    friend class PasswordBackupMethods;
+    friend class DataBackupMethods;
+    friend class SharedVaultMethods;
+    friend class PersoImportExportMethods;
+    friend class AccountPasswordMethods;
     friend class PersoVaultFile;
-    friend class PersoVaultAccountChecks;
     friend class PersoVaultStatePublisher;
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
@@ -191,17 +204,19 @@ private:
     // A lock was asked and its wipe waits for the synchronisation lock; nothing is published.
     bool _wipePending = false;
     std::vector<Subscription> _ownListeners;
-    const std::unique_ptr<PersoVaultBiometry> _biometry;
-    const std::unique_ptr<PersoVaultElements> _elements;
-    const std::unique_ptr<PersoVaultFolders> _folders;
-    const std::unique_ptr<PersoVaultImportExport> _importExport;
-    const std::unique_ptr<PersoVaultSynchro> _synchro;
-    const std::unique_ptr<PersoVaultContacts> _contacts;
-    const std::unique_ptr<PersoVaultSharing> _sharing;
-    const std::unique_ptr<PersoVaultPassword> _password;
-    const std::unique_ptr<PersoVaultPairing> _pairing;
+    const std::unique_ptr<AuthMethods> _auth;
+    const std::unique_ptr<BiometryMethods> _biometry;
+    const std::unique_ptr<PersoSynchroMethods> _synchro;
+    const std::unique_ptr<PersoVaultDevices> _devices;
+    const std::unique_ptr<PairingMethods> _pairing;
+    const std::unique_ptr<PersoEventMethods> _events;
+    const std::unique_ptr<TrustedContactMethods> _contacts;
+    const std::unique_ptr<PasswordBackupMethods> _passwordBackups;
+    const std::unique_ptr<DataBackupMethods> _dataBackups;
+    const std::unique_ptr<SharedVaultMethods> _sharing;
+    const std::unique_ptr<PersoImportExportMethods> _importExport;
+    const std::unique_ptr<AccountPasswordMethods> _accountChecks;
     const std::unique_ptr<PersoVaultFile> _file;
-    const std::unique_ptr<PersoVaultAccountChecks> _accountChecks;
     const std::unique_ptr<PersoVaultStatePublisher> _publisher;
 };
 

@@ -30,7 +30,7 @@ public:
 
 private:
     friend class PersoVaultOrchestrator;
-    friend class PersoVaultPassword;
+    friend class AuthMethods;
 
     // Every event folded into a new state, not published.
     std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();

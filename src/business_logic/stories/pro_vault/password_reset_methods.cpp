@@ -55,7 +55,7 @@ QCoro::Task<void> newPasswordBody(SyncScope& scope, std::shared_ptr<ProVaultOrch
 
 }  // namespace
 
-QCoro::Task<void> ProVaultPassword::registerPasswordBackups() {
+QCoro::Task<void> PasswordResetMethods::registerPasswordBackups() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawProVaultContent || !_masterPassword) throw VaultLockedException();
     const QString password = _heldPassword();
@@ -67,7 +67,7 @@ QCoro::Task<void> ProVaultPassword::registerPasswordBackups() {
     co_await api->backupPassword(std::move(backups));
 }
 
-QCoro::Task<bool> ProVaultPassword::hasMismatchedPublicPasswordBackupKey() {
+QCoro::Task<bool> PasswordResetMethods::hasMismatchedPublicPasswordBackupKey() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawProVaultContent) throw VaultLockedException();
     std::optional<QString> listed;
@@ -81,7 +81,7 @@ QCoro::Task<bool> ProVaultPassword::hasMismatchedPublicPasswordBackupKey() {
     co_return !(listed && stored && *listed == stored->publicKey);
 }
 
-QCoro::Task<void> ProVaultPassword::registerPasswordBackupForCurrentDevice() {
+QCoro::Task<void> PasswordResetMethods::registerPasswordBackupForCurrentDevice() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawProVaultContent || !_masterPassword) throw VaultLockedException();
     const std::uint64_t token = _vault._unlockToken();
@@ -105,7 +105,7 @@ QCoro::Task<void> ProVaultPassword::registerPasswordBackupForCurrentDevice() {
     co_await api->backupPassword(std::move(backups));
 }
 
-QCoro::Task<void> ProVaultPassword::registerPasswordBackupIfNeeded(bool needsPasswordBackup) {
+QCoro::Task<void> PasswordResetMethods::registerPasswordBackupIfNeeded(bool needsPasswordBackup) {
     auto self = _vault.shared_from_this();
     std::exception_ptr failure;
     try {
@@ -117,8 +117,8 @@ QCoro::Task<void> ProVaultPassword::registerPasswordBackupIfNeeded(bool needsPas
     if (failure) _vault._report(QStringLiteral("ProVaultOrchestrator.registerPasswordBackupForCurrentDevice"), failure);
 }
 
-QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QString newMasterPassword,
-                                                          int outdatedRetries) {
+QCoro::Task<void> PasswordResetMethods::uploadWithNewPassword(SyncScope& scope, QString newMasterPassword,
+                                                              int outdatedRetries) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto cryptography = environment->cryptography;
@@ -133,7 +133,7 @@ QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QStr
         if (!_vault._unlockedSince(token)) throw VaultLockedException();
         if (!_vault._lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *_vault._lastUpdatedAt;
-        const VaultStats stats = _vault.accountChecks().stats();
+        const VaultStats stats = _vault._stats();
         auto sealing =
             cryptography->encryptUtf8WithPassword(_vault._rawProVaultContent->toJsonText(), newMasterPassword, true);
         encrypted = co_await std::move(sealing);
@@ -172,7 +172,7 @@ QCoro::Task<void> ProVaultPassword::uploadWithNewPassword(SyncScope& scope, QStr
     co_await std::move(rekeying);
 }
 
-QCoro::Task<void> ProVaultPassword::updateMasterPassword(QString newMasterPassword) {
+QCoro::Task<void> PasswordResetMethods::updateMasterPassword(QString newMasterPassword) {
     auto self = _vault.shared_from_this();
     auto lock = _vault._environment()->syncLock;
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, kChangeOutdatedRetries);
@@ -180,13 +180,13 @@ QCoro::Task<void> ProVaultPassword::updateMasterPassword(QString newMasterPasswo
     co_await registerPasswordBackups();
 }
 
-QCoro::Task<PasswordResetRequestStatus> ProVaultPassword::requestPasswordReset() {
+QCoro::Task<PasswordResetRequestStatus> PasswordResetMethods::requestPasswordReset() {
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
     co_return co_await api->requestPasswordReset();
 }
 
-QCoro::Task<void> ProVaultPassword::verifyResetToken(QString resetToken) {
+QCoro::Task<void> PasswordResetMethods::verifyResetToken(QString resetToken) {
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
     const QString sealed = co_await api->getPasswordBackup(std::move(resetToken));
@@ -204,36 +204,36 @@ QCoro::Task<void> ProVaultPassword::verifyResetToken(QString resetToken) {
     oldPassword.fill(QChar(u'\0'));
 }
 
-ProVaultPassword::ProVaultPassword(ProVaultOrchestrator& vault) : _vault(vault) {}
+PasswordResetMethods::PasswordResetMethods(ProVaultOrchestrator& vault) : _vault(vault) {}
 
-ProVaultPassword::~ProVaultPassword() = default;
+PasswordResetMethods::~PasswordResetMethods() = default;
 
-void ProVaultPassword::setMasterPassword(const QString& password) {
+void PasswordResetMethods::setMasterPassword(const QString& password) {
     _vault._proApi->setMasterPassword(password);
     _masterPassword = std::make_unique<SecretBytes>(utf8Secret(password));
 }
 
-QString ProVaultPassword::_heldPassword() const {
+QString PasswordResetMethods::_heldPassword() const {
     if (!_masterPassword) return {};
     const auto span = std::as_const(*_masterPassword).span();
     return QString::fromUtf8(reinterpret_cast<const char*>(span.data()), qsizetype(span.size()));
 }
 
-bool ProVaultPassword::checkPassword(const QString& candidate) const {
-    if (!_masterPassword || !_vault._rawProVaultContent) return false;
+bool PasswordResetMethods::_holdsPassword(const QString& candidate) const {
+    if (!_masterPassword) return false;
     const SecretBytes other = utf8Secret(candidate);
     const auto held = std::as_const(*_masterPassword).span();
     const auto given = std::as_const(other).span();
     return held.size() == given.size() && sodium_memcmp(held.data(), given.data(), held.size()) == 0;
 }
 
-void ProVaultPassword::clearHeldPassword() {
+void PasswordResetMethods::clearHeldPassword() {
     if (_vault.isUnlocked()) return;
     _masterPassword.reset();
     _vault._proApi->clearMasterPassword();
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultPassword::updateMasterPasswordFromLockedVault(
+QCoro::Task<std::vector<std::exception_ptr>> PasswordResetMethods::updateMasterPasswordFromLockedVault(
     QString newMasterPassword) {
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;

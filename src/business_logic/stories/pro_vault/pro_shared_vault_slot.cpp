@@ -1,10 +1,10 @@
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
 
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json.hpp>
 

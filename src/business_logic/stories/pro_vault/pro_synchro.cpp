@@ -96,7 +96,7 @@ struct ProSynchroSteps {
         // weighing its strengths starts the background threads from here: both are readied
         // while the worker reads.
         HeapRoom showingRoom = prepareToShowLargeWork(showingHeapBytes(text));
-        auto read = [text = std::move(text), counts = self->accountChecks().emptyCounts(),
+        auto read = [text = std::move(text), counts = self->_passwordOccurenceMap.emptyAlike(),
                      rootName = rootFolderName()]() mutable {
             auto opening = std::make_shared<Opening>();
             try {
@@ -140,7 +140,7 @@ struct ProSynchroSteps {
         auto api = self->_proApi;
         if (!self->_lastUpdatedAt) throw std::logic_error("a pro vault is uploaded before it was loaded");
         const QString stamp = *self->_lastUpdatedAt;
-        const VaultStats stats = self->accountChecks().stats();
+        const VaultStats stats = self->_stats();
         auto sealing = cryptography->encryptUtf8WithPassword(std::move(text), password, true);
         const QString encrypted = co_await std::move(sealing);
         if (!self->_unlockedSince(token)) co_return;
@@ -258,7 +258,7 @@ struct ProSynchroSteps {
         if (!self->_unlockedSince(token)) co_return;
         if (!opened.authenticationSuccess || !opened.value) throw WrongMasterPasswordException();
         self->_allowedOffline = answer.allowedOffline;
-        self->importExport()._allowedToExport = answer.allowedToExport;
+        self->_allowedToExport = answer.allowedToExport;
         RawProVaultContent copy = contentFromText(*opened.value);
 
         if (!self->_pendingEvents.empty()) {
@@ -273,8 +273,7 @@ struct ProSynchroSteps {
             QString newStamp;
             std::exception_ptr failure;
             try {
-                newStamp =
-                    co_await api->updateVaultData(answer.lastUpdatedAt, encrypted, self->accountChecks().statsOf(copy));
+                newStamp = co_await api->updateVaultData(answer.lastUpdatedAt, encrypted, self->_statsOf(copy));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -295,7 +294,7 @@ struct ProSynchroSteps {
                                                                     newStamp, encrypted, answer.sharedVaults, index);
         } else {
             // Adoption of the newer copy with its shared vaults; nothing changes unless all open.
-            ProVaultSharing::SharedVaults fresh;
+            ProVaultOrchestrator::SharedVaults fresh;
             for (const auto& remote : answer.sharedVaults) {
                 auto orchestrator = co_await services->sharedVaultFactory(remote, copy.sharingKeyPair, self);
                 if (!self->_unlockedSince(token)) co_return;
@@ -311,7 +310,7 @@ struct ProSynchroSteps {
                     kept.clear();
                 }
             }
-            self->sharing()._sharedVaultOrchestrators = std::move(fresh);
+            self->_sharedVaultOrchestrators = std::move(fresh);
             self->_rawProVaultContent = std::move(copy);
             self->_lastUpdatedAt = answer.lastUpdatedAt;
             co_await services->offlineCache->updateFullOfflineCache(answer.allowedOffline, answer.allowedToExport,
@@ -324,14 +323,13 @@ struct ProSynchroSteps {
     }
 
     // Opens the shared vaults of an unlock; the failures that do not prevent it go to `errors`.
-    static QCoro::Task<ProVaultSharing::SharedVaults> openSharedVaults(std::shared_ptr<ProVaultOrchestrator> self,
-                                                                       std::vector<ProSharedVaultRemoteData> remotes,
-                                                                       SharingKeyPair pair, bool online,
-                                                                       std::vector<std::exception_ptr>* errors) {
+    static QCoro::Task<ProVaultOrchestrator::SharedVaults> openSharedVaults(
+        std::shared_ptr<ProVaultOrchestrator> self, std::vector<ProSharedVaultRemoteData> remotes, SharingKeyPair pair,
+        bool online, std::vector<std::exception_ptr>* errors) {
         auto services = self->_services;
         const QString tag =
             online ? QStringLiteral("ProSynchro.initVaultData") : QStringLiteral("ProSynchro.initVaultDataOffline");
-        ProVaultSharing::SharedVaults opened;
+        ProVaultOrchestrator::SharedVaults opened;
         for (const auto& remote : remotes) {
             std::exception_ptr failure;
             bool undecryptable = false;
@@ -421,7 +419,7 @@ struct ProSynchroSteps {
             co_return;
         }
         if (!self->_unlockedSince(token)) co_return;
-        for (const auto& [id, orchestrator] : self->sharing()._sharedVaultOrchestrators) {
+        for (const auto& [id, orchestrator] : self->_sharedVaultOrchestrators) {
             const auto found = saved.find(id);
             if (found != saved.end()) orchestrator->restoreSavedQueue(std::move(found->second));
         }
@@ -430,7 +428,7 @@ struct ProSynchroSteps {
     // Edits an earlier session saved reach the server now; a refusal keeps them queued.
     static QCoro::Task<void> uploadRestoredSharedQueues(std::shared_ptr<ProVaultOrchestrator> self,
                                                         std::uint64_t token) {
-        const auto sharedVaults = self->sharing()._sharedVaultOrchestrators;
+        const auto sharedVaults = self->_sharedVaultOrchestrators;
         bool uploaded = false;
         for (const auto& [id, orchestrator] : sharedVaults) {
             if (!self->_unlockedSince(token)) co_return;
@@ -467,7 +465,7 @@ QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrato
     try {
         co_await self->synchro().launchProVaultSynchro(&scope, onlyIfNeeded);
         // One after the other, in the map's order; a failure does not stop the others.
-        const auto sharedVaults = self->sharing().sharedVaultOrchestrators();
+        const auto sharedVaults = self->sharedVaultOrchestrators();
         for (const auto& [id, orchestrator] : sharedVaults) {
             try {
                 co_await orchestrator->launchSynchro(&scope);
@@ -485,25 +483,25 @@ QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrato
 }
 }  // namespace
 
-QCoro::Task<void> ProVaultSynchro::launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+QCoro::Task<void> ProSynchro::launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, synchroBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);
 }
 
-QCoro::Task<void> ProVaultSynchro::launchProVaultSynchroThenRefreshState(SyncScope* parent) {
+QCoro::Task<void> ProSynchro::launchProVaultSynchroThenRefreshState(SyncScope* parent) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, refreshBody, _vault.shared_from_this());
 }
 
-QCoro::Task<void> ProVaultSynchro::launchFullSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+QCoro::Task<void> ProSynchro::launchFullSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, fullBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool refreshBrowserExtensions) {
+QCoro::Task<std::vector<std::exception_ptr>> ProSynchro::initVaultData(bool refreshBrowserExtensions) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto services = _vault._services;
@@ -530,8 +528,8 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool
     if (_vault._lockCount != token) throw VaultLockedException();
     _vault._lastUpdatedAt = answer.lastUpdatedAt;
     _vault._allowedOffline = answer.allowedOffline;
-    _vault.importExport()._allowedToExport = answer.allowedToExport;
-    _vault.sharing()._sharedVaultOrchestrators = std::move(sharedVaults);
+    _vault._allowedToExport = answer.allowedToExport;
+    _vault._sharedVaultOrchestrators = std::move(sharedVaults);
     _vault._rawProVaultContent = std::move(content);
     _vault._madeAhead = opening->madeAhead;
     const std::uint64_t unlocked = _vault._unlockToken();
@@ -556,8 +554,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultData(bool
     co_return errors;
 }
 
-QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffline(
-    RawProVaultOfflineCacheContent cache) {
+QCoro::Task<std::vector<std::exception_ptr>> ProSynchro::initVaultDataOffline(RawProVaultOfflineCacheContent cache) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const std::uint64_t token = _vault._lockCount;
@@ -575,9 +572,9 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSynchro::initVaultDataOffli
         co_await ProSynchroSteps::openSharedVaults(self, cache.sharedVaults, content.sharingKeyPair, false, &errors);
     if (_vault._lockCount != token) throw VaultLockedException();
     _vault._lastUpdatedAt = cache.lastUpdatedAt;
-    _vault.importExport()._allowedToExport = cache.allowedToExport;
+    _vault._allowedToExport = cache.allowedToExport;
     _vault._allowedOffline = true;
-    _vault.sharing()._sharedVaultOrchestrators = std::move(sharedVaults);
+    _vault._sharedVaultOrchestrators = std::move(sharedVaults);
     _vault._rawProVaultContent = std::move(content);
     _vault._madeAhead = opening->madeAhead;
     const std::uint64_t unlocked = _vault._unlockToken();

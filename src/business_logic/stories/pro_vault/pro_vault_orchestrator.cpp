@@ -4,7 +4,6 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
@@ -20,6 +19,7 @@
 #include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/report_to.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json.hpp>
 
@@ -83,7 +83,7 @@ std::shared_ptr<ProVaultOrchestrator> ProVaultOrchestrator::create(std::shared_p
     // The counts first, so that every derived list reads them up to date.
     const std::weak_ptr<ProVaultOrchestrator> weak = orchestrator;
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
-        if (auto self = weak.lock()) self->accountChecks().recomputePasswordOccurenceMap();
+        if (auto self = weak.lock()) self->recomputePasswordOccurenceMap();
     }));
     orchestrator->_ownListeners.push_back(orchestrator->subscribe([weak] {
         auto self = weak.lock();
@@ -102,15 +102,12 @@ ProVaultOrchestrator::ProVaultOrchestrator(Private, std::shared_ptr<DeviceEnviro
       _reporter(environment->reporter),
       _services(std::move(services)),
       _publicDescription(std::move(description)),
-      _biometry(std::make_unique<ProVaultBiometry>(*this)),
-      _elements(std::make_unique<ProVaultElements>(*this)),
-      _folders(std::make_unique<ProVaultFolders>(*this)),
-      _importExport(std::make_unique<ProVaultImportExport>(*this)),
-      _synchro(std::make_unique<ProVaultSynchro>(*this)),
-      _sharing(std::make_unique<ProVaultSharing>(*this)),
-      _password(std::make_unique<ProVaultPassword>(*this)),
-      _server(std::make_unique<ProVaultServer>(*this)),
-      _accountChecks(std::make_unique<ProVaultAccountChecks>(*this)) {
+      _biometry(std::make_unique<ProBiometryMethods>(*this)),
+      _eventsMethods(std::make_unique<ProVaultEventsMethods>(*this)),
+      _importExport(std::make_unique<ProImportExportMethods>(*this)),
+      _synchro(std::make_unique<ProSynchro>(*this)),
+      _sharing(std::make_unique<ProSharedVaultMethods>(*this)),
+      _password(std::make_unique<PasswordResetMethods>(*this)) {
     _proApi =
         KelvaroProApi::create(_publicDescription, dependenciesOf(_services, _weakEnvironment, environment->reporter));
 }
@@ -151,8 +148,8 @@ void ProVaultOrchestrator::queueEvent(KelvaroEvent event) {
 void ProVaultOrchestrator::rebuildFullState() {
     if (!_rawProVaultContent) return;
     std::vector<std::shared_ptr<const ProSharedVaultState>> shared;
-    shared.reserve(_sharing->_sharedVaultOrchestrators.size());
-    for (const auto& [id, orchestrator] : _sharing->_sharedVaultOrchestrators)
+    shared.reserve(_sharedVaultOrchestrators.size());
+    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators)
         shared.push_back(ProSharedVaultState::fromRawContent(id, orchestrator->content(), orchestrator->name()));
     // The elements that read as in the states made ahead, else as in the state shown, keep
     // their states. What was made ahead is held until the new state is published: the counts
@@ -180,8 +177,7 @@ QCoro::Task<void> ProVaultOrchestrator::lock(SyncScope*) {
     std::vector<PendingProEvent> queue = std::move(_pendingEvents);
     // So are the shared vaults' queues: each one's entry is replaced, the others' kept.
     ProPendingEventsStore::SharedQueues sharedQueues;
-    for (const auto& [id, orchestrator] : _sharing->_sharedVaultOrchestrators)
-        sharedQueues[id] = orchestrator->queueToSave();
+    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators) sharedQueues[id] = orchestrator->queueToSave();
     const QString password = _password->_heldPassword();
     const bool hadContent = _rawProVaultContent.has_value();
     // The old client logs out with its own session; the new one starts without any, so an
@@ -235,10 +231,9 @@ void ProVaultOrchestrator::_wipe() {
     if (!_pendingEvents.empty()) releaseOnWorker(std::exchange(_pendingEvents, {}));
     if (_rawProVaultContent) releaseOnWorker(std::move(*_rawProVaultContent));
     _rawProVaultContent.reset();
-    _accountChecks->forget();
+    _passwordOccurenceMap.release();
     // Their contents and keys too: each key's guarded memory takes a system call or two to free.
-    if (!_sharing->_sharedVaultOrchestrators.empty())
-        releaseOnWorker(std::exchange(_sharing->_sharedVaultOrchestrators, {}));
+    if (!_sharedVaultOrchestrators.empty()) releaseOnWorker(std::exchange(_sharedVaultOrchestrators, {}));
     _password->_masterPassword.reset();
     _proApi->clearMasterPassword();
     auto state = unlockedState();
@@ -273,6 +268,67 @@ void ProVaultOrchestrator::_report(const QString& tag, std::exception_ptr error)
 
 void ProVaultOrchestrator::_addLog(const QString& message) const {
     if (auto environment = _weakEnvironment.lock()) environment->reporter->addLog(message);
+}
+
+// --- server calls and first use ---
+QCoro::Task<void> ProVaultOrchestrator::checkDevice(QString code) {
+    auto api = _proApi;
+    co_await api->checkDevice(std::move(code));
+}
+
+QCoro::Task<std::vector<WebsiteConfig>> ProVaultOrchestrator::getUrlList() {
+    auto api = _proApi;
+    co_return co_await api->getUrlList();
+}
+
+QCoro::Task<std::vector<ProAuthorizedDevice>> ProVaultOrchestrator::getAuthorizedDevices() {
+    auto api = _proApi;
+    co_return co_await api->getAuthorizedDevices();
+}
+
+QCoro::Task<void> ProVaultOrchestrator::revokeDeviceAuthenticated(QString deviceId) {
+    auto api = _proApi;
+    co_await api->revokeAnyDeviceWhithFullAuthentication(std::move(deviceId));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::renameDevice(QString deviceId, QString newName) {
+    auto api = _proApi;
+    co_await api->renameDevice(std::move(deviceId), std::move(newName));
+}
+
+QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challenge, QString masterPassword) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto services = _services;
+    const std::int64_t index = _publicDescription.index;
+    password().setMasterPassword(masterPassword);
+    const auto sharing = KelvaroCryptographyV2::generateEncryptionKeyPair();
+    auto backupPairs = services->passwordBackupKeyPairs;
+    const auto backupPair = co_await backupPairs->get(index);
+    if (!backupPair) throw std::logic_error("the pro vault's password-backup key pair is missing");
+    // Held only once the server has it: a failed first upload leaves no half-open vault.
+    RawProVaultContent content = RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey,
+                                                           SharingKeyPair{sharing.publicKey, sharing.privateKey});
+    const std::uint64_t token = _unlockToken();
+    auto cryptography = environment->cryptography;
+    auto sealing = cryptography->encryptUtf8WithPassword(content.toJsonText(), masterPassword, true);
+    const QString encrypted = co_await std::move(sealing);
+    auto signingPairs = services->authenticationKeyPairs;
+    const auto signingPair = co_await signingPairs->get(index);
+    if (!signingPair) throw std::logic_error("the pro vault's device key pair is missing");
+    const QString signedChallenge =
+        KelvaroCryptographyV2::signWithPrivateKey(challenge.deviceChallenge, signingPair->privateKey);
+    auto api = _proApi;
+    const auto added = co_await api->addProVaultData(signedChallenge, encrypted, sharing.publicKey);
+    if (_lockCount != token) throw VaultLockedException();
+    _rawProVaultContent.emplace(std::move(content));
+    _lastUpdatedAt = added.lastUpdatedAt;
+    _allowedOffline = added.allowedOffline;
+    if (services->applyServerAutolockDelays)
+        co_await services->applyServerAutolockDelays(added.defaultAutolockDelay, added.maxAutolockDelay, index);
+    if (!_unlockedSince(token)) co_return;
+    rebuildFullState();
+    if (services->registerPasswordBackups) co_await services->registerPasswordBackups(self);
 }
 
 }  // namespace kelvaro

@@ -4,11 +4,12 @@
 // events not yet uploaded, one orchestrator per shared vault of the user (through its
 // sharing), the master password (through its password) and the server client; it publishes
 // the state rebuilt from the content (the value screens observe). What it does with them is
-// done by the collaborators it owns, each reached through an accessor: its elements
-// (ProVaultElements), its folders (ProVaultFolders), its import and export
-// (ProVaultImportExport), its synchronisation with the server (ProVaultSynchro), its shared
-// vaults and recipients (ProVaultSharing), its master password (ProVaultPassword), what it
-// asks of its server (ProVaultServer) and its biometric copy (ProVaultBiometry).
+// done by its method families, each reached through an accessor: the events of its elements
+// and folders (ProVaultEventsMethods), its import and export (ProImportExportMethods), its
+// synchronisation with the server (ProSynchro), its shared vaults and recipients
+// (ProSharedVaultMethods), its master password (PasswordResetMethods) and its biometric copy
+// (ProBiometryMethods). The class itself answers the queries on its accounts (password counts,
+// look-ups, statistics) and forwards the device and website calls to its server.
 //
 // Every operation runs on the event loop. After each suspension an operation checks that no
 // lock came meanwhile; one that finds the vault locked stops without writing anything.
@@ -33,18 +34,15 @@
 #include "business_logic/stories/autolock/autolocked_vault.h"
 #include "business_logic/stories/elements/element_operations.h"
 #include "business_logic/stories/pro_vault/biometry_auth_result.h"
-#include "business_logic/stories/pro_vault/events/pro_vault_elements.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_methods.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_slots.h"
-#include "business_logic/stories/pro_vault/events/pro_vault_folders.h"
+#include "business_logic/stories/pro_vault/password_reset_methods.h"
+#include "business_logic/stories/pro_vault/pro_biometry_methods.h"
+#include "business_logic/stories/pro_vault/pro_import_export_methods.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_slot.h"
-#include "business_logic/stories/pro_vault/pro_vault_account_checks.h"
-#include "business_logic/stories/pro_vault/pro_vault_biometry.h"
-#include "business_logic/stories/pro_vault/pro_vault_import_export.h"
-#include "business_logic/stories/pro_vault/pro_vault_password.h"
-#include "business_logic/stories/pro_vault/pro_vault_synchro.h"
-#include "business_logic/stories/pro_vault/setup/pro_vault_server.h"
-#include "business_logic/stories/pro_vault/shared/pro_vault_sharing.h"
+#include "business_logic/stories/pro_vault/pro_synchro.h"
+#include "business_logic/stories/pro_vault/shared/pro_shared_vault_methods.h"
 #include "foundation/observable.h"
 
 #include <QByteArray>
@@ -138,6 +136,14 @@ public:
     QCoro::Task<void> lock(SyncScope* parent = nullptr) override;
 
     // --- fields ---
+    using SharedVaults = std::vector<std::pair<std::int64_t, std::shared_ptr<ProSharedVaultOrchestratorInterface>>>;
+    // One orchestrator per shared vault of the user while the vault is unlocked, in the server's
+    // order; none while locked.
+    const SharedVaults& sharedVaultOrchestrators() const { return _sharedVaultOrchestrators; }
+    // The number of recipients of each shared vault, as last read from the server.
+    const std::shared_ptr<Observable<SharedVaultRecipientCounts>>& nbRecipientsBySharedVault() const {
+        return _nbRecipientsBySharedVault;
+    }
     const std::shared_ptr<ProVaultServices>& services() const { return _services; }
     void setPublicDescription(ProVaultPublicDescription description);
     // std::logic_error while locked.
@@ -148,6 +154,9 @@ public:
     const std::vector<PendingProEvent>& pendingEvents() const { return _pendingEvents; }
     const std::shared_ptr<KelvaroProApi>& proApi() const { return _proApi; }
     const std::optional<QString>& lastUpdatedAt() const { return _lastUpdatedAt; }
+    // Whether the company lets this user export the vault, as its server last said (false until
+    // it has said).
+    bool allowedToExport() const { return _allowedToExport; }
     // std::logic_error before the first unlock or set-up.
     bool allowedOffline() const;
 
@@ -162,45 +171,70 @@ public:
     // --- queries ---
     // Owner outside shared vaults; else the user's own level in the element's shared vault.
     AccessLevel accessLevel(const QString& elementId) const;
+    // How many internet accounts of the unlocked state (the vault's and its shared vaults') use
+    // each password; the listener that follows every state published, ahead of the lists.
+    void recomputePasswordOccurenceMap();
+    int getPasswordOccurencesCount(const QString& password) const;
+    // Whether the candidate is the master password held while open (false while locked); constant time.
+    bool checkPassword(const QString& candidate) const;
+    // std::logic_error while locked.
+    bool hasExistingSameAccount(const QString& url, const std::optional<QString>& login,
+                                const std::optional<QString>& password) const;
+
+    // --- recipients of its shared vaults (pro_shared_vault_methods.cpp) ---
+    // Owner only; the last owner is never removed (LastOwnerException, before any change).
+    QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                      std::int64_t sharedVaultId);
+    QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> getRecipientsForSharedVaults(std::int64_t sharedVaultId);
+    QCoro::Task<QStringList> getMatchingEmailAddressesForSharing(QString emailAddressSearch);
+    // The name of the element's shared vault (std::logic_error when it is not held).
+    QString getSharedVaultName(const QString& elementId) const;
+    // A fresh copy of the counts, so that their listeners are told.
+    void setNbRecipients(std::int64_t sharedVaultId, int count);
+
+    // --- server calls, forwarded to the client ---
+    QCoro::Task<void> checkDevice(QString code);
+    QCoro::Task<std::vector<WebsiteConfig>> getUrlList();
+    QCoro::Task<std::vector<ProAuthorizedDevice>> getAuthorizedDevices();
+    QCoro::Task<void> revokeDeviceAuthenticated(QString deviceId);
+    QCoro::Task<void> renameDevice(QString deviceId, QString newName);
+
+    // First use: the empty content, encrypted with the master password, becomes the vault's.
+    QCoro::Task<void> setupVirginData(DeviceChallenge challenge, QString masterPassword);
 
     // Pro shared vaults: their synchronisation, operations and recipients
     friend class ProSharedVaultOrchestrator;
 
     // The copy of the master password behind the biometric prompt.
-    ProVaultBiometry& biometry() const { return *_biometry; }
-    // Its elements: what the stories change in the vault.
-    ProVaultElements& elements() const { return *_elements; }
-    // Its folders: what the stories change in the vault's tree.
-    ProVaultFolders& folders() const { return *_folders; }
+    ProBiometryMethods& biometry() const { return *_biometry; }
+    // Its events: what the stories change in the vault's elements and folders (one family, asked
+    // through either interface).
+    ProVaultEventsMethods& elements() const { return *_eventsMethods; }
+    ProVaultEventsMethods& folders() const { return *_eventsMethods; }
     // The import of a file and the rows of an export.
-    ProVaultImportExport& importExport() const { return *_importExport; }
+    ProImportExportMethods& importExport() const { return *_importExport; }
     // Its synchronisation with the server and the loads of its data at an unlock.
-    ProVaultSynchro& synchro() const { return *_synchro; }
+    ProSynchro& synchro() const { return *_synchro; }
     // Its shared vaults (the orchestrators it holds while unlocked and their recipient counts),
     // what it shares and with whom.
-    ProVaultSharing& sharing() const { return *_sharing; }
+    ProSharedVaultMethods& sharing() const { return *_sharing; }
     // Its master password: the copy held while open, its change, backups and reset.
-    ProVaultPassword& password() const { return *_password; }
-    // Its server: first upload, devices, websites list, configuration refresh.
-    ProVaultServer& server() const { return *_server; }
-    // The password counts, account look-ups and statistics of its internet accounts.
-    ProVaultAccountChecks& accountChecks() const { return *_accountChecks; }
+    PasswordResetMethods& password() const { return *_password; }
 
 protected:
     void _autolockVault() override;
 
 private:
     friend struct ProSynchroSteps;
-    friend class ProVaultBiometry;
-    friend class ProVaultElements;
-    friend class ProVaultFolders;
-    friend class ProVaultImportExport;
+    friend class ProBiometryMethods;
+    friend class ProVaultEventsMethods;
+    friend class ProImportExportMethods;
     friend struct ProVaultEventsSteps;
-    friend class ProVaultSynchro;
-    friend class ProVaultSharing;
-    friend class ProVaultPassword;
-    friend class ProVaultServer;
-    friend class ProVaultAccountChecks;
+    friend class ProSynchro;
+    friend class ProSharedVaultMethods;
+    friend class PasswordResetMethods;
+    friend QCoro::Task<void> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestrator> vault);
+    friend QCoro::Task<void> subStorySyncProVaultDeviceMetadata(std::shared_ptr<ProVaultOrchestrator> vault);
 
     std::shared_ptr<DeviceEnvironment> _environment() const;
     std::uint64_t _unlockToken() const { return _lockCount; }
@@ -209,6 +243,15 @@ private:
     void _report(const QString& tag, std::exception_ptr error) const;
     void _addLog(const QString& message) const;
     QCoro::Task<void> _deleteLocally(SyncScope* scope);
+    // Rewrites this vault's entry of the vault list (file first), then its description and
+    // client; nothing without a non-empty URL or a configuration.
+    QCoro::Task<void> _updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
+                                                     std::optional<QString> newServerUrl);
+    // The statistics sent with an upload of the held content, or of this one.
+    VaultStats _stats() const;
+    VaultStats _statsOf(const RawProVaultContent& content) const;
+    // How many internet accounts of this content and of the shared vaults use each password.
+    QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     // The device's, kept so that a failure after the device is gone still reaches it.
@@ -219,20 +262,23 @@ private:
     std::vector<PendingProEvent> _pendingEvents;
     std::shared_ptr<KelvaroProApi> _proApi;
     std::optional<QString> _lastUpdatedAt;
+    bool _allowedToExport = false;
     std::optional<bool> _allowedOffline;
+    SharedVaults _sharedVaultOrchestrators;
+    const std::shared_ptr<Observable<SharedVaultRecipientCounts>> _nbRecipientsBySharedVault =
+        std::make_shared<Observable<SharedVaultRecipientCounts>>();
+    // How many internet accounts use each password, by keyed hash; only while unlocked.
+    PasswordOccurrences _passwordOccurenceMap;
     std::uint64_t _lockCount = 0;
     std::vector<Subscription> _ownListeners;
     // Made by the opening's worker, for the first rebuild (pro_vault_made_ahead.h).
     std::shared_ptr<struct ProVaultMadeAhead> _madeAhead;
-    const std::unique_ptr<ProVaultBiometry> _biometry;
-    const std::unique_ptr<ProVaultElements> _elements;
-    const std::unique_ptr<ProVaultFolders> _folders;
-    const std::unique_ptr<ProVaultImportExport> _importExport;
-    const std::unique_ptr<ProVaultSynchro> _synchro;
-    const std::unique_ptr<ProVaultSharing> _sharing;
-    const std::unique_ptr<ProVaultPassword> _password;
-    const std::unique_ptr<ProVaultServer> _server;
-    const std::unique_ptr<ProVaultAccountChecks> _accountChecks;
+    const std::unique_ptr<ProBiometryMethods> _biometry;
+    const std::unique_ptr<ProVaultEventsMethods> _eventsMethods;
+    const std::unique_ptr<ProImportExportMethods> _importExport;
+    const std::unique_ptr<ProSynchro> _synchro;
+    const std::unique_ptr<ProSharedVaultMethods> _sharing;
+    const std::unique_ptr<PasswordResetMethods> _password;
 };
 
 }  // namespace kelvaro

@@ -1,13 +1,30 @@
-// The queries of a pro vault: access levels and password histories. (Apart from the
+// The queries of a pro vault: access levels, password histories, how many accounts use each
+// password, whether one exists for an address, and the statistics of its accounts. (Apart from the
 // orchestrator's file, whose folder-tree header names the root folder differently from the
 // element-id header.)
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 
 #include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/services/helpers/safe_uri.h"
+#include "business_logic/services/password/password_strength.h"
+#include "business_logic/stories/pro_vault/pro_vault_made_ahead.h"
+
+#include <QUrl>
 
 #include <stdexcept>
 
 namespace kelvaro {
+
+namespace {
+
+std::optional<QString> originOf(const QString& text) {
+    if (text.isEmpty() || text == QStringLiteral("https://")) return std::nullopt;
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
+    return getSafeOrigin(url);
+}
+
+}  // namespace
 
 AccessLevel ProVaultOrchestrator::accessLevel(const QString& elementId) const {
     if (!ElementIDX::isShared(elementId)) return AccessLevel::OwnerAccess;
@@ -16,7 +33,7 @@ AccessLevel ProVaultOrchestrator::accessLevel(const QString& elementId) const {
     return orchestrator ? orchestrator->accessLevel() : AccessLevel::BlindAccess;
 }
 
-std::vector<PasswordHistoryEntry> ProVaultElements::getPasswordEditionHistory(const QString& accountId) const {
+std::vector<PasswordHistoryEntry> ProVaultEventsMethods::getPasswordEditionHistory(const QString& accountId) const {
     std::vector<PasswordHistoryEntry> entries;
     const auto keep = [&entries](const std::vector<PasswordHistoryEntry>& history, const QString& id) {
         for (const auto& entry : history)
@@ -31,6 +48,71 @@ std::vector<PasswordHistoryEntry> ProVaultElements::getPasswordEditionHistory(co
         keep(_vault.rawContent().passwordHistory, accountId);
     }
     return entries;
+}
+
+void ProVaultOrchestrator::recomputePasswordOccurenceMap() {
+    const auto state = unlockedState();
+    if (!state) return;
+    // Counted by the opening's worker for these very accounts.
+    if (_madeAhead && _madeAhead->counts && state->internetAccounts == _madeAhead->state->internetAccounts) {
+        _passwordOccurenceMap = std::move(*_madeAhead->counts);
+        _madeAhead->counts.reset();
+        return;
+    }
+    _passwordOccurenceMap.clear();
+    for (const auto& account : state->internetAccounts) _passwordOccurenceMap.add(account->password);
+}
+
+int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) const {
+    return _passwordOccurenceMap.count(password);
+}
+
+QHash<QString, int> ProVaultOrchestrator::_plainOccurrences(const RawProVaultContent& content) const {
+    QHash<QString, int> counts;
+    const auto count = [&counts](const std::vector<InternetAccountDTO>& accounts) {
+        for (const auto& account : accounts)
+            if (!account.password.isEmpty()) ++counts[account.password];
+    };
+    count(content.internetAccountList);
+    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators) count(orchestrator->content().internetAccountList);
+    return counts;
+}
+
+VaultStats ProVaultOrchestrator::_stats() const {
+    return _statsOf(rawContent());
+}
+
+VaultStats ProVaultOrchestrator::_statsOf(const RawProVaultContent& content) const {
+    // The plain counts live only for this computation.
+    const auto occurrences = _plainOccurrences(content);
+    return computeVaultStats(content.internetAccountList, std::int64_t(content.secureCodeList.size()), occurrences,
+                             accountStrengthLevels(_reporter));
+}
+
+bool ProVaultOrchestrator::hasExistingSameAccount(const QString& url, const std::optional<QString>& login,
+                                                  const std::optional<QString>& password) const {
+    const auto state = unlockedState();
+    if (!state) throw std::logic_error("hasExistingSameAccount on a locked pro vault");
+    const auto wanted = originOf(url);
+    for (const auto& account : state->internetAccounts) {
+        bool sameOrigin = false;
+        for (const auto& accountUrl : account->urls) {
+            const auto origin = originOf(accountUrl);
+            if (origin && wanted && *origin == *wanted) {
+                sameOrigin = true;
+                break;
+            }
+        }
+        if (!sameOrigin) continue;
+        if (login && account->login != *login) continue;
+        if (password && account->password != *password) continue;
+        return true;
+    }
+    return false;
+}
+
+bool ProVaultOrchestrator::checkPassword(const QString& candidate) const {
+    return _rawProVaultContent && _password->_holdsPassword(candidate);
 }
 
 }  // namespace kelvaro

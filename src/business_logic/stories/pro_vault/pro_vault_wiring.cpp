@@ -23,23 +23,23 @@ std::shared_ptr<ProVaultOrchestrator> proVaultOf(const std::weak_ptr<DeviceEnvir
 
 QCoro::Task<std::vector<ProAuthorizedDevice>> authorizedDevicesOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->server().getAuthorizedDevices();
+    co_return co_await vault->getAuthorizedDevices();
 }
 
 QCoro::Task<std::vector<WebsiteConfig>> urlListOf(std::shared_ptr<ProVaultOrchestrator> vault) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->server().getUrlList();
+    co_return co_await vault->getUrlList();
 }
 
 QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> recipientsOf(std::shared_ptr<ProVaultOrchestrator> vault,
                                                                         std::int64_t sharedVaultId) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->sharing().getRecipientsForSharedVaults(sharedVaultId);
+    co_return co_await vault->getRecipientsForSharedVaults(sharedVaultId);
 }
 
 QCoro::Task<QStringList> matchingAddressesOf(std::shared_ptr<ProVaultOrchestrator> vault, QString search) {
     if (!vault) throw std::logic_error("no pro vault has that index");
-    co_return co_await vault->sharing().getMatchingEmailAddressesForSharing(std::move(search));
+    co_return co_await vault->getMatchingEmailAddressesForSharing(std::move(search));
 }
 
 QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak,
@@ -62,7 +62,7 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
     auto environment = weak.lock();
     if (!environment) co_return;
     environment->reporter->addLog(QStringLiteral("onConnectivityRestored"));
-    if (!environment->isAppVisible->value()) co_return;
+    if (!environment->isAppVisibleNotifier->value()) co_return;
     std::vector<std::shared_ptr<ProVaultOrchestrator>> vaults;
     for (const auto& description : environment->vaultList->rawVaultList().proVaultList)
         if (auto vault = proVaultOrchestrator(*environment, description.index); vault && vault->isUnlocked())
@@ -128,7 +128,7 @@ void installProVaults(DeviceEnvironment& environment) {
     lists.passwordOccurrencesCount = [weak, personalCount](const CurrentVault& current, const QString& password) {
         if (!current.isPro) return personalCount ? personalCount(current, password) : 0;
         auto vault = proVaultOf(weak, current.index);
-        return vault ? vault->accountChecks().getPasswordOccurencesCount(password) : 0;
+        return vault ? vault->getPasswordOccurencesCount(password) : 0;
     };
 
     auto& vaults = *environment.vaultServices;
@@ -144,7 +144,7 @@ void installProVaults(DeviceEnvironment& environment) {
     vaults.sharedVaultRecipientCounts =
         [weak](std::int64_t index) -> std::shared_ptr<Observable<SharedVaultRecipientCounts>> {
         auto vault = proVaultOf(weak, index);
-        return vault ? vault->sharing().nbRecipientsBySharedVault() : nullptr;
+        return vault ? vault->nbRecipientsBySharedVault() : nullptr;
     };
 }
 

@@ -109,7 +109,7 @@ QCoro::Task<void> storyRevokePersoDevice(std::shared_ptr<DeviceEnvironment> envi
         const auto current = currentOf(*environment);
         auto vault = current && !current->isPro ? environment->personalVault(current->index) : nullptr;
         if (!vault) throw std::logic_error("no personal vault is open");
-        auto revoke = vault->synchro().revokeDevice(device->index);
+        auto revoke = vault->devices().revokeDevice(device->index);
         co_await std::move(revoke);
         scope.finish();
         callIfSet(cb.onSuccess);
@@ -128,7 +128,7 @@ QCoro::Task<void> storyRevokeProDevice(std::shared_ptr<DeviceEnvironment> enviro
         const auto current = currentOf(*environment);
         auto vault = current && current->isPro ? proVaultOrchestrator(*environment, current->index) : nullptr;
         if (!vault) throw std::logic_error("no pro vault is open");
-        auto revoke = vault->server().revokeDeviceAuthenticated(device.deviceId);
+        auto revoke = vault->revokeDeviceAuthenticated(device.deviceId);
         co_await std::move(revoke);
         if (device.deviceId == vault->publicDescription().deviceId) {
             callIfSet(cb.onThisDeviceRevoked);
@@ -153,7 +153,7 @@ QCoro::Task<void> storyEditProDeviceName(std::shared_ptr<DeviceEnvironment> envi
         const auto current = currentOf(*environment);
         auto vault = current && current->isPro ? proVaultOrchestrator(*environment, current->index) : nullptr;
         if (!vault) throw std::logic_error("no pro vault is open");
-        auto rename = vault->server().renameDevice(device.deviceId, newName);
+        auto rename = vault->renameDevice(device.deviceId, newName);
         co_await std::move(rename);
         scope.finish();
         auto fetch = reloadProDevices(environment);

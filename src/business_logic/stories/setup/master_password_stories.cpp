@@ -95,7 +95,7 @@ QCoro::Task<CheckPasswordResult> checkPassword(std::shared_ptr<DeviceEnvironment
     environment->reporter->addLog(QStringLiteral("checkPassword"));
     const auto current = environment->roots->currentVault.value();
     if (!current) throw std::logic_error("no vault is open");
-    const bool equal = current->isPro ? proVaultOf(*environment, current->index)->password().checkPassword(candidate)
+    const bool equal = current->isPro ? proVaultOf(*environment, current->index)->checkPassword(candidate)
                                       : persoVaultOf(*environment, current->index)->password().checkPassword(candidate);
     if (equal) co_return CheckPasswordSuccess{};
     co_return CheckPasswordFailed{};

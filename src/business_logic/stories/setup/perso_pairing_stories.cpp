@@ -6,8 +6,8 @@
 #include "business_logic/business_to_ui_model/pairing/pairing_code_state.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "business_logic/stories/setup/setup_story_support.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -33,7 +33,7 @@ struct HeldPairingData {
 QCoro::Task<bool> openPairingData(std::shared_ptr<HeldPairingData> held, QString password,
                                   std::shared_ptr<ErrorReporter> reporter) {
     auto opening =
-        PersoVaultPairing::decryptPairingDataWithPassword(held->payload, std::move(password), std::move(reporter));
+        PairingMethods::decryptPairingDataWithPassword(held->payload, std::move(password), std::move(reporter));
     held->data = co_await std::move(opening);
     co_return true;
 }
@@ -98,8 +98,7 @@ QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironme
         // A vault without a user password sends its data under the built-in value.
         bool needsPassword = false;
         try {
-            auto opening =
-                PersoVaultPairing::decryptPairingDataWithDefaultPassword(held->payload, environment->reporter);
+            auto opening = PairingMethods::decryptPairingDataWithDefaultPassword(held->payload, environment->reporter);
             held->data = co_await std::move(opening);
         } catch (const DecryptionException&) {
             needsPassword = true;

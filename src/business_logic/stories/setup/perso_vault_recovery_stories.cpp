@@ -5,10 +5,10 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/external_models/perso_server/data_backup.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/stories/perso_vault/methods/password_recovery_stories.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
+#include "business_logic/stories/perso_vault/password_recovery_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "business_logic/stories/setup/setup_story_support.h"
 #include "foundation/json_io.h"
 

@@ -64,7 +64,7 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
             const auto deviceIndex = vault->currentDeviceIndex();
             if (!deviceIndex) throw VaultLockedException();
             // Queues the removal of this device, tells the other devices, then revokes it on the server.
-            auto revocation = vault->synchro().revokeDevice(*deviceIndex);
+            auto revocation = vault->devices().revokeDevice(*deviceIndex);
             co_await std::move(revocation);
         } catch (...) {
             // The user wants the vault gone from this device; the server learns it another time.

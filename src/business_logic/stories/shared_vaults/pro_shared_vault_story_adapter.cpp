@@ -59,7 +59,7 @@ public:
     }
     QCoro::Task<void> removeRecipientsFromSharedVault(std::vector<QString> recipientIds,
                                                       std::int64_t sharedVaultId) override {
-        return _vault->sharing().removeRecipientsFromSharedVault(numericIds(recipientIds), sharedVaultId);
+        return _vault->removeRecipientsFromSharedVault(numericIds(recipientIds), sharedVaultId);
     }
     QCoro::Task<void> moveSharedVaultIntoFolder(QString elementId, QString folderId) override {
         return _vault->folders().moveSharedVaultIntoFolder(std::move(elementId), std::move(folderId));

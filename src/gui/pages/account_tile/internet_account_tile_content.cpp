@@ -63,72 +63,99 @@ void InternetAccountTileContent::_build() {
     }
 }
 
-QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
-    QPointer<InternetAccountTileViewModel> vm(_viewModel);
-    const auto& account = *_viewModel->account();
-    auto run = [vm](auto action, const char* tag) {
-        return [vm, action, tag] {
-            if (vm) detach(action(*vm), QString::fromLatin1(tag));
-        };
+namespace {
+
+// Runs a story of the view-model, detached under its name, while the view-model lives.
+template <typename Action>
+std::function<void()> runOn(QPointer<InternetAccountTileViewModel> vm, Action action, const char* tag) {
+    return [vm, action, tag] {
+        if (vm) detach(action(*vm), QString::fromLatin1(tag));
     };
+}
+
+}  // namespace
+
+QWidget* InternetAccountTileContent::_loginCard() {
+    auto* subtitle = new CardSubtitle();
+    subtitle->setFullText(_viewModel->account()->login);
+    auto copy = runOn(
+        _viewModel, [](InternetAccountTileViewModel& m) { return m.onCopyLogin(); }, "storyCopyToClipboard");
+    return new TileCard(cardTitle([] { return qtTrId("account_tile_login_title"); }, nullptr), subtitle, copy,
+                        {cardCopyButton([] { return qtTrId("account_tile_login_title"); }, copy, nullptr)});
+}
+
+QWidget* InternetAccountTileContent::_passwordCard() {
+    QPointer<InternetAccountTileViewModel> vm(_viewModel);
+    _passwordSubtitle = new CardSubtitle();
+    auto copy = runOn(
+        vm, [](InternetAccountTileViewModel& m) { return m.onCopyPassword(); }, "storyCopyToClipboard");
+    auto* obscure = new ObscureTextButton(_viewModel->passwordObscured(), 20,
+                                          TextFn([] { return qtTrId("account_tile_password_label"); }));
+    _history = cardIconButton(
+        IconName::history, [] { return qtTrId("account_tile_history_title"); },
+        [vm] {
+            if (vm) vm->onOpenHistory();
+        },
+        nullptr);
+    return new TileCard(
+        cardTitle([] { return qtTrId("account_tile_password_title"); }, nullptr), _passwordSubtitle, copy,
+        {obscure, cardCopyButton([] { return qtTrId("account_tile_password_title"); }, copy, nullptr), _history});
+}
+
+QWidget* InternetAccountTileContent::_passwordAdvice() {
+    return makePasswordAdvice(_strength.value_or(DetailedStrength::unknown()));
+}
+
+QWidget* InternetAccountTileContent::_totpCard() {
+    if (!_widgets.totpCodes.generateTotp || !_widgets.totpCodes.remainingTotpSeconds) return nullptr;
+    QPointer<InternetAccountTileViewModel> vm(_viewModel);
+    return new TotpCard(*_viewModel->account()->totp, _widgets.totpCodes, *_widgets.timers, [vm](QString code) {
+        if (vm)
+            detach(vm->copy(std::move(code), true, qtTrId("account_tile_totp_title")),
+                   QStringLiteral("storyCopyToClipboard"));
+    });
+}
+
+QWidget* InternetAccountTileContent::_linkButton(const QString& url) {
+    QPointer<InternetAccountTileViewModel> vm(_viewModel);
+    auto* subtitle = new CardSubtitle();
+    subtitle->setFullText(url);
+    auto open = [vm, url] {
+        if (vm) detach(vm->onOpenLink(url), QStringLiteral("storyOpenAccountLink"));
+    };
+    auto copy = [vm, url] {
+        if (vm) detach(vm->onCopyUrl(url), QStringLiteral("storyCopyToClipboard"));
+    };
+    return new TileCard(cardTitle([] { return qtTrId("account_tile_url_title"); }, nullptr), subtitle, open,
+                        {cardIconButton(
+                             IconName::launch, [] { return qtTrId("account_tile_open_url_tooltip"); }, open, nullptr),
+                         cardCopyButton([] { return qtTrId("account_tile_url_title"); }, copy, nullptr)});
+}
+
+QWidget* InternetAccountTileContent::_noteCard() {
+    QPointer<InternetAccountTileViewModel> vm(_viewModel);
+    auto show = [vm] {
+        if (vm) vm->onShowNote();
+    };
+    return new TileCard(cardTitle([] { return qtTrId("account_tile_note_title"); }, nullptr), nullptr, show,
+                        {cardIconButton(
+                            IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
+}
+
+QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
     switch (card.kind) {
-        case AccountCardKind::login: {
-            auto* subtitle = new CardSubtitle();
-            subtitle->setFullText(account.login);
-            auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyLogin(); }, "storyCopyToClipboard");
-            return new TileCard(cardTitle([] { return qtTrId("account_tile_login_title"); }, nullptr), subtitle, copy,
-                                {cardCopyButton([] { return qtTrId("account_tile_login_title"); }, copy, nullptr)});
-        }
-        case AccountCardKind::password: {
-            _passwordSubtitle = new CardSubtitle();
-            auto copy = run([](InternetAccountTileViewModel& m) { return m.onCopyPassword(); }, "storyCopyToClipboard");
-            auto* obscure = new ObscureTextButton(_viewModel->passwordObscured(), 20,
-                                                  TextFn([] { return qtTrId("account_tile_password_label"); }));
-            _history = cardIconButton(
-                IconName::history, [] { return qtTrId("account_tile_history_title"); },
-                [vm] {
-                    if (vm) vm->onOpenHistory();
-                },
-                nullptr);
-            return new TileCard(
-                cardTitle([] { return qtTrId("account_tile_password_title"); }, nullptr), _passwordSubtitle, copy,
-                {obscure, cardCopyButton([] { return qtTrId("account_tile_password_title"); }, copy, nullptr),
-                 _history});
-        }
+        case AccountCardKind::login:
+            return _loginCard();
+        case AccountCardKind::password:
+            return _passwordCard();
         case AccountCardKind::advice:
-            return makePasswordAdvice(_strength.value_or(DetailedStrength::unknown()));
-        case AccountCardKind::totp: {
-            if (!_widgets.totpCodes.generateTotp || !_widgets.totpCodes.remainingTotpSeconds) return nullptr;
-            return new TotpCard(*account.totp, _widgets.totpCodes, *_widgets.timers, [vm](QString code) {
-                if (vm)
-                    detach(vm->copy(std::move(code), true, qtTrId("account_tile_totp_title")),
-                           QStringLiteral("storyCopyToClipboard"));
-            });
-        }
-        case AccountCardKind::link: {
-            const QString url = card.url;
-            auto* subtitle = new CardSubtitle();
-            subtitle->setFullText(url);
-            auto open = [vm, url] {
-                if (vm) detach(vm->onOpenLink(url), QStringLiteral("storyOpenAccountLink"));
-            };
-            auto copy = [vm, url] {
-                if (vm) detach(vm->onCopyUrl(url), QStringLiteral("storyCopyToClipboard"));
-            };
-            return new TileCard(
-                cardTitle([] { return qtTrId("account_tile_url_title"); }, nullptr), subtitle, open,
-                {cardIconButton(
-                     IconName::launch, [] { return qtTrId("account_tile_open_url_tooltip"); }, open, nullptr),
-                 cardCopyButton([] { return qtTrId("account_tile_url_title"); }, copy, nullptr)});
-        }
-        case AccountCardKind::note: {
-            auto show = [vm] {
-                if (vm) vm->onShowNote();
-            };
-            return new TileCard(cardTitle([] { return qtTrId("account_tile_note_title"); }, nullptr), nullptr, show,
-                                {cardIconButton(
-                                    IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
-        }
+            return _passwordAdvice();
+        case AccountCardKind::totp:
+            return _totpCard();
+        case AccountCardKind::link:
+            return _linkButton(card.url);
+        case AccountCardKind::note:
+            return _noteCard();
         case AccountCardKind::forbiddenPassword:
             return new NoAccessContentCard([] { return qtTrId("account_tile_password_title"); });
         case AccountCardKind::forbiddenTotp:

@@ -46,6 +46,13 @@ private:
     void _render();
     void _build();
     QWidget* _buildCard(const AccountCard& card);
+    // The cards, one builder each.
+    QWidget* _loginCard();
+    QWidget* _passwordCard();
+    QWidget* _passwordAdvice();
+    QWidget* _totpCard();
+    QWidget* _linkButton(const QString& url);
+    QWidget* _noteCard();
 
     AccountTileWidgets _widgets;
     InternetAccountTileViewModel* _viewModel;

@@ -141,8 +141,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
         auto env = weak.lock();
         if (!env) return nullptr;
         for (const auto& account : env->vaultListStates->connectorAccountListState.value())
-            if (account->id == element.id)
-                return makeConnectorAccountTileContent(env, window, launcher, account, parent);
+            if (account->id == element.id) return makeConnectorAccountTile(env, window, launcher, account, parent);
         return nullptr;
     };
     pages.secureCodeContent = [weak, shared, window, elementServices = services.elementServices](
@@ -180,7 +179,7 @@ VaultScreen* makeOpenedVaultScreen(OpenedVaultServices services, const VaultScre
     wiring.initFoldedFolders = [listStates] { return listStates->foldedFolders.initForCurrentVault(); };
     wiring.definePassword = std::move(services.definePassword);
     wiring.showBiometrySuggestion = services.showBiometryOnboarding;
-    wiring.suggestAppRating = services.suggestAppRating;
+    wiring.suggestAppRatingIfNeeded = services.suggestAppRatingIfNeeded;
     wiring.widgets.showBrowserExtensionSetups = services.showBrowserExtensionSetups;
     wiring.widgets.openSettings = services.openVaultSettings;
     wiring.widgets.selectionAppBar = [env, window, listStates](QWidget* parent) -> QWidget* {

@@ -39,7 +39,7 @@ struct OpenedVaultServices {
     // The biometry offer over the vault screen (only where biometry is available).
     std::function<void()> showBiometryOnboarding;
     // The request to rate the program, after the vault screen's first frame.
-    std::function<void()> suggestAppRating;
+    std::function<void()> suggestAppRatingIfNeeded;
     // The payments tab's body over the page's services.
     std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
     // The trusted-contacts tab's body over the device.

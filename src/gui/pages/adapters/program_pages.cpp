@@ -13,7 +13,7 @@
 #include "foundation/error_reporting.h"
 #include "foundation/next_turn.h"
 #include "gui/dialogs/common_dialogs.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/frame/completion.h"
 #include "gui/frame/navigator.h"
 #include "gui/l10n/exception_translations.h"
@@ -173,7 +173,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.contactsTab = _options.otherPages.contactsTab;
     services.devicesTab = _options.otherPages.devicesTab;
     services.showBiometryOnboarding = _options.otherPages.showBiometryOnboarding;
-    services.suggestAppRating = _options.otherPages.suggestAppRating;
+    services.suggestAppRatingIfNeeded = _options.otherPages.suggestAppRatingIfNeeded;
     services.openImport = [weak] {
         if (auto self = weak.lock()) self->_options.window.push(self->importCredentialsScreen());
     };
@@ -365,7 +365,7 @@ Page* ProgramPages::vaultListScreen() {
     const WindowServices window = _options.window;
     VaultListViewModel::Dependencies deps;
     deps.vaultList = env->vaultList.get();
-    deps.initialProVaultIndex = &env->roots->initialProVaultIndex;
+    deps.initialProVaultIndexNotifier = &env->roots->initialProVaultIndexNotifier;
     deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
         return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
                                    std::move(vault), std::move(onSuccess));

@@ -56,7 +56,7 @@ public:
         // The biometry offer for the open vault, after a pairing or a first master password.
         std::function<void()> showBiometryOnboarding;
         // The request to rate the program, which decides by itself whether to ask.
-        std::function<void()> suggestAppRating;
+        std::function<void()> suggestAppRatingIfNeeded;
         // The body of the vault screen's payments tab.
         std::function<QWidget*(const PaymentsServices&, QWidget* parent)> paymentsTab;
         // The body of the vault screen's trusted-contacts tab.

@@ -27,7 +27,7 @@ AlertDialog<bool>* disconnectionDialog(const QString& name) {
 
 }  // namespace
 
-QCoro::Task<bool> confirmBrowserDisconnection(Navigator* navigator, QString name) {
+QCoro::Task<bool> showDisconnectConfirmation(Navigator* navigator, QString name) {
     if (navigator == nullptr) co_return false;
     const auto answer = co_await navigator->dialogs().open(disconnectionDialog(name));
     co_return answer.value_or(false);
@@ -41,7 +41,7 @@ std::shared_ptr<BrowserExtensionPages> BrowserExtensionPages::create(BrowserExte
     if (!own.confirmDisconnect)
         own.confirmDisconnect = [weak](QString name) {
             const auto self = weak.lock();
-            return confirmBrowserDisconnection(self ? self->_navigator() : nullptr, std::move(name));
+            return showDisconnectConfirmation(self ? self->_navigator() : nullptr, std::move(name));
         };
     if (!own.openManualSetup)
         own.openManualSetup = [weak](BrowserApp browser, bool quick) {
@@ -67,15 +67,15 @@ QCoro::Task<void> BrowserExtensionPages::showBrowserExtensionSetupsDialog() {
     Navigator* navigator = _navigator();
     if (navigator == nullptr) co_return;
     navigator->removePagesOfType<BrowserManualSetupScreen>();
-    if (_dialogOpen) {
+    if (_isBrowserSetupsDialogOpen) {
         _ports.infoToast(qtTrId("bx_page_already_opened"));
         co_return;
     }
-    _dialogOpen = true;
+    _isBrowserSetupsDialogOpen = true;
     QPointer<Navigator> held(navigator);
     auto* dialog = new BrowserExtensionStatusesDialog(_ports);
     co_await navigator->dialogs().open<bool>(dialog);
-    self->_dialogOpen = false;
+    self->_isBrowserSetupsDialogOpen = false;
 }
 
 }  // namespace kelvaro

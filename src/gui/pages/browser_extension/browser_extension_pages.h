@@ -25,16 +25,16 @@ public:
     // Closes an open manual set-up page, then shows the statuses dialog and completes when it
     // closes; when it is already open, says so in a toast instead.
     QCoro::Task<void> showBrowserExtensionSetupsDialog();
-    bool isDialogOpen() const { return _dialogOpen; }
+    bool isBrowserSetupsDialogOpen() const { return _isBrowserSetupsDialogOpen; }
     const BrowserExtensionPagePorts& ports() const { return _ports; }
 
 private:
     BrowserExtensionPagePorts _ports;
     std::function<Navigator*()> _navigator;
-    bool _dialogOpen = false;
+    bool _isBrowserSetupsDialogOpen = false;
 };
 
 // "Do you wish to disconnect the browser extension for <name>?" with "Cancel" and "Disconnect".
-QCoro::Task<bool> confirmBrowserDisconnection(Navigator* navigator, QString name);
+QCoro::Task<bool> showDisconnectConfirmation(Navigator* navigator, QString name);
 
 }  // namespace kelvaro

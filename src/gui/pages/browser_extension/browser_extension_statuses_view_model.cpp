@@ -40,9 +40,9 @@ BrowserExtensionStatusesViewModel::BrowserExtensionStatusesViewModel(BrowserExte
     : QObject(parent), _ports(std::move(ports)) {
     if (!_ports.stories) throw std::invalid_argument("the statuses page needs the set-up stories");
     auto& stories = *_ports.stories;
-    _subscriptions.push_back(stories.availableBrowsers.subscribe([this] { _recompute(); }));
-    _subscriptions.push_back(stories.browserChannelSessions.subscribe([this] { _recompute(); }));
-    _subscriptions.push_back(stories.unidentifiedChannelSessions.subscribe([this] { _recompute(); }));
+    _subscriptions.push_back(stories.availableBrowserListNotifier.subscribe([this] { _recompute(); }));
+    _subscriptions.push_back(stories.browserChannelSessionsNotifier.subscribe([this] { _recompute(); }));
+    _subscriptions.push_back(stories.unidentifiedChannelSessionsNotifier.subscribe([this] { _recompute(); }));
     _subscriptions.push_back(stories.preferences()->listenToBrowserSetupPreferenceUpdates([this] { _recompute(); }));
     _recompute();
 }
@@ -50,8 +50,8 @@ BrowserExtensionStatusesViewModel::BrowserExtensionStatusesViewModel(BrowserExte
 void BrowserExtensionStatusesViewModel::_recompute() {
     const auto& stories = *_ports.stories;
     BrowserExtensionStatusesState next;
-    const auto& sessions = stories.browserChannelSessions.value();
-    for (const BrowserApp browser : stories.availableBrowsers.value()) {
+    const auto& sessions = stories.browserChannelSessionsNotifier.value();
+    for (const BrowserApp browser : stories.availableBrowserListNotifier.value()) {
         BrowserTileState tile{browser, browserPageName(browser), BrowserTileStatus::disconnected, true};
         if (sessions.contains(browser)) {
             tile.status = BrowserTileStatus::connected;
@@ -62,7 +62,7 @@ void BrowserExtensionStatusesViewModel::_recompute() {
         next.browsers.push_back(std::move(tile));
     }
     next.detectionFailed = next.browsers.empty();
-    next.unidentifiedSessions = stories.unidentifiedChannelSessions.value();
+    next.unidentifiedSessions = stories.unidentifiedChannelSessionsNotifier.value();
     const auto status = stories.preferences()->status();
     next.adminForcesSafeMode = status.anyAdminForceSafeBrowserSetup;
     next.safeModeChosen = status.anyUserUseSafeBrowserSetup;
@@ -76,7 +76,7 @@ void BrowserExtensionStatusesViewModel::shown() {
 }
 
 void BrowserExtensionStatusesViewModel::browserPressed(BrowserApp browser) {
-    const auto& sessions = _ports.stories->browserChannelSessions.value();
+    const auto& sessions = _ports.stories->browserChannelSessionsNotifier.value();
     if (const auto found = sessions.find(browser); found != sessions.end()) {
         detach(_disconnect(_ports, browserPageName(browser), browser, QString()),
                QStringLiteral("storyDisconnectBrowser"));

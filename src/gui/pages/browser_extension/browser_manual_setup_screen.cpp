@@ -53,7 +53,7 @@ BrowserManualSetupScreen::BrowserManualSetupScreen(BrowserExtensionPagePorts por
     outer->addWidget(scroll);
 
     _buildCode(column, body, browser);
-    _buildAddressBlock(column, body);
+    _buildFallbackUrlCopyPasting(column, body);
     _activate = _mainButton(
         column, body, [] { return qtTrId("bx_activate_code"); }, &BrowserManualSetupViewModel::activatePressed);
     _step = new QLabel(body);
@@ -92,32 +92,32 @@ void BrowserManualSetupScreen::_buildCode(QVBoxLayout* column, QWidget* body, Br
 }
 
 // The address block: at most 400 wide.
-void BrowserManualSetupScreen::_buildAddressBlock(QVBoxLayout* column, QWidget* body) {
-    _addressBlock = new QWidget(body);
-    _addressBlock->setFixedWidth(400);
-    auto* block = new QVBoxLayout(_addressBlock);
+void BrowserManualSetupScreen::_buildFallbackUrlCopyPasting(QVBoxLayout* column, QWidget* body) {
+    _fallbackUrlCopyPasting = new QWidget(body);
+    _fallbackUrlCopyPasting->setFixedWidth(400);
+    auto* block = new QVBoxLayout(_fallbackUrlCopyPasting);
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
-    auto* intro = new QLabel(_addressBlock);
+    auto* intro = new QLabel(_fallbackUrlCopyPasting);
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignHCenter);
     bindText(intro, [] { return qtTrId("bx_address_intro"); });
     block->addWidget(intro);
     auto* addressRow = new QHBoxLayout();
-    _address = new QPushButton(_addressBlock);
+    _address = new QPushButton(_fallbackUrlCopyPasting);
     KelvaroThemeData::setRole(_address, "text");
     _address->setCursor(Qt::PointingHandCursor);
     _address->setFixedWidth(350);
     _address->setStyleSheet(QStringLiteral("text-align: left;"));
     addressRow->addWidget(_address, 1);
-    auto* copy = new QToolButton(_addressBlock);
+    auto* copy = new QToolButton(_fallbackUrlCopyPasting);
     copy->setIcon(kelvaroIcon(IconName::copy, KelvaroColors::primary, 20));
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
     connect(copy, &QToolButton::clicked, this, [this] { _viewModel->copyAddressPressed(); });
     addressRow->addWidget(copy);
     block->addLayout(addressRow);
-    column->addWidget(_addressBlock, 0, Qt::AlignHCenter);
+    column->addWidget(_fallbackUrlCopyPasting, 0, Qt::AlignHCenter);
 }
 
 // One of the page's main buttons, centred in the column.
@@ -153,7 +153,7 @@ void BrowserManualSetupScreen::_render() {
     _codeHeader->setVisible(state.code.has_value());
     _code->setVisible(state.code.has_value());
     _code->setText(state.code.value_or(QString()));
-    _addressBlock->setVisible(state.address.has_value());
+    _fallbackUrlCopyPasting->setVisible(state.address.has_value());
     if (state.address) {
         const QFontMetrics metrics(_address->font());
         _address->setText(metrics.elidedText(*state.address, Qt::ElideRight, _address->width() - 24));

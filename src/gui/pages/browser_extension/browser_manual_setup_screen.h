@@ -22,14 +22,14 @@ public:
     BrowserManualSetupViewModel& viewModel() const { return *_viewModel; }
     QPushButton* restartButton() const { return _restart; }
     // The address to open with its copy button.
-    QWidget* addressBlock() const { return _addressBlock; }
+    QWidget* fallbackUrlCopyPasting() const { return _fallbackUrlCopyPasting; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void _buildCode(QVBoxLayout* column, QWidget* body, BrowserApp browser);
-    void _buildAddressBlock(QVBoxLayout* column, QWidget* body);
+    void _buildFallbackUrlCopyPasting(QVBoxLayout* column, QWidget* body);
     QPushButton* _mainButton(QVBoxLayout* column, QWidget* body, std::function<QString()> text,
                              void (BrowserManualSetupViewModel::*press)());
     void _wire();
@@ -38,7 +38,7 @@ private:
     BrowserManualSetupViewModel* _viewModel;
     QLabel* _codeHeader;
     QLabel* _code;
-    QWidget* _addressBlock;
+    QWidget* _fallbackUrlCopyPasting;
     QPushButton* _address;
     QPushButton* _activate;
     QLabel* _step;

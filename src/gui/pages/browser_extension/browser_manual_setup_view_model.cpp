@@ -49,7 +49,7 @@ BrowserManualSetupViewModel::BrowserManualSetupViewModel(BrowserExtensionPagePor
                                                          QObject* parent)
     : QObject(parent), _ports(std::move(ports)), _browser(browser), _quick(quickModeAllowed), _close(std::move(close)) {
     if (!_ports.stories) throw std::invalid_argument("the set-up page needs the set-up stories");
-    _followsStep = _ports.stories->setupCurrentStep.subscribe([this] { _recompute(); });
+    _followsStep = _ports.stories->setupCurrentStepNotifier.subscribe([this] { _recompute(); });
     _recompute();
 }
 
@@ -64,7 +64,7 @@ QString BrowserManualSetupViewModel::spacedCode(const QString& code) {
 void BrowserManualSetupViewModel::_recompute() {
     BrowserManualSetupState next;
     next.browser = _browser;
-    next.step = _ports.stories->setupCurrentStep.value();
+    next.step = _ports.stories->setupCurrentStepNotifier.value();
     next.address = _address;
     if (_rawCode) {
         const bool spent = next.step == BrowserSetupSteps::hackDetected || next.step == BrowserSetupSteps::timerExpired;

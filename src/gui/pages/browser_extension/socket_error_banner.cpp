@@ -10,7 +10,8 @@
 
 namespace kelvaro {
 
-SocketErrorBanner::SocketErrorBanner(Observable<bool>& showSocketErrorBanner, QWidget* parent) : QWidget(parent) {
+SocketErrorBanner::SocketErrorBanner(Observable<bool>& showSocketErrorBannerNotifier, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("socketErrorBanner"));
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#socketErrorBanner { background: %1; }").arg(KelvaroColors::amber.name()));
@@ -31,8 +32,8 @@ SocketErrorBanner::SocketErrorBanner(Observable<bool>& showSocketErrorBanner, QW
     bindText(text, [] { return qtTrId("bx_socket_error"); });
     row->addWidget(text, 1);
 
-    setVisible(showSocketErrorBanner.value());
-    observe(this, showSocketErrorBanner, [this](bool shown) { setVisible(shown); });
+    setVisible(showSocketErrorBannerNotifier.value());
+    observe(this, showSocketErrorBannerNotifier, [this](bool shown) { setVisible(shown); });
 }
 
 }  // namespace kelvaro

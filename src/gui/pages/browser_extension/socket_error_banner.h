@@ -12,7 +12,7 @@ class SocketErrorBanner final : public QWidget {
     Q_OBJECT
 public:
     // Shown while the flag is true; the flag may go before the banner.
-    explicit SocketErrorBanner(Observable<bool>& showSocketErrorBanner, QWidget* parent = nullptr);
+    explicit SocketErrorBanner(Observable<bool>& showSocketErrorBannerNotifier, QWidget* parent = nullptr);
 };
 
 }  // namespace kelvaro

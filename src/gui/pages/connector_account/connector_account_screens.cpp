@@ -21,7 +21,7 @@ namespace kelvaro {
 
 namespace {
 
-Qt::InputMethodHints keyboardOf(RequestableField type) {
+Qt::InputMethodHints keyboardType(RequestableField type) {
     switch (type) {
         case RequestableField::dateOfBirth:
             return Qt::ImhDate | Qt::ImhTime;
@@ -105,7 +105,7 @@ QLineEdit* CreateConnectorAccountScreen::_buildField(QVBoxLayout* column, std::s
     const QString key = declared.key;
     LabelledField f = addField(
         column, [key] { return key; }, std::nullopt);
-    f.field->setInputMethodHints(keyboardOf(declared.type) | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+    f.field->setInputMethodHints(keyboardType(declared.type) | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
     f.field->setText(_viewModel->values().at(qsizetype(index)));
     connect(f.field, &QLineEdit::textChanged, this,
             [this, index](const QString& t) { _viewModel->setValue(index, t); });
@@ -202,8 +202,8 @@ void EditConnectorAccountScreen::_render() {
     _save->setEnabled(!_viewModel->busy());
 }
 
-ConnectorAccountTileContent::ConnectorAccountTileContent(std::shared_ptr<const ConnectorAccountState> account,
-                                                         std::function<void()> connect, QWidget* parent)
+ConnectorAccountTile::ConnectorAccountTile(std::shared_ptr<const ConnectorAccountState> account,
+                                           std::function<void()> connect, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
@@ -215,7 +215,7 @@ ConnectorAccountTileContent::ConnectorAccountTileContent(std::shared_ptr<const C
         new TileCard(cardTitle([] { return QStringLiteral("Url"); }, nullptr), url, connect, {_connect}, this));
 }
 
-TextEditDialog* makeConnectorAccountTitleDialog(QString proposed) {
+TextEditDialog* makeConnectorAccountAccountTitleDialog(QString proposed) {
     auto* dialog = new TextEditDialog([] { return qtTrId("connector_account_title"); }, std::move(proposed),
                                       [](const QString& text) -> std::optional<QString> {
                                           if (text.isEmpty()) return qtTrId("dialog_field_required");
@@ -226,7 +226,7 @@ TextEditDialog* makeConnectorAccountTitleDialog(QString proposed) {
 }
 
 QCoro::Task<std::optional<QString>> showRequestConnectorAccountTitlePage(DialogHost& host, QString proposed) {
-    auto answer = host.open(makeConnectorAccountTitleDialog(std::move(proposed)));
+    auto answer = host.open(makeConnectorAccountAccountTitleDialog(std::move(proposed)));
     co_return co_await std::move(answer);
 }
 

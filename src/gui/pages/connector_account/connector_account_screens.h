@@ -75,12 +75,12 @@ private:
     QPushButton* _save;
 };
 
-class ConnectorAccountTileContent final : public QWidget {
+class ConnectorAccountTile final : public QWidget {
     Q_OBJECT
 public:
     // connect: signs in at the partner.
-    ConnectorAccountTileContent(std::shared_ptr<const ConnectorAccountState> account, std::function<void()> connect,
-                                QWidget* parent = nullptr);
+    ConnectorAccountTile(std::shared_ptr<const ConnectorAccountState> account, std::function<void()> connect,
+                         QWidget* parent = nullptr);
     QToolButton* connectButton() const { return _connect; }
 
 private:
@@ -89,7 +89,7 @@ private:
 
 // "Import a connected account": the title of an account a partner hands over, prefilled with
 // the proposal; none when cancelled.
-TextEditDialog* makeConnectorAccountTitleDialog(QString proposed);
+TextEditDialog* makeConnectorAccountAccountTitleDialog(QString proposed);
 QCoro::Task<std::optional<QString>> showRequestConnectorAccountTitlePage(DialogHost& host, QString proposed);
 
 }  // namespace kelvaro

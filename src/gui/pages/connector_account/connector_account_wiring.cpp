@@ -59,9 +59,9 @@ Page* makeCreateConnectorAccountScreen(std::shared_ptr<DeviceEnvironment> enviro
     return page;
 }
 
-QWidget* makeConnectorAccountTileContent(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
-                                         std::shared_ptr<UrlLauncher> urlLauncher,
-                                         std::shared_ptr<const ConnectorAccountState> account, QWidget* parent) {
+QWidget* makeConnectorAccountTile(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                                  std::shared_ptr<UrlLauncher> urlLauncher,
+                                  std::shared_ptr<const ConnectorAccountState> account, QWidget* parent) {
     auto connect = [environment, urlLauncher, account, window] {
         detach(ConnectorStories::connect(environment, urlLauncher, account->login, account->password, account->url,
                                          [window](QString errorText) {
@@ -70,7 +70,7 @@ QWidget* makeConnectorAccountTileContent(std::shared_ptr<DeviceEnvironment> envi
                                          }),
                QStringLiteral("ConnectorStories.connect"));
     };
-    return new ConnectorAccountTileContent(std::move(account), std::move(connect), parent);
+    return new ConnectorAccountTile(std::move(account), std::move(connect), parent);
 }
 
 }  // namespace kelvaro

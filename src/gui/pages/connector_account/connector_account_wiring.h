@@ -24,8 +24,8 @@ Page* makeCreateConnectorAccountScreen(std::shared_ptr<DeviceEnvironment> enviro
                                        std::shared_ptr<UrlLauncher> urlLauncher, QString url, QString buttonId,
                                        std::vector<ButtonFieldDeclaration> fields,
                                        std::function<void()> backToVaultScreen);
-QWidget* makeConnectorAccountTileContent(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
-                                         std::shared_ptr<UrlLauncher> urlLauncher,
-                                         std::shared_ptr<const ConnectorAccountState> account, QWidget* parent);
+QWidget* makeConnectorAccountTile(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,
+                                  std::shared_ptr<UrlLauncher> urlLauncher,
+                                  std::shared_ptr<const ConnectorAccountState> account, QWidget* parent);
 
 }  // namespace kelvaro

@@ -1,6 +1,6 @@
 #include "gui/pages/contacts/contact_code_pages.h"
 
-#include "business_logic/stories/contacts/contact_protocol_stories.h"
+#include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/qr_code_view.h"
 #include "gui/pages/contacts/new_contact_view_models.h"

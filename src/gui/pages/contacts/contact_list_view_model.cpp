@@ -90,18 +90,6 @@ std::vector<ContactSubtitleLine> contactSubtitle(const TrustedContactState& cont
     return lines;
 }
 
-TrustedContactDTO contactRecord(const TrustedContactState& contact) {
-    TrustedContactDTO record;
-    record.id = contact.id;
-    record.name = contact.name;
-    record.invitationPending = contact.invitationPending;
-    record.hasMyDataBackup = contact.hasMyDataBackup;
-    record.iHaveHisDataBackup = contact.iHaveHisDataBackup;
-    record.hasMyMasterPasswordBackup = contact.hasMyMasterPasswordBackup;
-    record.iHaveHisMasterPasswordBackup = contact.iHaveHisMasterPasswordBackup;
-    return record;
-}
-
 ContactListViewModel::ContactListViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _d(std::move(dependencies)) {
     if (!_d.contacts) throw std::invalid_argument("the contact list needs its contacts");
@@ -149,98 +137,151 @@ void ContactListViewModel::onGenerateInvitation() {
     if (_d.openNewContact) _d.openNewContact();
 }
 
+namespace {
+
+std::function<void()> contactSuccessToast(std::function<void(QString)> toast, QString text) {
+    return [toast = std::move(toast), text = std::move(text)] {
+        if (toast) toast(text);
+    };
+}
+
+std::function<void(StoryFailure)> contactFailureToast(std::function<void(QString)> toast, QString text) {
+    return [toast = std::move(toast), text = std::move(text)](StoryFailure) {
+        if (toast) toast(text);
+    };
+}
+
+bool tileStillShown(const std::function<bool()>& stillShown) {
+    return !stillShown || stillShown();
+}
+
+// Opens the page of a generated code while the tile is still shown.
+std::function<void(PhysicalDataTransferDTO)> openCodePage(QString name, std::function<bool()> stillShown,
+                                                          std::function<void(ContactCodePage)> open) {
+    return [name = std::move(name), stillShown = std::move(stillShown),
+            open = std::move(open)](PhysicalDataTransferDTO transfer) {
+        if (open && tileStillShown(stillShown)) open({name, transfer.physicalTransferCodes, transfer.expirationDate});
+    };
+}
+
+}  // namespace
+
+// Texts are taken when the user acts, in the language of that moment.
+
+QCoro::Task<void> ContactListViewModel::onInitBackupPressed(ContactPtr contact) {
+    auto run =
+        _d.initDataBackup(contact, _question(ContactQuestion::entrustDataBackup, contact->name),
+                          {contactSuccessToast(_d.successToast, qtTrId("contacts_data_backup_sent").arg(contact->name)),
+                           contactFailureToast(_d.errorToast, genericErrorText())});
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onCancelDataBackupPressed(ContactPtr contact) {
+    auto run = _d.cancelDataBackup(
+        contact, _question(ContactQuestion::revokeDataBackup, contact->name),
+        {contactSuccessToast(_d.successToast, qtTrId("contacts_data_backup_revoked").arg(contact->name)),
+         contactFailureToast(_d.errorToast, genericErrorText())});
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onCancelMasterPasswordBackupPressed(ContactPtr contact) {
+    auto run = _d.cancelMasterPasswordBackup(
+        contact, _question(ContactQuestion::revokeMasterPasswordBackup, contact->name),
+        {contactSuccessToast(_d.successToast, qtTrId("contacts_password_backup_revoked").arg(contact->name)),
+         contactFailureToast(_d.errorToast, genericErrorText())});
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onGenerateDataBackupCodePressed(ContactPtr contact,
+                                                                        std::function<bool()> stillShown) {
+    auto run =
+        _d.generateDataBackupCode(contact, _question(ContactQuestion::identity, contact->name),
+                                  {openCodePage(contact->name, std::move(stillShown), _d.openDataBackupToRestore),
+                                   contactFailureToast(_d.errorToast, genericErrorText())});
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onGenerateMasterPasswordBackupCodePressed(ContactPtr contact,
+                                                                                  std::function<bool()> stillShown) {
+    auto run = _d.generateMasterPasswordBackupCode(
+        contact, _question(ContactQuestion::identity, contact->name),
+        _question(ContactQuestion::appVersion, contact->name),
+        {openCodePage(contact->name, std::move(stillShown), _d.openMasterPasswordToRestore),
+         contactFailureToast(_d.errorToast, genericErrorText())});
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onReinvitePressed(ContactPtr contact, std::function<bool()> stillShown) {
+    ReinviteCallbacks cb;
+    cb.onSuccess = [name = contact->name, stillShown = std::move(stillShown), open = _d.openInvitation](
+                       PhysicalDataTransferDTO transfer, QString myName) {
+        if (open && tileStillShown(stillShown))
+            open({name, myName, transfer.physicalTransferCodes, transfer.expirationDate});
+    };
+    cb.onError = contactFailureToast(_d.errorToast, genericErrorText());
+    auto run = _d.reinvite(contact, std::move(cb));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onEditPressed(ContactPtr contact) {
+    if (!_d.askNewName) co_return;
+    // The view-model may go while the dialog is open.
+    auto editName = _d.editName;
+    ContactStoryCallbacks callbacks{contactSuccessToast(_d.successToast, qtTrId("contacts_updated")),
+                                    contactFailureToast(_d.errorToast, genericErrorText())};
+    auto ask = _d.askNewName(contact->name);
+    const std::optional<QString> newName = co_await std::move(ask);
+    if (!newName) co_return;
+    auto run = editName(contact, *newName, std::move(callbacks));
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onDeletePressed(ContactPtr contact) {
+    auto run = _d.deleteContact(contact, _question(ContactQuestion::deletion, contact->name),
+                                {contactSuccessToast(_d.successToast, qtTrId("contacts_deleted")),
+                                 contactFailureToast(_d.errorToast, genericErrorText())});
+    co_await std::move(run);
+}
+
+QCoro::Task<void> ContactListViewModel::onSendBackupOfMyMasterPasswordToTrustedContact(ContactPtr contact) {
+    auto run = _d.initMasterPasswordBackup(
+        contact,
+        {contactSuccessToast(_d.successToast, qtTrId("contacts_forgotten_activated")),
+         contactFailureToast(_d.errorToast, qtTrId("contacts_forgotten_activation_failed") + genericErrorText())});
+    co_await std::move(run);
+}
+
 QCoro::Task<void> ContactListViewModel::runAction(ContactTileAction action, ContactPtr contact,
                                                   std::function<bool()> stillShown) {
     if (!contact) co_return;
-    const TrustedContactDTO record = contactRecord(*contact);
-    const QString name = contact->name;
-    const auto success = [toast = _d.successToast](QString text) {
-        return [toast, text] {
-            if (toast) toast(text);
-        };
-    };
-    const auto failure = [toast = _d.errorToast](QString text) {
-        return [toast, text](StoryFailure) {
-            if (toast) toast(text);
-        };
-    };
-    // Texts are taken now, in the language the user acted in.
-    const QString generic = genericErrorText();
-    const auto shown = [stillShown] { return !stillShown || stillShown(); };
-    const auto codePage = [name, shown](std::function<void(ContactCodePage)> open) {
-        return [name, shown, open](PhysicalDataTransferDTO transfer) {
-            if (open && shown()) open({name, transfer.physicalTransferCodes, transfer.expirationDate});
-        };
-    };
-
     switch (action) {
-        case ContactTileAction::initDataBackup: {
-            auto run = _d.initDataBackup(record, _question(ContactQuestion::entrustDataBackup, name),
-                                         {success(qtTrId("contacts_data_backup_sent").arg(name)), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::initDataBackup:
+            co_await onInitBackupPressed(std::move(contact));
             break;
-        }
-        case ContactTileAction::cancelDataBackup: {
-            auto run =
-                _d.cancelDataBackup(record, _question(ContactQuestion::revokeDataBackup, name),
-                                    {success(qtTrId("contacts_data_backup_revoked").arg(name)), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::cancelDataBackup:
+            co_await onCancelDataBackupPressed(std::move(contact));
             break;
-        }
-        case ContactTileAction::cancelMasterPasswordBackup: {
-            auto run = _d.cancelMasterPasswordBackup(
-                record, _question(ContactQuestion::revokeMasterPasswordBackup, name),
-                {success(qtTrId("contacts_password_backup_revoked").arg(name)), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::cancelMasterPasswordBackup:
+            co_await onCancelMasterPasswordBackupPressed(std::move(contact));
             break;
-        }
-        case ContactTileAction::giveBackupOfMyMasterPassword: {
-            auto run = _d.initMasterPasswordBackup(record,
-                                                   {success(qtTrId("contacts_forgotten_activated")),
-                                                    failure(qtTrId("contacts_forgotten_activation_failed") + generic)});
-            co_await std::move(run);
+        case ContactTileAction::generateDataBackupCode:
+            co_await onGenerateDataBackupCodePressed(std::move(contact), std::move(stillShown));
             break;
-        }
-        case ContactTileAction::generateDataBackupCode: {
-            auto run = _d.generateDataBackupCode(record, _question(ContactQuestion::identity, name),
-                                                 {codePage(_d.openDataBackupToRestore), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::generateMasterPasswordBackupCode:
+            co_await onGenerateMasterPasswordBackupCodePressed(std::move(contact), std::move(stillShown));
             break;
-        }
-        case ContactTileAction::generateMasterPasswordBackupCode: {
-            auto run = _d.generateMasterPasswordBackupCode(
-                record, _question(ContactQuestion::identity, name), _question(ContactQuestion::appVersion, name),
-                {codePage(_d.openMasterPasswordToRestore), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::reinvite:
+            co_await onReinvitePressed(std::move(contact), std::move(stillShown));
             break;
-        }
-        case ContactTileAction::reinvite: {
-            ReinviteCallbacks cb;
-            cb.onSuccess = [name, shown, open = _d.openInvitation](PhysicalDataTransferDTO transfer, QString myName) {
-                if (open && shown()) open({name, myName, transfer.physicalTransferCodes, transfer.expirationDate});
-            };
-            cb.onError = failure(generic);
-            auto run = _d.reinvite(record, std::move(cb));
-            co_await std::move(run);
+        case ContactTileAction::edit:
+            co_await onEditPressed(std::move(contact));
             break;
-        }
-        case ContactTileAction::edit: {
-            if (!_d.askNewName) co_return;
-            // The view-model may go while the dialog is open.
-            auto editName = _d.editName;
-            auto ask = _d.askNewName(name);
-            const std::optional<QString> newName = co_await std::move(ask);
-            if (!newName) co_return;
-            auto run = editName(record, *newName, {success(qtTrId("contacts_updated")), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::delete_:
+            co_await onDeletePressed(std::move(contact));
             break;
-        }
-        case ContactTileAction::delete_: {
-            auto run = _d.deleteContact(record, _question(ContactQuestion::deletion, name),
-                                        {success(qtTrId("contacts_deleted")), failure(generic)});
-            co_await std::move(run);
+        case ContactTileAction::giveBackupOfMyMasterPassword:
+            co_await onSendBackupOfMyMasterPasswordToTrustedContact(std::move(contact));
             break;
-        }
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "business_logic/business_state/element_states/trusted_contact_state.h"
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "foundation/date_time.h"
 #include "foundation/observable.h"
 
@@ -58,9 +58,6 @@ struct ContactSubtitleLine {
 // The small lines under a contact's name: what each of the two keeps for the other.
 std::vector<ContactSubtitleLine> contactSubtitle(const TrustedContactState& contact);
 
-// The stories take the contact as the engine records it; the screens only know its state.
-TrustedContactDTO contactRecord(const TrustedContactState& contact);
-
 // The questions asked before an action.
 enum class ContactQuestion {
     entrustDataBackup,
@@ -102,16 +99,16 @@ public:
         // Whether the vault has a password of its own that no contact of the list keeps.
         std::function<bool(const ContactList&)> shouldShowPasswordBackupWarning;
 
-        std::function<QCoro::Task<void>(TrustedContactDTO, Confirm, ContactStoryCallbacks)> initDataBackup;
-        std::function<QCoro::Task<void>(TrustedContactDTO, Confirm, ContactStoryCallbacks)> cancelDataBackup;
-        std::function<QCoro::Task<void>(TrustedContactDTO, Confirm, ContactStoryCallbacks)> cancelMasterPasswordBackup;
-        std::function<QCoro::Task<void>(TrustedContactDTO, ContactStoryCallbacks)> initMasterPasswordBackup;
-        std::function<QCoro::Task<void>(TrustedContactDTO, Confirm, ContactCodeCallbacks)> generateDataBackupCode;
-        std::function<QCoro::Task<void>(TrustedContactDTO, Confirm, Confirm, ContactCodeCallbacks)>
+        std::function<QCoro::Task<void>(ContactPtr, Confirm, ContactStoryCallbacks)> initDataBackup;
+        std::function<QCoro::Task<void>(ContactPtr, Confirm, ContactStoryCallbacks)> cancelDataBackup;
+        std::function<QCoro::Task<void>(ContactPtr, Confirm, ContactStoryCallbacks)> cancelMasterPasswordBackup;
+        std::function<QCoro::Task<void>(ContactPtr, ContactStoryCallbacks)> initMasterPasswordBackup;
+        std::function<QCoro::Task<void>(ContactPtr, Confirm, ContactCodeCallbacks)> generateDataBackupCode;
+        std::function<QCoro::Task<void>(ContactPtr, Confirm, Confirm, ContactCodeCallbacks)>
             generateMasterPasswordBackupCode;
-        std::function<QCoro::Task<void>(TrustedContactDTO, ReinviteCallbacks)> reinvite;
-        std::function<QCoro::Task<void>(TrustedContactDTO, QString, ContactStoryCallbacks)> editName;
-        std::function<QCoro::Task<void>(TrustedContactDTO, Confirm, ContactStoryCallbacks)> deleteContact;
+        std::function<QCoro::Task<void>(ContactPtr, ReinviteCallbacks)> reinvite;
+        std::function<QCoro::Task<void>(ContactPtr, QString, ContactStoryCallbacks)> editName;
+        std::function<QCoro::Task<void>(ContactPtr, Confirm, ContactStoryCallbacks)> deleteContact;
 
         // The dialogs: a question about the named contact, true only for its confirm button;
         // the new name, or none on "Cancel".
@@ -137,6 +134,17 @@ public:
     // Runs the menu entry for the contact. A page is opened only while stillShown answers true
     // (the tile may be gone when the story answers).
     QCoro::Task<void> runAction(ContactTileAction action, ContactPtr contact, std::function<bool()> stillShown = {});
+    // The handler of each menu value, in the values' order.
+    QCoro::Task<void> onInitBackupPressed(ContactPtr contact);
+    QCoro::Task<void> onCancelDataBackupPressed(ContactPtr contact);
+    QCoro::Task<void> onCancelMasterPasswordBackupPressed(ContactPtr contact);
+    QCoro::Task<void> onGenerateDataBackupCodePressed(ContactPtr contact, std::function<bool()> stillShown = {});
+    QCoro::Task<void> onGenerateMasterPasswordBackupCodePressed(ContactPtr contact,
+                                                                std::function<bool()> stillShown = {});
+    QCoro::Task<void> onReinvitePressed(ContactPtr contact, std::function<bool()> stillShown = {});
+    QCoro::Task<void> onEditPressed(ContactPtr contact);
+    QCoro::Task<void> onDeletePressed(ContactPtr contact);
+    QCoro::Task<void> onSendBackupOfMyMasterPasswordToTrustedContact(ContactPtr contact);
     void onScan();
     void onGenerateInvitation();
 

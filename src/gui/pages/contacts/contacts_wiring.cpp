@@ -1,9 +1,11 @@
 #include "gui/pages/contacts/contacts_wiring.h"
 
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
-#include "business_logic/stories/contacts/perso_password_backup_config.h"
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/trusted_contacts/perso_data_backup_stories.h"
+#include "business_logic/stories/trusted_contacts/perso_password_backup_config.h"
+#include "business_logic/stories/trusted_contacts/perso_password_backup_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
@@ -182,39 +184,36 @@ ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environm
     d.shouldShowPasswordBackupWarning = [weak = std::weak_ptr<DeviceEnvironment>(env)](const ContactList& contacts) {
         const auto held = weak.lock();
         if (!held) return false;
-        std::vector<TrustedContactDTO> records;
-        for (const auto& contact : contacts) records.push_back(contactRecord(*contact));
-        return shouldShowPasswordBackupWarning(*held, records);
+        return shouldShowPasswordBackupWarning(*held, contacts);
     };
-    d.initDataBackup = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
+    d.initDataBackup = [env](ContactPtr c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
         return storyInitDataBackupWithContact(env, std::move(c), std::move(confirm), std::move(cb));
     };
-    d.cancelDataBackup = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
+    d.cancelDataBackup = [env](ContactPtr c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
         return storyCancelDataBackupWithContact(env, std::move(c), std::move(confirm), std::move(cb));
     };
-    d.cancelMasterPasswordBackup = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm,
+    d.cancelMasterPasswordBackup = [env](ContactPtr c, ContactListViewModel::Confirm confirm,
                                          ContactStoryCallbacks cb) {
         return storyCancelMasterPasswordBackupWithContact(env, std::move(c), std::move(confirm), std::move(cb));
     };
-    d.initMasterPasswordBackup = [env](TrustedContactDTO c, ContactStoryCallbacks cb) {
+    d.initMasterPasswordBackup = [env](ContactPtr c, ContactStoryCallbacks cb) {
         return storyInitMasterPasswordBackupWithContact(env, std::move(c), std::move(cb));
     };
-    d.generateDataBackupCode = [env](TrustedContactDTO c, ContactListViewModel::Confirm identity,
-                                     ContactCodeCallbacks cb) {
+    d.generateDataBackupCode = [env](ContactPtr c, ContactListViewModel::Confirm identity, ContactCodeCallbacks cb) {
         return storyGenerateContactDataBackupCode(env, std::move(c), std::move(identity), std::move(cb));
     };
-    d.generateMasterPasswordBackupCode = [env](TrustedContactDTO c, ContactListViewModel::Confirm identity,
+    d.generateMasterPasswordBackupCode = [env](ContactPtr c, ContactListViewModel::Confirm identity,
                                                ContactListViewModel::Confirm recent, ContactCodeCallbacks cb) {
         return storyGenerateContactMasterPasswordBackupCode(env, std::move(c), std::move(identity), std::move(recent),
                                                             std::move(cb));
     };
-    d.reinvite = [env](TrustedContactDTO c, ReinviteCallbacks cb) {
+    d.reinvite = [env](ContactPtr c, ReinviteCallbacks cb) {
         return storyReinviteTrustedContact(env, std::move(c), std::move(cb));
     };
-    d.editName = [env](TrustedContactDTO c, QString name, ContactStoryCallbacks cb) {
+    d.editName = [env](ContactPtr c, QString name, ContactStoryCallbacks cb) {
         return storyEditTrustedContactName(env, std::move(c), std::move(name), std::move(cb));
     };
-    d.deleteContact = [env](TrustedContactDTO c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
+    d.deleteContact = [env](ContactPtr c, ContactListViewModel::Confirm confirm, ContactStoryCallbacks cb) {
         return storyDeleteTrustedContact(env, std::move(c), std::move(confirm), std::move(cb));
     };
     d.ask = [window](ContactQuestion question, QString name) {

@@ -2,7 +2,7 @@
 // The trusted-contact screens over one device: its contact list, its current vault's stories,
 // the window's navigator, dialogs and toasts.
 
-#include "business_logic/stories/contacts/contact_protocol_stories.h"
+#include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
 #include "gui/frame/window_services.h"
 
 #include <QString>

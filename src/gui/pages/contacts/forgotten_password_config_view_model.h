@@ -2,7 +2,7 @@
 // The forgotten-password procedure block without widgets: with which confirmed contacts the
 // procedure is active, and its activation with another one or deactivation with one of them.
 
-#include "business_logic/stories/contacts/perso_password_backup_config.h"
+#include "business_logic/stories/trusted_contacts/perso_password_backup_config.h"
 #include "foundation/observable.h"
 #include "gui/pages/contacts/contact_list_view_model.h"
 

@@ -4,6 +4,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/form_parts.h"
 #include "gui/pages/contacts/contact_code_pages.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -101,44 +102,40 @@ NewContactScanScreen::NewContactScanScreen(NewContactScanViewModel::Dependencies
     bindText(instruction, [] { return qtTrId("contacts_scan_instruction"); });
     column->addWidget(instruction);
     column->addSpacing(8);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(12);
     // No camera here: the scan button is a placeholder and the code is typed or pasted.
-    _scan = new QRButtonPlaceholder(body);
-    row->addWidget(_scan, 0, Qt::AlignTop);
-    auto* codeColumn = new QVBoxLayout();
-    codeColumn->setSpacing(4);
-    _code = field(
-        codeColumn, [] { return qtTrId("contacts_code_label"); }, body);
-    _code->setPlaceholderText(QStringLiteral("XXXXXXXX-XXXXXXXX-XXXXXXXX"));
-    _code->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
-    _error = formErrorLabel(body);
-    codeColumn->addWidget(_error);
-    row->addLayout(codeColumn, 1);
-    column->addLayout(row);
+    _code = new PhysicalDataTransferCodeInput(body);
+    column->addWidget(_code);
     _validate = mainButton(
         column, [] { return qtTrId("contacts_validate"); }, body);
 
-    connect(_code, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setCode(t); });
-    connect(_code, &QLineEdit::returnPressed, this, &NewContactScanScreen::_validate_);
+    connect(_code, &PhysicalDataTransferCodeInput::edited, this, [this](const QString& t) { _viewModel->setCode(t); });
+    connect(_code, &PhysicalDataTransferCodeInput::submitted, this, &NewContactScanScreen::_validate_);
     connect(_validate, &QPushButton::clicked, this, &NewContactScanScreen::_validate_);
     connect(_viewModel, &NewContactScanViewModel::changed, this, &NewContactScanScreen::_render);
     retranslate(this, [this] { _render(); });
 }
 
+QLineEdit* NewContactScanScreen::codeField() const {
+    return _code->field();
+}
+
+QLabel* NewContactScanScreen::codeError() const {
+    return _code->errorLabel();
+}
+
+QPushButton* NewContactScanScreen::scanButton() const {
+    return _code->scanButton();
+}
+
 void NewContactScanScreen::showEvent(QShowEvent* event) {
     Page::showEvent(event);
-    _code->setFocus(Qt::OtherFocusReason);
+    _code->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void NewContactScanScreen::_render() {
     const auto& state = _viewModel->state();
-    if (_code->text() != state.code) _code->setText(state.code);
-    std::optional<QString> error;
-    if (state.error)
-        error = *state.error == ContactCodeError::required ? qtTrId("dialog_field_required")
-                                                           : qtTrId("contacts_invalid_code");
-    showFieldError(_code, _error, error);
+    _code->setCode(state.code);
+    _code->setError(state.error);
 }
 
 void NewContactScanScreen::_validate_() {

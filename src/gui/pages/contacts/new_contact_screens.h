@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace kelvaro {
 
+class PhysicalDataTransferCodeInput;
+
 class NewContactScreen final : public Page {
     Q_OBJECT
 public:
@@ -42,9 +44,10 @@ public:
     explicit NewContactScanScreen(NewContactScanViewModel::Dependencies dependencies, QWidget* parent = nullptr);
 
     NewContactScanViewModel& viewModel() { return *_viewModel; }
-    QLineEdit* codeField() const { return _code; }
-    QLabel* codeError() const { return _error; }
-    QPushButton* scanButton() const { return _scan; }
+    PhysicalDataTransferCodeInput* codeInput() const { return _code; }
+    QLineEdit* codeField() const;
+    QLabel* codeError() const;
+    QPushButton* scanButton() const;
     QPushButton* validateButton() const { return _validate; }
 
 protected:
@@ -55,9 +58,7 @@ private:
     void _validate_();
 
     NewContactScanViewModel* _viewModel;
-    QLineEdit* _code;
-    QLabel* _error;
-    QPushButton* _scan;
+    PhysicalDataTransferCodeInput* _code;
     QPushButton* _validate;
 };
 

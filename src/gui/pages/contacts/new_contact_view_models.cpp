@@ -1,7 +1,8 @@
 #include "gui/pages/contacts/new_contact_view_models.h"
 
-#include "business_logic/stories/contacts/contact_protocol_stories.h"
+#include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
 #include "gui/l10n/exception_translations.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -50,11 +51,6 @@ std::optional<ContactNameError> contactNameError(const QString& name, const Cont
         std::any_of(contacts.begin(), contacts.end(), [&](const ContactPtr& c) { return c && c->name == name; });
     if (taken) return ContactNameError::taken;
     return std::nullopt;
-}
-
-bool isContactCodeShape(const QString& code) {
-    const QStringList parts = code.split(QLatin1Char('-'));
-    return parts.size() == 3 && std::all_of(parts.begin(), parts.end(), [](const QString& p) { return p.size() == 8; });
 }
 
 QString expiryDateText(const DateTime& expiry, Language language) {
@@ -138,12 +134,7 @@ NewContactScanViewModel::NewContactScanViewModel(Dependencies dependencies, QObj
     : QObject(parent), _d(std::move(dependencies)) {}
 
 void NewContactScanViewModel::_check() {
-    if (_state.code.isEmpty())
-        _state.error = ContactCodeError::required;
-    else if (!isContactCodeShape(_state.code))
-        _state.error = ContactCodeError::invalid;
-    else
-        _state.error.reset();
+    _state.error = codeValidator(_state.code);
 }
 
 void NewContactScanViewModel::setCode(const QString& text) {

@@ -4,7 +4,7 @@
 // under which the inviter appears.
 
 #include "business_logic/external_models/perso_server/trusted_contact_data.h"
-#include "business_logic/stories/contacts/trusted_contact_stories.h"
+#include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "gui/l10n/localization.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/contacts/contact_list_view_model.h"
@@ -25,9 +25,6 @@ QString contactNameErrorText(ContactNameError error);
 // (same case, untrimmed) is taken.
 std::optional<ContactNameError> contactNameError(const QString& name, const ContactList& contacts,
                                                  const std::optional<QString>& initialName = std::nullopt);
-
-// Three "-"-separated parts of exactly eight characters each.
-bool isContactCodeShape(const QString& code);
 
 // The expiry as the pages show it, "yMd" and 24-hour "Hm" in the language, as the server gave
 // it (no time-zone conversion).
@@ -77,12 +74,10 @@ private:
     bool _validated = false;
 };
 
-enum class ContactCodeError { required, invalid };
-
 struct NewContactScanState {
     QString code;
-    // Under the field, once validated.
-    std::optional<ContactCodeError> error;
+    // The code field's message, once validated.
+    std::optional<QString> error;
     bool operator==(const NewContactScanState&) const = default;
 };
 

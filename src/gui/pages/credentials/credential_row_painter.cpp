@@ -75,9 +75,11 @@ int accessesWidth(const CredentialRow& row) {
     return 36 + QFontMetrics(accessesCountFont()).horizontalAdvance(look.count) + 4;
 }
 
-// The group icon in its colour, centred in the left 36 pixels of the area, with the amber
-// " ! " badge at its top right or the number of the other recipients after it.
-void paintAccesses(QPainter& painter, const QRect& area, const CredentialRow& row, const QColor& colour) {
+// The CredentialAccessesButton: the group icon in its colour, centred in the left 36 pixels
+// of the area, with the amber " ! " badge at its top right or the number of the other
+// recipients after it.
+void paintCredentialAccessesButton(QPainter& painter, const QRect& area, const CredentialRow& row,
+                                   const QColor& colour) {
     const QRect icon(area.left() + 7, area.center().y() - 11, 22, 22);
     painter.drawPixmap(icon.topLeft(), cachedIcon(IconName::users, colour, 22));
     const AccessesLook look = accessesLook(row.level, row.recipients);
@@ -165,62 +167,61 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
     return g;
 }
 
-void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRow& row, const CredentialRowLook& look,
-                        bool expandedHeader) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    const auto g = CredentialRowGeometry::of(rect, row, expandedHeader);
+namespace {
 
-    // Depth bars: one thin bar per level, beside the row.
-    if (!expandedHeader && !(row.expanded && !row.isFolder)) {
-        for (int i = 0; i < row.depth; ++i) {
-            const int x = g.bars.left() + i * CredentialRowGeometry::kDepthStep + CredentialRowGeometry::kDepthStep / 2;
-            painter.fillRect(QRect(x, rect.top(), 1, rect.height()), kBarGrey);
-        }
+// The depth bars, FolderDepthBars or CredentialDepthBars: one thin bar per level, beside
+// the row.
+void paintDepthBars(QPainter& painter, const QRect& rect, const CredentialRowGeometry& g, int depth) {
+    for (int i = 0; i < depth; ++i) {
+        const int x = g.bars.left() + i * CredentialRowGeometry::kDepthStep + CredentialRowGeometry::kDepthStep / 2;
+        painter.fillRect(QRect(x, rect.top(), 1, rect.height()), kBarGrey);
     }
+}
 
-    if (row.isFolder) {
-        const auto& folder = static_cast<const FolderForDisplay&>(*row.element);
-        const QColor colour = look.disabled ? KelvaroColors::disabled : primary();
-        int x = g.tile.left() + 4;
-        const int mid = g.tile.center().y();
-        if (!look.picker) {
-            const bool down = !row.folded;
-            painter.drawPixmap(
-                x, mid - 10,
-                credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, 20));
-            // The line that joins an open folder to its content.
-            if (down) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
-            x += 24;
-        }
-        const FolderIconLook iconLook = folderIconLook(folder.id, folder.isSharedVault, look.disabled);
-        painter.drawPixmap(x, mid - 12, cachedIcon(iconLook.icon, iconLook.colour, 24));
-        x += 32;
-        int right = g.tile.right() - 8;
-        if (!g.menu.isEmpty()) {
-            painter.drawPixmap(g.menu.center().x() - 11, g.menu.center().y() - 11,
-                               credentialGlyph(CredentialGlyph::moreVert, primary(), 22));
-            right = g.menu.left() - 4;
-        }
-        if (!g.accesses.isEmpty()) {
-            paintAccesses(painter, g.accesses, row, primary());
-            right = g.accesses.left() - 4;
-        }
-        if (look.picker) {
-            painter.drawPixmap(right - 20, mid - 10, credentialGlyph(CredentialGlyph::chevronRight, colour, 20));
-            right -= 28;
-        }
-        QFont font = KelvaroThemeData::font(15, QFont::DemiBold);
-        painter.setFont(font);
-        painter.setPen(colour);
-        const QRect text(x, g.tile.top(), std::max(0, right - x), g.tile.height());
-        painter.drawText(
-            text, Qt::AlignVCenter | Qt::AlignLeft,
-            painter.fontMetrics().elidedText(folder.nameWithChildrenCount(), Qt::ElideRight, text.width()));
-        painter.restore();
-        return;
+// The FolderTile: chevron, folder icon, name with its count, then the trailing controls.
+void paintFolderTile(QPainter& painter, const CredentialRowGeometry& g, const CredentialRow& row,
+                     const CredentialRowLook& look) {
+    const auto& folder = static_cast<const FolderForDisplay&>(*row.element);
+    const QColor colour = look.disabled ? KelvaroColors::disabled : primary();
+    int x = g.tile.left() + 4;
+    const int mid = g.tile.center().y();
+    if (!look.picker) {
+        const bool down = !row.folded;
+        painter.drawPixmap(
+            x, mid - 10,
+            credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, 20));
+        // The line that joins an open folder to its content.
+        if (down) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
+        x += 24;
     }
+    const FolderIconLook iconLook = folderIconLook(folder.id, folder.isSharedVault, look.disabled);
+    painter.drawPixmap(x, mid - 12, cachedIcon(iconLook.icon, iconLook.colour, 24));
+    x += 32;
+    int right = g.tile.right() - 8;
+    if (!g.menu.isEmpty()) {
+        painter.drawPixmap(g.menu.center().x() - 11, g.menu.center().y() - 11,
+                           credentialGlyph(CredentialGlyph::moreVert, primary(), 22));
+        right = g.menu.left() - 4;
+    }
+    if (!g.accesses.isEmpty()) {
+        paintCredentialAccessesButton(painter, g.accesses, row, primary());
+        right = g.accesses.left() - 4;
+    }
+    if (look.picker) {
+        painter.drawPixmap(right - 20, mid - 10, credentialGlyph(CredentialGlyph::chevronRight, colour, 20));
+        right -= 28;
+    }
+    QFont font = KelvaroThemeData::font(15, QFont::DemiBold);
+    painter.setFont(font);
+    painter.setPen(colour);
+    const QRect text(x, g.tile.top(), std::max(0, right - x), g.tile.height());
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                     painter.fontMetrics().elidedText(folder.nameWithChildrenCount(), Qt::ElideRight, text.width()));
+}
 
+// The CredentialTileHeader, with the strength shield left of a collapsed tile's box.
+void paintCredentialTileHeader(QPainter& painter, const CredentialRowGeometry& g, const CredentialRow& row,
+                               const CredentialRowLook& look, bool expandedHeader) {
     const CredentialElementState& element = *row.element;
     if (!expandedHeader) {
         // The strength shield, left of the box.
@@ -262,7 +263,7 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
         right = g.menu.left() - 4;
     }
     if (!g.accesses.isEmpty()) {
-        paintAccesses(painter, g.accesses, row, Qt::white);
+        paintCredentialAccessesButton(painter, g.accesses, row, Qt::white);
         right = g.accesses.left() - 4;
     }
     if (!g.check.isEmpty()) {
@@ -282,6 +283,20 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
     const QRect text(x, g.tile.top(), std::max(0, right - x), g.tile.height());
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                      painter.fontMetrics().elidedText(element.name, Qt::ElideRight, text.width()));
+}
+
+}  // namespace
+
+void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRow& row, const CredentialRowLook& look,
+                        bool expandedHeader) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto g = CredentialRowGeometry::of(rect, row, expandedHeader);
+    if (!expandedHeader && !(row.expanded && !row.isFolder)) paintDepthBars(painter, rect, g, row.depth);
+    if (row.isFolder)
+        paintFolderTile(painter, g, row, look);
+    else
+        paintCredentialTileHeader(painter, g, row, look, expandedHeader);
     painter.restore();
 }
 

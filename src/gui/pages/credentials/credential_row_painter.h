@@ -1,6 +1,6 @@
 #pragma once
-// How one row of the credential list looks and where its controls sit: the folder tile, the
-// credential tile's header with its strength shield, and the depth bars. The list's delegate
+// How one row of the credential list looks and where its controls sit: the FolderTile, the
+// CredentialTileHeader with its strength shield, and the depth bars. The list's delegate
 // paints collapsed rows with it, the expanded tile its header, and the folder picker its
 // rows, so all three look and react alike.
 

@@ -11,7 +11,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/credentials/credential_dialogs.h"
 #include "gui/pages/credentials/credentials_view.h"
-#include "gui/pages/sharing/perso_shared_vault_creation_dialog.h"
+#include "gui/pages/sharing/perso_shared_vault_creation_form_dialog.h"
 #include "gui/pages/sharing/shared_element_actions.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 
@@ -127,7 +127,7 @@ CredentialsView* makeCredentialsView(std::shared_ptr<DeviceEnvironment> environm
         vm.accessesOffered = options.pages.accessesOffered;
         vm.recipientCount = [roots = env->roots, services = env->vaultServices](const QString& elementId) {
             return std::shared_ptr<Observable<std::optional<int>>>(
-                std::make_shared<SharedVaultRecipientCount>(*roots, services, elementId));
+                useSharedVaultRecipientCount(*roots, services, elementId));
         };
     }
     CredentialActions::Dependencies deps;

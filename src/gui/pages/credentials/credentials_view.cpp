@@ -5,7 +5,7 @@
 #include "gui/controls/popup_menu.h"
 #include "gui/controls/search_footer.h"
 #include "gui/frame/dialog_host.h"
-#include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/pages/credentials/credential_filters.h"
 #include "gui/pages/sharing/shared_element_actions.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -254,7 +254,7 @@ QWidget* CredentialsView::_buildFooter(TimerFactory* timers) {
 
 void CredentialsView::_wire() {
     connect(_bulk, &QToolButton::clicked, this, [this] { _viewModel->onBulkFoldingPressed(); });
-    connect(_filters, &QToolButton::clicked, this, [this] { openFilters(); });
+    connect(_filters, &QToolButton::clicked, this, [this] { showCredentialFilterBottomSheet(); });
     connect(_viewModel, &CredentialsViewModel::changed, this, &CredentialsView::_render);
     connect(_viewModel, &CredentialsViewModel::rowsChanged, _list, &CredentialListView::reload);
     connect(_viewModel, &CredentialsViewModel::rowsUpdated, _list, &CredentialListView::rowsUpdated);
@@ -358,7 +358,7 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
     };
     const auto shared = _actions->dependencies().shared;
     std::weak_ptr<SharedElementActions> weakShared = shared;
-    if (row.isFolder && row.folderMenu == FolderMenuKind::sharedFolder && shared) {
+    if (row.isFolder && row.folderMenu == FolderMenuKind::sharedFolderMenuButton && shared) {
         auto folder = std::dynamic_pointer_cast<const FolderForDisplay>(row.element);
         if (!folder) return;
         for (SharedFolderAction entry : shared->folderEntries(row.level)) {
@@ -367,7 +367,7 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
                     detach(a->runFolderAction(entry, folder), QStringLiteral("sharedFolderMenu"));
             });
         }
-    } else if (!row.isFolder && row.credentialMenu == CredentialMenuKind::sharedCredential && shared) {
+    } else if (!row.isFolder && row.credentialMenu == CredentialMenuKind::sharedCredentialActionMenu && shared) {
         const CredentialPtr element = row.element;
         for (SharedCredentialAction entry : shared->credentialEntries(*element, row.level)) {
             addEntry(sharedCredentialActionText(entry), isDestructive(entry), [weakShared, entry, element] {
@@ -405,10 +405,10 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
     _menu->popup(menuPositionInside(area, _menu->sizeHint(), globalPos));
 }
 
-CredentialFiltersDialog* CredentialsView::openFilters() {
+CredentialFilters* CredentialsView::showCredentialFilterBottomSheet() {
     auto* host = DialogHost::of(this);
     if (!host) return nullptr;
-    auto* dialog = new CredentialFiltersDialog(*_viewModel);
+    auto* dialog = new CredentialFilters(*_viewModel);
     host->show(dialog);
     return dialog;
 }

@@ -21,7 +21,7 @@ class QStackedWidget;
 namespace kelvaro {
 
 class SearchFooter;
-class CredentialFiltersDialog;
+class CredentialFilters;
 
 // Counts of red, orange and green passwords as one bar split in three.
 class ShieldStatistics final : public QWidget {
@@ -56,10 +56,10 @@ public:
     CredentialsViewModel& viewModel() { return *_viewModel; }
     CredentialActions& actions() { return *_actions; }
     CredentialListView* list() const { return _list; }
-    QLabel* emptyLabel() const { return _empty; }
+    QLabel* credentialListEmpty() const { return _empty; }
     QLabel* noMatchLabel() const { return _noMatch; }
     ShieldStatistics* statistics() const { return _statistics; }
-    QToolButton* bulkFoldingButton() const { return _bulk; }
+    QToolButton* bulkFoldingStateButton() const { return _bulk; }
     QToolButton* filtersButton() const { return _filters; }
     SearchFooter* footer() const { return _footer; }
     Observable<bool>& addMenuOpen() { return _addMenuOpen; }
@@ -71,7 +71,7 @@ public:
     // Opens the menu of a row at a point, as a press on its dots does.
     void openRowMenu(const CredentialRow& row, QPoint globalPos);
     // Opens the filters dialog in the window.
-    CredentialFiltersDialog* openFilters();
+    CredentialFilters* showCredentialFilterBottomSheet();
 
 private:
     void _offerMenusWithEntriesOnly(CredentialsViewModel::Dependencies& dependencies) const;

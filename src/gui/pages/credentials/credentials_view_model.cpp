@@ -191,8 +191,9 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         row.accessesButton = folder.isSharedVault && _d.accessesOffered && _d.accessesOffered();
         if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         if (!shared || folder.isSharedVault || changesContent(row.level))
-            row.folderMenu = folder.isSharedVault ? FolderMenuKind::sharedFolder : FolderMenuKind::folder;
-        if (row.folderMenu == FolderMenuKind::folder && _d.folderMenuHasEntries &&
+            row.folderMenu =
+                folder.isSharedVault ? FolderMenuKind::sharedFolderMenuButton : FolderMenuKind::folderMenuButton;
+        if (row.folderMenu == FolderMenuKind::folderMenuButton && _d.folderMenuHasEntries &&
             !_d.folderMenuHasEntries(static_cast<const FolderForDisplay&>(element), row.level))
             row.folderMenu = FolderMenuKind::none;
         return row;
@@ -208,12 +209,12 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
     row.sharedMark = shared && !element.isOneElementSharedVault;
     if (!selection) {
         if (element.isOneElementSharedVault) {
-            row.credentialMenu = CredentialMenuKind::sharedCredential;
+            row.credentialMenu = CredentialMenuKind::sharedCredentialActionMenu;
             row.accessesButton = _d.accessesOffered && _d.accessesOffered();
             if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         } else if (!shared || changesContent(row.level))
-            row.credentialMenu = CredentialMenuKind::credential;
-        if (row.credentialMenu == CredentialMenuKind::credential && _d.credentialMenuHasEntries &&
+            row.credentialMenu = CredentialMenuKind::credentialActionMenu;
+        if (row.credentialMenu == CredentialMenuKind::credentialActionMenu && _d.credentialMenuHasEntries &&
             !_d.credentialMenuHasEntries(element, row.level))
             row.credentialMenu = CredentialMenuKind::none;
     } else if (changesContent(row.level) || element.isOneElementSharedVault) {

@@ -20,8 +20,8 @@ namespace kelvaro {
 
 enum class CredentialsBody { empty, list, noMatch };
 enum class BulkFolding { hidden, expandAll, collapseAll };
-enum class FolderMenuKind { none, folder, sharedFolder };
-enum class CredentialMenuKind { none, credential, sharedCredential };
+enum class FolderMenuKind { none, folderMenuButton, sharedFolderMenuButton };
+enum class CredentialMenuKind { none, credentialActionMenu, sharedCredentialActionMenu };
 
 struct ShieldCounts {
     int red = 0;

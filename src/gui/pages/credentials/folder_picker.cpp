@@ -29,12 +29,12 @@ QCoro::Task<bool> confirmPick(QPointer<DialogHost> host, TextFn message) {
 
 // ---- dialog ----
 
-FolderPickerDialog::FolderPickerDialog(FolderPickerViewModel::Dependencies dependencies, QWidget* parent)
+FolderList::FolderList(FolderPickerViewModel::Dependencies dependencies, QWidget* parent)
     : Dialog<FolderRowPtr>(parent) {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("folderPicker"));
     setStyleSheet(QStringLiteral("#folderPicker { background: white; border-radius: 8px; }"));
-    QPointer<FolderPickerDialog> self(this);
+    QPointer<FolderList> self(this);
     dependencies.isShown = [self] { return self && !self->isFinished(); };
     dependencies.onChosen = [self](FolderRowPtr folder) {
         if (self) self->finish(std::move(folder));
@@ -80,7 +80,7 @@ FolderPickerDialog::FolderPickerDialog(FolderPickerViewModel::Dependencies depen
     column->addLayout(buttons);
 }
 
-QSize FolderPickerDialog::sizeHint() const {
+QSize FolderList::sizeHint() const {
     // Bounded: a long tree scrolls inside rather than running to the window's lower edge.
     return {520, 520};
 }
@@ -92,7 +92,7 @@ QCoro::Task<std::optional<FolderRowPtr>> showFolderPicker(DialogHost& host, Fold
     deps.unusable = std::move(unusable);
     QPointer<DialogHost> hostRef(&host);
     deps.confirm = [hostRef](TextFn message) { return confirmPick(hostRef, std::move(message)); };
-    auto* dialog = new FolderPickerDialog(std::move(deps));
+    auto* dialog = new FolderList(std::move(deps));
     auto answer = host.open<FolderRowPtr>(dialog);
     co_return co_await std::move(answer);
 }

@@ -25,11 +25,11 @@ namespace kelvaro {
 class CredentialListView;
 class SearchFooter;
 
-class FolderPickerDialog final : public Dialog<FolderRowPtr> {
+class FolderList final : public Dialog<FolderRowPtr> {
     Q_OBJECT
 public:
     // The view-model's onChosen and isShown are the dialog's own.
-    explicit FolderPickerDialog(FolderPickerViewModel::Dependencies dependencies, QWidget* parent = nullptr);
+    explicit FolderList(FolderPickerViewModel::Dependencies dependencies, QWidget* parent = nullptr);
     FolderPickerViewModel& viewModel() { return *_viewModel; }
     CredentialListView* list() const { return _list; }
     SearchFooter* footer() const { return _footer; }

@@ -181,15 +181,25 @@ QMenu* DeviceListFrame::newMenu() {
     return _menu;
 }
 
-// ---- PersoDevicesView ----
+PersoDeviceTile::PersoDeviceTile(const PersoDeviceRow& row, QWidget* parent)
+    : DeviceTile(row.device->name, row.current,
+                 row.status ? std::vector<QString>{row.status->addedOn, row.status->lastActive, row.status->appVersion}
+                            : std::vector<QString>{qtTrId("devices_missing_status")},
+                 !row.status, !row.current, parent) {}
 
-PersoDevicesView::PersoDevicesView(PersoDevicesViewModel::Dependencies dependencies, TimerFactory& timers,
-                                   QWidget* parent)
+ProDeviceTile::ProDeviceTile(const ProDeviceRow& row, QWidget* parent)
+    : DeviceTile(row.device.deviceName, row.current, {row.type, row.os, row.appVersion, row.addedOn}, false, true,
+                 parent) {}
+
+// ---- PersoDeviceListView ----
+
+PersoDeviceListView::PersoDeviceListView(PersoDevicesViewModel::Dependencies dependencies, TimerFactory& timers,
+                                         QWidget* parent)
     : DeviceListFrame([] { return qtTrId("devices_perso_explanation"); },
                       [] { return qtTrId("devices_perso_warning"); }, {}, parent) {
     _viewModel = new PersoDevicesViewModel(std::move(dependencies), this);
     connect(_add, &QToolButton::clicked, _viewModel, &PersoDevicesViewModel::onAddDevice);
-    connect(_viewModel, &PersoDevicesViewModel::changed, this, &PersoDevicesView::_render);
+    connect(_viewModel, &PersoDevicesViewModel::changed, this, &PersoDeviceListView::_render);
     QPointer<PersoDevicesViewModel> vm(_viewModel);
     _minute = timers.periodic(std::chrono::seconds(60), [vm] {
         if (vm) vm->refresh();
@@ -200,42 +210,38 @@ PersoDevicesView::PersoDevicesView(PersoDevicesViewModel::Dependencies dependenc
     _render();
 }
 
-PersoDevicesView::~PersoDevicesView() {
+PersoDeviceListView::~PersoDeviceListView() {
     if (_minute) _minute->cancel();
 }
 
-void PersoDevicesView::_render() {
+void PersoDeviceListView::_render() {
     const auto& s = _viewModel->state();
     _warningBox->setVisible(s.warning);
     clearTiles();
     for (const auto& row : s.rows) {
-        std::vector<QString> lines;
-        if (row.status)
-            lines = {row.status->addedOn, row.status->lastActive, row.status->appVersion};
-        else
-            lines = {qtTrId("devices_missing_status")};
-        auto* tile = new DeviceTile(row.device->name, row.current, lines, !row.status, !row.current, listArea());
+        auto* tile = new PersoDeviceTile(row, listArea());
         if (auto* menu = tile->menuButton()) {
             const std::int64_t index = row.device->index;
-            connect(menu, &QToolButton::clicked, this,
-                    [this, index, menu] { openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height()))); });
+            connect(menu, &QToolButton::clicked, this, [this, index, menu] {
+                openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height())));
+            });
         }
         addTile(tile);
     }
 }
 
-void PersoDevicesView::openTileMenu(std::int64_t deviceIndex, QPoint globalPos) {
+void PersoDeviceListView::openTileMenu(std::int64_t deviceIndex, QPoint globalPos) {
     auto* menu = newMenu();
     QPointer<PersoDevicesViewModel> vm(_viewModel);
     addDangerEntry(menu, qtTrId("devices_menu_revoke"), [vm, deviceIndex] {
-        if (vm) detach(vm->revoke(deviceIndex), QStringLiteral("PersoDeviceAction.revoke"));
+        if (vm) detach(vm->revoke(deviceIndex), toString(PersoDeviceAction::revoke));
     });
     popupInWindow(menu, globalPos, this);
 }
 
-// ---- ProDevicesView ----
+// ---- ProDeviceListView ----
 
-ProDevicesView::ProDevicesView(ProDevicesViewModel::Dependencies dependencies, QWidget* parent)
+ProDeviceListView::ProDeviceListView(ProDevicesViewModel::Dependencies dependencies, QWidget* parent)
     : DeviceListFrame([] { return qtTrId("devices_pro_explanation"); }, [] { return qtTrId("devices_pro_warning"); },
                       {}, parent) {
     _viewModel = new ProDevicesViewModel(std::move(dependencies), this);
@@ -264,14 +270,14 @@ ProDevicesView::ProDevicesView(ProDevicesViewModel::Dependencies dependencies, Q
     connect(_retry, &QPushButton::clicked, this, [vm] {
         if (vm) detach(vm->retry(), QStringLiteral("fetchProDevices"));
     });
-    connect(_viewModel, &ProDevicesViewModel::changed, this, &ProDevicesView::_render);
+    connect(_viewModel, &ProDevicesViewModel::changed, this, &ProDeviceListView::_render);
     retranslate(this, [vm] {
         if (vm) vm->refresh();
     });
     _render();
 }
 
-void ProDevicesView::_render() {
+void ProDeviceListView::_render() {
     const auto& s = _viewModel->state();
     _warningBox->setVisible(s.warning);
     _loader->setVisible(s.body == ProDevicesBody::loading);
@@ -288,8 +294,7 @@ void ProDevicesView::_render() {
         delete item;
     }
     for (const auto& row : s.rows) {
-        auto* tile = new DeviceTile(row.device.deviceName, row.current, {row.type, row.os, row.appVersion, row.addedOn},
-                                    false, true, listArea());
+        auto* tile = new ProDeviceTile(row, listArea());
         const QString id = row.device.deviceId;
         auto* menu = tile->menuButton();
         connect(menu, &QToolButton::clicked, this,
@@ -298,12 +303,12 @@ void ProDevicesView::_render() {
     }
 }
 
-void ProDevicesView::openTileMenu(const QString& deviceId, QPoint globalPos) {
+void ProDeviceListView::openTileMenu(const QString& deviceId, QPoint globalPos) {
     auto* menu = newMenu();
     QPointer<ProDevicesViewModel> vm(_viewModel);
     const auto run = [vm, deviceId](ProDeviceAction action) {
         return [vm, deviceId, action] {
-            if (vm) detach(vm->runAction(action, deviceId), QStringLiteral("ProDeviceAction"));
+            if (vm) detach(vm->runAction(action, deviceId), toString(action));
         };
     };
     addMenuEntry(menu, qtTrId("devices_menu_edit"), run(ProDeviceAction::edit), {IconName::edit});

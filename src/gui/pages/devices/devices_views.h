@@ -27,20 +27,37 @@ class TimerFactory;
 
 // One device: its icon, its name (with " (current)" on this device), small lines under it and,
 // where the device may be acted on, a menu button.
-class DeviceTile final : public QWidget {
+class DeviceTile : public QWidget {
     Q_OBJECT
 public:
-    DeviceTile(const QString& name, bool current, const std::vector<QString>& lines, bool warnLines, bool withMenu,
-               QWidget* parent = nullptr);
     QLabel* nameLabel() const { return _name; }
     std::vector<QLabel*> lines() const { return _lines; }
     // Null when the device has no menu.
     QToolButton* menuButton() const { return _menu; }
 
+protected:
+    DeviceTile(const QString& name, bool current, const std::vector<QString>& lines, bool warnLines, bool withMenu,
+               QWidget* parent);
+
 private:
     QLabel* _name;
     std::vector<QLabel*> _lines;
     QToolButton* _menu = nullptr;
+};
+
+// A device of a personal vault: added on, last active and app version, or "Missing status" in
+// amber; every device but this one has the revoke menu.
+class PersoDeviceTile final : public DeviceTile {
+    Q_OBJECT
+public:
+    PersoDeviceTile(const PersoDeviceRow& row, QWidget* parent = nullptr);
+};
+
+// A device of a pro account: type, OS, app version and added on; every device has the menu.
+class ProDeviceTile final : public DeviceTile {
+    Q_OBJECT
+public:
+    ProDeviceTile(const ProDeviceRow& row, QWidget* parent = nullptr);
 };
 
 // What both device lists share around their tiles.
@@ -74,12 +91,13 @@ protected:
     QPointer<QMenu> _menu;
 };
 
-class PersoDevicesView final : public DeviceListFrame {
+class PersoDeviceListView final : public DeviceListFrame {
     Q_OBJECT
 public:
     // The tiles' elapsed times are recomputed every minute on the timers.
-    PersoDevicesView(PersoDevicesViewModel::Dependencies dependencies, TimerFactory& timers, QWidget* parent = nullptr);
-    ~PersoDevicesView() override;
+    PersoDeviceListView(PersoDevicesViewModel::Dependencies dependencies, TimerFactory& timers,
+                        QWidget* parent = nullptr);
+    ~PersoDeviceListView() override;
     PersoDevicesViewModel& viewModel() { return *_viewModel; }
     void openTileMenu(std::int64_t deviceIndex, QPoint globalPos);
 
@@ -90,10 +108,10 @@ private:
     std::unique_ptr<TimerHandle> _minute;
 };
 
-class ProDevicesView final : public DeviceListFrame {
+class ProDeviceListView final : public DeviceListFrame {
     Q_OBJECT
 public:
-    explicit ProDevicesView(ProDevicesViewModel::Dependencies dependencies, QWidget* parent = nullptr);
+    explicit ProDeviceListView(ProDevicesViewModel::Dependencies dependencies, QWidget* parent = nullptr);
     ProDevicesViewModel& viewModel() { return *_viewModel; }
     QWidget* loader() const { return _loader; }
     QWidget* failure() const { return _failure; }

@@ -102,7 +102,7 @@ QCoro::Task<bool> confirmPairingCancellation(WindowServices window) {
     co_return co_await std::move(ask);
 }
 
-PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget* parent) {
+PersoDeviceListView* makePersoDeviceListView(const DevicesServices& services, QWidget* parent) {
     auto env = services.environment;
     const std::weak_ptr<DeviceEnvironment> weak = env;
     auto states = env->deviceStates;
@@ -125,10 +125,10 @@ PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget*
     };
     deps.successToast = deviceSuccessToast(window);
     deps.errorToast = deviceErrorToast(window);
-    return new PersoDevicesView(std::move(deps), *services.timers, parent);
+    return new PersoDeviceListView(std::move(deps), *services.timers, parent);
 }
 
-ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* parent) {
+ProDeviceListView* makeProDeviceListView(const DevicesServices& services, QWidget* parent) {
     auto env = services.environment;
     const std::weak_ptr<DeviceEnvironment> weak = env;
     auto states = env->deviceStates;
@@ -176,7 +176,7 @@ ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* par
     };
     deps.successToast = deviceSuccessToast(window);
     deps.errorToast = deviceErrorToast(window);
-    return new ProDevicesView(std::move(deps), parent);
+    return new ProDeviceListView(std::move(deps), parent);
 }
 
 ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment,

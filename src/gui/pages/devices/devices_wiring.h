@@ -17,8 +17,8 @@ namespace kelvaro {
 
 class ConnectNewDeviceScreen;
 class DeviceEnvironment;
-class PersoDevicesView;
-class ProDevicesView;
+class PersoDeviceListView;
+class ProDeviceListView;
 
 struct DevicesServices {
     std::shared_ptr<DeviceEnvironment> environment;
@@ -28,8 +28,8 @@ struct DevicesServices {
     WindowServices window;
 };
 
-PersoDevicesView* makePersoDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
-ProDevicesView* makeProDevicesView(const DevicesServices& services, QWidget* parent = nullptr);
+PersoDeviceListView* makePersoDeviceListView(const DevicesServices& services, QWidget* parent = nullptr);
+ProDeviceListView* makeProDeviceListView(const DevicesServices& services, QWidget* parent = nullptr);
 ConnectNewDeviceScreen* makeConnectNewDeviceScreen(std::shared_ptr<DeviceEnvironment> environment,
                                                    WindowServices window);
 

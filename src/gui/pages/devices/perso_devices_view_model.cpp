@@ -9,6 +9,14 @@
 
 namespace kelvaro {
 
+QString toString(PersoDeviceAction action) {
+    switch (action) {
+        case PersoDeviceAction::revoke:
+            return QStringLiteral("PersoDeviceAction.revoke");
+    }
+    return {};
+}
+
 namespace {
 
 QString shortDate(const DateTime& date) {

@@ -20,6 +20,11 @@
 
 namespace kelvaro {
 
+// The device menu's one entry.
+enum class PersoDeviceAction { revoke };
+// "PersoDeviceAction.revoke"
+QString toString(PersoDeviceAction action);
+
 struct PersoDeviceRow {
     std::shared_ptr<const PersoDeviceState> device;
     bool current = false;

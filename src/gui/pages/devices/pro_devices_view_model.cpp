@@ -10,6 +10,16 @@
 
 namespace kelvaro {
 
+QString toString(ProDeviceAction action) {
+    switch (action) {
+        case ProDeviceAction::edit:
+            return QStringLiteral("ProDeviceAction.edit");
+        case ProDeviceAction::revoke:
+            return QStringLiteral("ProDeviceAction.revoke");
+    }
+    return {};
+}
+
 QString deviceTypeText(const QString& deviceType) {
     const QString type = deviceType.trimmed().toLower();
     if (type == QStringLiteral("laptop")) return qtTrId("device_type_laptop");

@@ -21,6 +21,8 @@ namespace kelvaro {
 
 // The tile menu's entries, in their order.
 enum class ProDeviceAction { edit, revoke };
+// "ProDeviceAction.edit"
+QString toString(ProDeviceAction action);
 
 struct ProDeviceRow {
     ProAuthorizedDevice device;

@@ -9,9 +9,6 @@ namespace kelvaro {
 
 namespace {
 
-constexpr int kCodeGroups = 3;
-constexpr int kGroupLength = 8;
-
 // A program exception's own text, any other failure the generic one.
 std::function<void(StoryFailure)> failureToast(const TransferCodeViewModel::Common& common) {
     return [toast = common.errorToast](StoryFailure failure) {
@@ -42,15 +39,6 @@ QCoro::Task<std::optional<QString>> askIfShown(std::function<QCoro::Task<std::op
 
 }  // namespace
 
-std::optional<QString> validatePhysicalTransferCode(const QString& code) {
-    if (code.isEmpty()) return qtTrId("dialog_field_required");
-    const QStringList groups = code.split(QLatin1Char('-'));
-    if (groups.size() != kCodeGroups) return qtTrId("pairing_code_wrong_format");
-    for (const auto& group : groups)
-        if (group.size() != kGroupLength) return qtTrId("pairing_code_wrong_format");
-    return std::nullopt;
-}
-
 // ---- The shared form ----
 
 TransferCodeViewModel::TransferCodeViewModel(Common common, QObject* parent)
@@ -73,7 +61,7 @@ void TransferCodeViewModel::setCode(const QString& code) {
     auto next = _state;
     next.code = code;
     // Once the user was told, the message follows the corrections.
-    if (_codeSubmitted) next.codeError = validatePhysicalTransferCode(code);
+    if (_codeSubmitted) next.codeError = codeValidator(code);
     if (next == _state) return;
     _state = std::move(next);
     emit changed();
@@ -88,7 +76,7 @@ bool TransferCodeViewModel::_startSubmit() {
     _codeSubmitted = true;
     auto next = _state;
     if (hasName()) next.nameError = _nameError(next.name);
-    next.codeError = validatePhysicalTransferCode(next.code);
+    next.codeError = codeValidator(next.code);
     const bool valid = !next.nameError && !next.codeError;
     next.busy = valid;
     if (next != _state) {

@@ -5,6 +5,7 @@
 
 #include "business_logic/stories/setup/perso_pairing_stories.h"
 #include "business_logic/stories/setup/perso_vault_recovery_stories.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/vault_list/vault_list_view_model.h"
 
 #include <QObject>
@@ -18,10 +19,6 @@
 #include <optional>
 
 namespace kelvaro {
-
-// The code field's check: "This field is required", or "Wrong format" unless the text is three
-// groups of exactly 8 characters joined by "-".
-std::optional<QString> validatePhysicalTransferCode(const QString& code);
 
 // The password dialog with its message and the check of its entries: the accepted password, or
 // none when cancelled.

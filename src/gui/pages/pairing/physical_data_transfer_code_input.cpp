@@ -8,10 +8,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
 namespace kelvaro {
+
+namespace {
+
+constexpr int kCodeGroups = 3;
+constexpr int kGroupLength = 8;
+
+}  // namespace
+
+std::optional<QString> codeValidator(const QString& code) {
+    if (code.isEmpty()) return qtTrId("dialog_field_required");
+    const QStringList groups = code.split(QLatin1Char('-'));
+    if (groups.size() != kCodeGroups) return qtTrId("pairing_code_wrong_format");
+    for (const auto& group : groups)
+        if (group.size() != kGroupLength) return qtTrId("pairing_code_wrong_format");
+    return std::nullopt;
+}
 
 PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -19,7 +36,7 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
     column->setSpacing(4);
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    _scan = new QRButtonPlaceholder(this);
+    _scan = new QRButton(this);
     row->addWidget(_scan, 0, Qt::AlignTop);
     auto* fieldColumn = new QVBoxLayout();
     fieldColumn->setSpacing(4);

@@ -3,6 +3,7 @@
 // no camera here) beside the field, which keeps letters and digits in the
 // "XXXXXXXX-XXXXXXXX-XXXXXXXX" pattern, and the field's message under it.
 
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -12,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace kelvaro {
+
+// The code field's check: "This field is required", or "Wrong format" unless the text is three
+// groups of exactly 8 characters joined by "-".
+std::optional<QString> codeValidator(const QString& code);
 
 class PhysicalDataTransferCodeInput final : public QWidget {
     Q_OBJECT

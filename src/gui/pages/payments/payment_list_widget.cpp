@@ -164,8 +164,7 @@ QSize PaymentListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
 
 // ---- view ----
 
-PaymentListView::PaymentListView(Callbacks callbacks, QWidget* parent)
-    : QListView(parent), _callbacks(std::move(callbacks)) {
+PaymentsList::PaymentsList(Callbacks callbacks, QWidget* parent) : QListView(parent), _callbacks(std::move(callbacks)) {
     _model = new PaymentListModel(this);
     setModel(_model);
     _delegate = new PaymentListDelegate(*_model, this);
@@ -188,21 +187,21 @@ PaymentListView::PaymentListView(Callbacks callbacks, QWidget* parent)
                        "QListView::item:selected, QListView::item:hover { background: transparent; }"));
 }
 
-std::optional<int> PaymentListView::_rowOfId(const QString& id) const {
+std::optional<int> PaymentsList::_rowOfId(const QString& id) const {
     const auto& rows = _model->rows();
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i]->id == id) return int(i);
     return std::nullopt;
 }
 
-std::optional<int> PaymentListView::rowOf(const QString& name) const {
+std::optional<int> PaymentsList::rowOf(const QString& name) const {
     const auto& rows = _model->rows();
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i]->name() == name) return int(i);
     return std::nullopt;
 }
 
-void PaymentListView::showRows(const std::vector<PaymentPtr>& rows, const std::optional<QString>& expandedId) {
+void PaymentsList::showRows(const std::vector<PaymentPtr>& rows, const std::optional<QString>& expandedId) {
     if (rows == _model->rows()) {
         if (expandedId != _expandedId || (expandedId && !_expanded)) _placeExpanded(expandedId, nullptr);
         return;
@@ -225,7 +224,7 @@ void PaymentListView::showRows(const std::vector<PaymentPtr>& rows, const std::o
     _placeExpanded(expandedId, kept);
 }
 
-void PaymentListView::_placeExpanded(const std::optional<QString>& expandedId, QWidget* keptContent) {
+void PaymentsList::_placeExpanded(const std::optional<QString>& expandedId, QWidget* keptContent) {
     if (_expanded) {
         QWidget* holder = _expanded->parentWidget();
         for (int i = 0; i < _model->rowCount(); ++i)
@@ -261,19 +260,19 @@ void PaymentListView::_placeExpanded(const std::optional<QString>& expandedId, Q
     scheduleDelayedItemsLayout();
 }
 
-bool PaymentListView::eventFilter(QObject* watched, QEvent* event) {
+bool PaymentsList::eventFilter(QObject* watched, QEvent* event) {
     // The expanded content changed its height: the rows follow.
     if (event->type() == QEvent::LayoutRequest && _expanded && watched == _expanded->parentWidget())
         scheduleDelayedItemsLayout();
     return QListView::eventFilter(watched, event);
 }
 
-PaymentRowGeometry PaymentListView::geometryOf(int row) const {
+PaymentRowGeometry PaymentsList::geometryOf(int row) const {
     if (!_model->row(row)) return {};
     return PaymentRowGeometry::of(visualRect(_model->index(row)));
 }
 
-void PaymentListView::pressAt(QPoint pos, QPoint globalPos) {
+void PaymentsList::pressAt(QPoint pos, QPoint globalPos) {
     const QModelIndex index = indexAt(pos);
     const PaymentPtr* row = _model->row(index.row());
     if (!row) return;
@@ -287,7 +286,7 @@ void PaymentListView::pressAt(QPoint pos, QPoint globalPos) {
     }
 }
 
-void PaymentListView::mouseReleaseEvent(QMouseEvent* event) {
+void PaymentsList::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         pressAt(event->position().toPoint(), event->globalPosition().toPoint());
         event->accept();
@@ -296,7 +295,7 @@ void PaymentListView::mouseReleaseEvent(QMouseEvent* event) {
     QListView::mouseReleaseEvent(event);
 }
 
-void PaymentListView::mouseMoveEvent(QMouseEvent* event) {
+void PaymentsList::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (index != _delegate->hovered) {
@@ -310,13 +309,13 @@ void PaymentListView::mouseMoveEvent(QMouseEvent* event) {
     QListView::mouseMoveEvent(event);
 }
 
-void PaymentListView::leaveEvent(QEvent* event) {
+void PaymentsList::leaveEvent(QEvent* event) {
     if (_delegate->hovered.isValid()) update(_delegate->hovered);
     _delegate->hovered = {};
     QListView::leaveEvent(event);
 }
 
-void PaymentListView::keyPressEvent(QKeyEvent* event) {
+void PaymentsList::keyPressEvent(QKeyEvent* event) {
     const PaymentPtr* row = _model->row(currentIndex().row());
     const bool menuKey =
         event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && event->modifiers().testFlag(Qt::ShiftModifier));

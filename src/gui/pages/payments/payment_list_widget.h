@@ -83,7 +83,7 @@ private:
     const PaymentListModel& _model;
 };
 
-class PaymentListView final : public QListView {
+class PaymentsList final : public QListView {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -92,7 +92,7 @@ public:
         // The body of an expanded element.
         std::function<QWidget*(const PaymentPtr&)> content;
     };
-    explicit PaymentListView(Callbacks callbacks, QWidget* parent = nullptr);
+    explicit PaymentsList(Callbacks callbacks, QWidget* parent = nullptr);
 
     // Shows these rows with this element expanded; an expanded element that stays the same
     // keeps its content (what it reveals).

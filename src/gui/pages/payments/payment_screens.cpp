@@ -99,8 +99,8 @@ void CreditCardForm::_installFormatters() {
     QLineEdit* number = _fields[1].field;
     number->setInputMethodHints(Qt::ImhDigitsOnly);
     number->setMaxLength(23);
-    installFormatters(number, {digitsFilter(), formatBlankSpaceEveryFourDigits});
-    installFormatters(_fields[2].field, {formatUpperCase});
+    installFormatters(number, {digitsFilter(), blankSpaceEveryFourDigitsFormatter});
+    installFormatters(_fields[2].field, {upperCaseTextFormatter});
     QLineEdit* expiry = _fields[3].field;
     expiry->setInputMethodHints(Qt::ImhDate);
     expiry->setMaxLength(5);
@@ -108,7 +108,7 @@ void CreditCardForm::_installFormatters() {
                                    return filterCharacters(
                                        value, [](QChar c) { return expiryDatePattern().match(QString(c)).hasMatch(); });
                                },
-                               formatExpiryDate});
+                               expiryDateTextFormatter});
     QLineEdit* cvv = _fields[4].field;
     cvv->setInputMethodHints(Qt::ImhDigitsOnly);
     cvv->setMaxLength(5);
@@ -176,7 +176,7 @@ IbanForm::IbanForm(IbanFormViewModel* viewModel, bool nextFieldMode, QWidget* pa
     // Capitals are asked of the keyboard, not forced: a lower-case IBAN is refused with its reason.
     _fields[1].field->setInputMethodHints(Qt::ImhUppercaseOnly);
     _fields[2].field->setInputMethodHints(Qt::ImhUppercaseOnly);
-    installFormatters(_fields[3].field, {formatUpperCase});
+    installFormatters(_fields[3].field, {upperCaseTextFormatter});
 
     for (int i = 0; i < int(_fields.size()); ++i) {
         connect(_fields[std::size_t(i)].field, &QLineEdit::textChanged, this, [this] { _pushTexts(); });

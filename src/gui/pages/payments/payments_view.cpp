@@ -100,11 +100,11 @@ void PaymentsView::_buildHint(QVBoxLayout* column) {
 // One of three bodies: the "first element" button, the list, or the no-match text.
 void PaymentsView::_buildBodies(QVBoxLayout* column) {
     _stack = new QStackedWidget(this);
-    _emptyArea = new QWidget(_stack);
-    auto* emptyColumn = new QVBoxLayout(_emptyArea);
+    _paymentListEmpty = new QWidget(_stack);
+    auto* emptyColumn = new QVBoxLayout(_paymentListEmpty);
     emptyColumn->setContentsMargins(12, 8, 12, 8);
     _first = new TextButtonWithIcon([] { return qtTrId("payment_add_first"); },
-                                    [this] { _viewModel->onAddFirstElement(); }, _emptyArea);
+                                    [this] { _viewModel->onAddFirstElement(); }, _paymentListEmpty);
     emptyColumn->addWidget(_first, 0, Qt::AlignLeft);
     emptyColumn->addStretch();
 
@@ -115,22 +115,22 @@ void PaymentsView::_buildBodies(QVBoxLayout* column) {
     _noMatch->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
     bindText(_noMatch, [] { return qtTrId("payment_no_match"); });
 
-    _list = new PaymentListView(_listCallbacks(), _stack);
-    _stack->addWidget(_emptyArea);
+    _list = new PaymentsList(_listCallbacks(), _stack);
+    _stack->addWidget(_paymentListEmpty);
     _stack->addWidget(_list);
     _stack->addWidget(_noMatch);
     column->addWidget(_stack, 1);
 }
 
 // A tile's tap and menu go to the view model; its expanded body comes from the page's factory.
-PaymentListView::Callbacks PaymentsView::_listCallbacks() {
+PaymentsList::Callbacks PaymentsView::_listCallbacks() {
     QPointer<PaymentsView> self(this);
-    PaymentListView::Callbacks list;
+    PaymentsList::Callbacks list;
     list.onTap = [self](const PaymentPtr& element) {
         if (self) self->_viewModel->onTileTapped(element->id);
     };
     list.onMenu = [self](const PaymentPtr& element, QPoint at) {
-        if (self) self->openTileMenu(element, at);
+        if (self) self->openPaymentActionMenu(element, at);
     };
     list.content = [self](const PaymentPtr& element) -> QWidget* {
         return self && self->_content ? self->_content(element) : nullptr;
@@ -172,7 +172,7 @@ PaymentsView::~PaymentsView() {
 
 QWidget* PaymentsView::shownArea() const {
     QWidget* current = _stack->currentWidget();
-    if (current == _emptyArea) return _first;
+    if (current == _paymentListEmpty) return _first;
     if (current == _noMatch) return _noMatch;
     return _list;
 }
@@ -182,7 +182,7 @@ void PaymentsView::_render() {
     _hint->parentWidget()->setVisible(s.showSafetyHint);
     switch (s.body) {
         case PaymentsBody::empty:
-            _stack->setCurrentWidget(_emptyArea);
+            _stack->setCurrentWidget(_paymentListEmpty);
             break;
         case PaymentsBody::list:
             _stack->setCurrentWidget(_list);
@@ -195,7 +195,7 @@ void PaymentsView::_render() {
     _list->showRows(s.rows, s.expandedId);
 }
 
-void PaymentsView::openTileMenu(const PaymentPtr& element, QPoint globalPos) {
+void PaymentsView::openPaymentActionMenu(const PaymentPtr& element, QPoint globalPos) {
     if (_menu) _menu->deleteLater();
     _menu = new QMenu(this);
     _menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -55,16 +55,16 @@ public:
     QLabel* noMatchLabel() const { return _noMatch; }
     // The area shown: the list, the "first element" button or the no-match text.
     QWidget* shownArea() const;
-    PaymentListView* list() const { return _list; }
+    PaymentsList* list() const { return _list; }
     SearchFooter* footer() const { return _footer; }
     // The menu opened last from a tile (null when none is open).
     QMenu* openMenu() const { return _menu; }
-    void openTileMenu(const PaymentPtr& element, QPoint globalPos);
+    void openPaymentActionMenu(const PaymentPtr& element, QPoint globalPos);
 
 private:
     void _buildHint(QVBoxLayout* column);
     void _buildBodies(QVBoxLayout* column);
-    PaymentListView::Callbacks _listCallbacks();
+    PaymentsList::Callbacks _listCallbacks();
     void _buildFooter(QVBoxLayout* column, TimerFactory* timers);
     void _render();
 
@@ -72,10 +72,10 @@ private:
     ContentFactory _content;
     SafetyHintTile* _hint;
     QStackedWidget* _stack;
-    QWidget* _emptyArea;
+    QWidget* _paymentListEmpty;
     TextButtonWithIcon* _first;
     QLabel* _noMatch;
-    PaymentListView* _list;
+    PaymentsList* _list;
     SearchFooter* _footer;
     QPointer<QMenu> _menu;
 };

@@ -12,7 +12,7 @@
 
 namespace kelvaro {
 
-std::optional<QString> proSetupUrlError(const QString& text) {
+std::optional<QString> urlValidator(const QString& text) {
     if (text.isEmpty()) return qtTrId("dialog_field_required");
     const QUrl uri(text.trimmed(), QUrl::StrictMode);
     // Exactly these two schemes: a custom scheme that merely contains "http" is no web address.
@@ -21,7 +21,7 @@ std::optional<QString> proSetupUrlError(const QString& text) {
     return std::nullopt;
 }
 
-std::optional<QString> proSetupEmailError(const QString& text) {
+std::optional<QString> emailValidator(const QString& text) {
     if (text.isEmpty()) return qtTrId("dialog_field_required");
     // The pattern knows lower-case letters only; the address is compared without case.
     if (!emailRegExp().match(text.toLower()).hasMatch()) return qtTrId("pro_setup_invalid_email");
@@ -61,7 +61,7 @@ void CreateProVaultViewModel::_setError(std::optional<QString> error) {
 
 QCoro::Task<void> CreateProVaultViewModel::submit() {
     _state.error.reset();
-    _state.fieldError = proSetupUrlError(_state.url);
+    _state.fieldError = urlValidator(_state.url);
     emit changed();
     if (_state.fieldError || !_dependencies.storyCreateProVaultWithUrl) co_return;
     QPointer<CreateProVaultViewModel> self(this);
@@ -101,7 +101,7 @@ void ProVaultEmailSetupViewModel::onBackPressed() {
 
 QCoro::Task<void> ProVaultEmailSetupViewModel::submit() {
     _state.error.reset();
-    _state.fieldError = proSetupEmailError(_state.email);
+    _state.fieldError = emailValidator(_state.email);
     emit changed();
     if (_state.fieldError || !_dependencies.storyProSetupSubmitEmail) co_return;
     QPointer<ProVaultEmailSetupViewModel> self(this);

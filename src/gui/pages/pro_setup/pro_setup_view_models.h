@@ -22,8 +22,8 @@ namespace kelvaro {
 
 // The field checks; none when the text passes. An address passes with the scheme "http" or
 // "https" and a host; an e-mail when it holds an address, whatever the case of its letters.
-std::optional<QString> proSetupUrlError(const QString& text);
-std::optional<QString> proSetupEmailError(const QString& text);
+std::optional<QString> urlValidator(const QString& text);
+std::optional<QString> emailValidator(const QString& text);
 
 // ---- The set-up address ----
 

@@ -39,7 +39,7 @@ CredentialSelectionAppBar* makeCredentialSelectionAppBar(std::shared_ptr<DeviceE
                                      });
     d.toasts = windowToasts(window);
     d.notifyMultiple = [window](const std::vector<std::pair<QString, NotificationType>>& lines) {
-        window.toasts().notifyMultiple(lines);
+        window.toasts().notifyWidgetMultiple(lines);
     };
     d.isShown = [anchor] { return *anchor && (*anchor)->isVisible(); };
     auto* bar = new CredentialSelectionAppBar(std::move(d), parent);

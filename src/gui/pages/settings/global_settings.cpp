@@ -2,7 +2,9 @@
 
 #include "foundation/async.h"
 #include "gui/controls/panels.h"
+#include "gui/pages/settings/privacy_policy_link.h"
 #include "gui/pages/settings/settings_rows.h"
+#include "gui/pages/settings/tos_link.h"
 #include "gui/pages/vault_list/page_chrome.h"
 
 #include <QLabel>
@@ -11,22 +13,6 @@
 #include <QVBoxLayout>
 
 namespace kelvaro {
-
-namespace {
-
-QPushButton* linkButton(TextFn text, std::function<void()> onPress, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; color: #2C5384; "
-                       "font-weight: 700; text-decoration: underline; padding: 2px; }"));
-    bindText(button, std::move(text));
-    QObject::connect(button, &QPushButton::clicked, button, std::move(onPress));
-    return button;
-}
-
-}  // namespace
 
 GlobalSettingsView::GlobalSettingsView(GlobalSettingsPorts ports, QWidget* parent) : QWidget(parent) {
     _viewModel = new GlobalSettingsViewModel(std::move(ports), this);
@@ -83,10 +69,8 @@ LegalLinks addLegalLinks(QVBoxLayout* column, GlobalSettingsViewModel& viewModel
                          QWidget* parent) {
     LegalLinks links;
     auto* model = &viewModel;
-    links.privacyPolicy =
-        linkButton([] { return qtTrId("pdf_view_privacy_title"); }, [model] { model->privacyPolicy(); }, parent);
-    links.termsOfService =
-        linkButton([] { return qtTrId("pdf_view_terms_title"); }, [model] { model->termsOfService(); }, parent);
+    links.privacyPolicy = new PrivacyPolicyLink([model] { model->privacyPolicy(); }, parent);
+    links.termsOfService = new TermsOfServiceLink([model] { model->termsOfService(); }, parent);
     column->addWidget(links.privacyPolicy, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     column->addWidget(links.termsOfService, 0, Qt::AlignHCenter);

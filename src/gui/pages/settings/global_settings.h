@@ -4,6 +4,8 @@
 
 #include "gui/frame/navigator.h"
 #include "gui/pages/settings/global_settings_view_model.h"
+#include "gui/pages/settings/privacy_policy_link.h"
+#include "gui/pages/settings/tos_link.h"
 
 #include <QWidget>
 
@@ -44,8 +46,8 @@ private:
 // Centred, 12 px apart: the privacy-policy link, the terms-of-service link and the version,
 // then 64 px. The links are the view-model's.
 struct LegalLinks {
-    QPushButton* privacyPolicy;
-    QPushButton* termsOfService;
+    PrivacyPolicyLink* privacyPolicy;
+    TermsOfServiceLink* termsOfService;
 };
 LegalLinks addLegalLinks(QVBoxLayout* column, GlobalSettingsViewModel& viewModel, const QString& appVersion,
                          QWidget* parent);

@@ -46,7 +46,7 @@ QCoro::Task<void> GlobalSettingsViewModel::setPreventScreenCapture(bool prevent)
 }
 
 void GlobalSettingsViewModel::contactSupport() {
-    if (_ports.showSupport) _ports.showSupport();
+    if (_ports.showSupportInfoDialog) _ports.showSupportInfoDialog();
 }
 
 void GlobalSettingsViewModel::releaseNotes() {

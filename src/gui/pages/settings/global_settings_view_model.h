@@ -29,7 +29,7 @@ struct GlobalSettingsPorts {
         setPreventScreenCapture;
     // The duration dialog; none when cancelled.
     std::function<QCoro::Task<std::optional<std::chrono::seconds>>()> askAllowDuration;
-    std::function<void()> showSupport;
+    std::function<void()> showSupportInfoDialog;
     std::function<void()> openReleaseNotes;
     // The installer's update check (the store package has none).
     bool isStoreApp = false;

@@ -11,7 +11,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/session/session_stories.h"
 #include "gui/dialogs/common_dialogs.h"
-#include "gui/dialogs/pdf_view_page.h"
+#include "gui/dialogs/pdf_view.h"
 #include "gui/frame/file_dialog.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
@@ -127,8 +127,8 @@ GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring) {
         };
     }
     if (auto support = wiring.support) {
-        ports.showSupport = [support, window] {
-            if (auto* host = settingsDialogs(window)) host->show(new SupportInfoDialog(support, window));
+        ports.showSupportInfoDialog = [support, window] {
+            if (auto* host = settingsDialogs(window)) showSupportInfoDialog(*host, support, window);
         };
         ports.openReleaseNotes = [support] { support->storyOpenReleaseNotes(); };
     }

@@ -15,23 +15,32 @@
 
 namespace kelvaro {
 
+VaultSettingsView::VaultSettingsView(VaultSettingsViewModel& viewModel, QWidget* parent)
+    : QWidget(parent), _viewModel(&viewModel) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _buildHeading(column, this);
+    _buildAutolock(column, this);
+    _buildSwitches(column, this);
+    _buildVaultActions(column, this);
+    _wire();
+}
+
 VaultSettingsScreen::VaultSettingsScreen(VaultSettingsPorts ports, GlobalSettingsPorts globalPorts, QWidget* parent)
     : Page(parent) {
     _viewModel = new VaultSettingsViewModel(std::move(ports), this);
 
     auto* column = addSettingsPageFrame(this, [] { return qtTrId("settings_title"); });
     auto* body = column->parentWidget();
-    _buildHeading(column, body);
-    _buildAutolock(column, body);
-    _buildSwitches(column, body);
-    _buildVaultActions(column, body);
+    _vault = new VaultSettingsView(*_viewModel, body);
+    column->addWidget(_vault);
     _buildGlobal(column, body, std::move(globalPorts));
     column->addStretch();
-    _wire();
 }
 
 // A row of the page followed by its divider, which is returned.
-QWidget* VaultSettingsScreen::_addLine(QVBoxLayout* column, QWidget* body, QWidget* line) {
+QWidget* VaultSettingsView::_addLine(QVBoxLayout* column, QWidget* body, QWidget* line) {
     column->addWidget(line);
     auto* divider = settingsDivider(body);
     column->addWidget(divider);
@@ -39,7 +48,7 @@ QWidget* VaultSettingsScreen::_addLine(QVBoxLayout* column, QWidget* body, QWidg
 }
 
 // The vault's name, then the row that opens its password page.
-void VaultSettingsScreen::_buildHeading(QVBoxLayout* column, QWidget* body) {
+void VaultSettingsView::_buildHeading(QVBoxLayout* column, QWidget* body) {
     _heading = new QLabel(body);
     _heading->setWordWrap(true);
     _heading->setTextFormat(Qt::PlainText);
@@ -55,7 +64,7 @@ void VaultSettingsScreen::_buildHeading(QVBoxLayout* column, QWidget* body) {
 }
 
 // The auto-lock delay and, under it, why the longest delays cannot be chosen.
-void VaultSettingsScreen::_buildAutolock(QVBoxLayout* column, QWidget* body) {
+void VaultSettingsView::_buildAutolock(QVBoxLayout* column, QWidget* body) {
     auto* autolock = new SettingsRow([] { return qtTrId("settings_autolock_title"); },
                                      TextFn([] { return qtTrId("settings_autolock_subtitle"); }), body);
     _autolock = new QComboBox();
@@ -75,7 +84,7 @@ void VaultSettingsScreen::_buildAutolock(QVBoxLayout* column, QWidget* body) {
 }
 
 // Locking with the system session, and the secure clipboard.
-void VaultSettingsScreen::_buildSwitches(QVBoxLayout* column, QWidget* body) {
+void VaultSettingsView::_buildSwitches(QVBoxLayout* column, QWidget* body) {
     _withSessionRow = new SettingsRow([] { return qtTrId("settings_autolock_with_session"); }, {}, body);
     _withSession = new SettingsSwitch();
     _withSessionRow->setTrailing(_withSession);
@@ -88,7 +97,7 @@ void VaultSettingsScreen::_buildSwitches(QVBoxLayout* column, QWidget* body) {
 }
 
 // Rename, export and delete.
-void VaultSettingsScreen::_buildVaultActions(QVBoxLayout* column, QWidget* body) {
+void VaultSettingsView::_buildVaultActions(QVBoxLayout* column, QWidget* body) {
     _rename = new SettingsRow([] { return qtTrId("settings_rename_vault"); }, {}, body);
     _renameDivider = _addLine(column, body, _rename);
     _export = new SettingsRow([] { return qtTrId("settings_export_data"); }, {}, body);
@@ -112,7 +121,7 @@ void VaultSettingsScreen::_buildGlobal(QVBoxLayout* column, QWidget* body, Globa
     addLegalLinks(column, _global->viewModel(), version, body);
 }
 
-void VaultSettingsScreen::_wire() {
+void VaultSettingsView::_wire() {
     _password->setOnTap([this] { _viewModel->openVaultPassword(); });
     connect(_autolock, &QComboBox::activated, this,
             [this](int index) { _viewModel->chooseAutolockDelay(_autolock->itemData(index).toLongLong()); });
@@ -130,11 +139,11 @@ void VaultSettingsScreen::_wire() {
     _rename->setOnTap([this] { detach(_viewModel->rename(), QStringLiteral("storyRenamePersoVault")); });
     _export->setOnTap([this] { detach(_viewModel->exportData(), QStringLiteral("storyExportVault")); });
     _delete->setOnTap([this] { detach(_viewModel->deleteVault(), QStringLiteral("storyDeleteUnlockedVault")); });
-    connect(_viewModel, &VaultSettingsViewModel::changed, this, &VaultSettingsScreen::_render);
+    connect(_viewModel, &VaultSettingsViewModel::changed, this, &VaultSettingsView::_render);
     retranslate(this, [this] { _render(); });
 }
 
-void VaultSettingsScreen::_render() {
+void VaultSettingsView::_render() {
     const VaultSettingsState& state = _viewModel->state();
     _heading->setText(_viewModel->heading());
 

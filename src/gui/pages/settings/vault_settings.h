@@ -1,5 +1,5 @@
 #pragma once
-// The open vault's settings page: the vault's own settings (_VaultSettingsView), then the
+// The open vault's settings page: the vault's own settings (VaultSettingsView), then the
 // program's settings and the legal links.
 
 #include "gui/frame/navigator.h"
@@ -15,12 +15,14 @@ namespace kelvaro {
 class SettingsRow;
 class SettingsSwitch;
 
-class VaultSettingsScreen final : public Page {
+// The vault's own settings, each line followed by a divider: the heading with its name, the
+// password page, the auto-lock delay, locking with the session, the secure clipboard, rename
+// (personal vaults), export and delete.
+class VaultSettingsView final : public QWidget {
     Q_OBJECT
 public:
-    VaultSettingsScreen(VaultSettingsPorts ports, GlobalSettingsPorts globalPorts, QWidget* parent = nullptr);
+    VaultSettingsView(VaultSettingsViewModel& viewModel, QWidget* parent = nullptr);
 
-    VaultSettingsViewModel& viewModel() { return *_viewModel; }
     QLabel* heading() const { return _heading; }
     SettingsRow* passwordRow() const { return _password; }
     QComboBox* autolockBox() const { return _autolock; }
@@ -30,7 +32,6 @@ public:
     SettingsRow* renameRow() const { return _rename; }
     SettingsRow* exportRow() const { return _export; }
     SettingsRow* deleteRow() const { return _delete; }
-    GlobalSettingsView* globalSettings() const { return _global; }
 
 private:
     QWidget* _addLine(QVBoxLayout* column, QWidget* body, QWidget* line);
@@ -38,7 +39,6 @@ private:
     void _buildAutolock(QVBoxLayout* column, QWidget* body);
     void _buildSwitches(QVBoxLayout* column, QWidget* body);
     void _buildVaultActions(QVBoxLayout* column, QWidget* body);
-    void _buildGlobal(QVBoxLayout* column, QWidget* body, GlobalSettingsPorts globalPorts);
     void _wire();
     void _render();
 
@@ -55,6 +55,31 @@ private:
     QWidget* _renameDivider;
     SettingsRow* _export;
     SettingsRow* _delete;
+};
+
+class VaultSettingsScreen final : public Page {
+    Q_OBJECT
+public:
+    VaultSettingsScreen(VaultSettingsPorts ports, GlobalSettingsPorts globalPorts, QWidget* parent = nullptr);
+
+    VaultSettingsViewModel& viewModel() { return *_viewModel; }
+    VaultSettingsView* vaultSettings() const { return _vault; }
+    QLabel* heading() const { return _vault->heading(); }
+    SettingsRow* passwordRow() const { return _vault->passwordRow(); }
+    QComboBox* autolockBox() const { return _vault->autolockBox(); }
+    QLabel* autolockLimitNote() const { return _vault->autolockLimitNote(); }
+    SettingsSwitch* autolockWithSessionSwitch() const { return _vault->autolockWithSessionSwitch(); }
+    SettingsSwitch* secureClipboardSwitch() const { return _vault->secureClipboardSwitch(); }
+    SettingsRow* renameRow() const { return _vault->renameRow(); }
+    SettingsRow* exportRow() const { return _vault->exportRow(); }
+    SettingsRow* deleteRow() const { return _vault->deleteRow(); }
+    GlobalSettingsView* globalSettings() const { return _global; }
+
+private:
+    void _buildGlobal(QVBoxLayout* column, QWidget* body, GlobalSettingsPorts globalPorts);
+
+    VaultSettingsViewModel* _viewModel;
+    VaultSettingsView* _vault;
     GlobalSettingsView* _global;
 };
 

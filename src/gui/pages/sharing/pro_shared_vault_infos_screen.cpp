@@ -13,7 +13,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
 #include "gui/pages/sharing/access_level_dialog.h"
-#include "gui/pages/sharing/pro_recipient_addition_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -53,6 +53,38 @@ QWidget* meDot(QWidget* parent) {
     dot->setFixedSize(15, 15);
     dot->setStyleSheet(QStringLiteral("background: #00ABA9; border-radius: 7px;"));
     return dot;
+}
+
+// One recipient, indented under its level's title: the teal dot on the user's own row, the
+// address, and the tick box where the user may select it.
+QWidget* recipientListItem(const QString& label, bool isMe, bool selectable, bool selected,
+                           std::function<void(bool)> onTick, QWidget* parent) {
+    auto* line = new QFrame();
+    line->setObjectName(QStringLiteral("recipientRow"));
+    line->setStyleSheet(QStringLiteral("QFrame#recipientRow { border: none; border-left: 1px solid #2C5384; }"));
+    line->setMinimumHeight(40);
+    auto* rh = new QHBoxLayout(line);
+    rh->setContentsMargins(12, 2, 0, 2);
+    if (isMe) rh->addWidget(meDot(line));
+    auto* email = new QLabel(line);
+    email->setTextFormat(Qt::PlainText);
+    email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
+    email->setMinimumWidth(40);
+    email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    email->setText(label);
+    email->setToolTip(label);
+    rh->addWidget(email, 1);
+    if (selectable) {
+        auto* box = new QCheckBox(line);
+        box->setChecked(selected);
+        QObject::connect(box, &QCheckBox::clicked, box, std::move(onTick));
+        rh->addWidget(box);
+    }
+    auto* indent = new QWidget(parent);
+    auto* ih = new QHBoxLayout(indent);
+    ih->setContentsMargins(32, 0, 0, 0);
+    ih->addWidget(line);
+    return indent;
 }
 
 }  // namespace
@@ -153,35 +185,12 @@ void ProSharedVaultInfosScreen::_render() {
         for (const auto& group : s.groups) {
             _bodyLayout->addWidget(levelTitle(group.level, _body));
             for (const auto& row : group.rows) {
-                auto* line = new QFrame(_body);
-                line->setObjectName(QStringLiteral("recipientRow"));
-                line->setStyleSheet(
-                    QStringLiteral("QFrame#recipientRow { border: none; border-left: 1px solid #2C5384; }"));
-                line->setMinimumHeight(40);
-                auto* rh = new QHBoxLayout(line);
-                rh->setContentsMargins(12, 2, 0, 2);
-                if (row.isMe) rh->addWidget(meDot(line));
-                auto* email = new QLabel(line);
-                email->setTextFormat(Qt::PlainText);
-                email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
-                email->setMinimumWidth(40);
-                email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-                email->setText(row.email);
-                email->setToolTip(row.email);
-                rh->addWidget(email, 1);
-                if (row.selectable) {
-                    auto* box = new QCheckBox(line);
-                    box->setChecked(row.selected);
-                    const auto id = row.id;
-                    connect(box, &QCheckBox::clicked, vm, [vm, id](bool checked) { vm->onTick(id, checked); });
-                    rh->addWidget(box);
-                    _checkBoxes[row.id] = box;
-                }
-                auto* indent = new QWidget(_body);
-                auto* ih = new QHBoxLayout(indent);
-                ih->setContentsMargins(32, 0, 0, 0);
-                ih->addWidget(line);
-                _bodyLayout->addWidget(indent);
+                const auto id = row.id;
+                auto* item = recipientListItem(
+                    row.email, row.isMe, row.selectable, row.selected,
+                    [vm, id](bool checked) { vm->onToggleRecipientSelect(id, checked); }, _body);
+                if (auto* box = item->findChild<QCheckBox*>()) _checkBoxes[row.id] = box;
+                _bodyLayout->addWidget(item);
             }
         }
         _bodyLayout->addStretch(1);
@@ -210,11 +219,11 @@ QCoro::Task<std::optional<EditAccessLevelResult>> askLevelIn(QPointer<QWidget> a
 }
 
 QCoro::Task<bool> openAdditionFrom(std::weak_ptr<DeviceEnvironment> weak, WindowServices window, TimerFactory* timers,
-                                   ProRecipientAdditionInput input) {
+                                   ProSharedVaultRecipientAdditionInput input) {
     auto env = weak.lock();
     auto* navigator = window.navigator();
     if (!env || !navigator) co_return false;
-    auto* page = makeProRecipientAdditionScreen(env, window, std::move(input), timers);
+    auto* page = makeProSharedVaultRecipientAdditionScreen(env, window, std::move(input), timers);
     env.reset();
     auto pushed = navigator->pushForResult<bool>(page);
     const auto answer = co_await std::move(pushed);
@@ -242,7 +251,7 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     };
     d.sharedVaultName = [vault, elementId] {
         auto pro = vault();
-        return pro ? pro->sharing().getSharedVaultName(elementId) : QString();
+        return pro ? pro->getSharedVaultName(elementId) : QString();
     };
     d.myEmail = [vault] {
         auto pro = vault();
@@ -266,7 +275,7 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     auto anchor = std::make_shared<QPointer<QWidget>>();
     d.askLevel = [anchor](int count) { return askLevelIn(*anchor, count); };
     d.ask = sharingQuestionsFor([anchor]() -> QWidget* { return *anchor; });
-    d.openAddition = [weak, window, timers](ProRecipientAdditionInput input) {
+    d.openAddition = [weak, window, timers](ProSharedVaultRecipientAdditionInput input) {
         return openAdditionFrom(weak, window, timers, std::move(input));
     };
     d.toasts = windowToasts(window);

@@ -143,7 +143,7 @@ void ProSharedVaultInfosViewModel::refresh() {
     emit changed();
 }
 
-void ProSharedVaultInfosViewModel::onTick(std::int64_t recipientId, bool willBeSelected) {
+void ProSharedVaultInfosViewModel::onToggleRecipientSelect(std::int64_t recipientId, bool willBeSelected) {
     if (_state.status != ProSharedVaultInfosState::Status::loaded || !_state.ownerView) return;
     const auto recipient = std::find_if(_recipients.begin(), _recipients.end(),
                                         [recipientId](const auto& r) { return r.id == recipientId; });
@@ -313,7 +313,7 @@ QCoro::Task<void> ProSharedVaultInfosViewModel::onLeave() {
 
 QCoro::Task<void> ProSharedVaultInfosViewModel::onAdd() {
     if (_state.status != ProSharedVaultInfosState::Status::loaded || !_state.canAdd) co_return;
-    ProRecipientAdditionInput input;
+    ProSharedVaultRecipientAdditionInput input;
     input.sharedVaultName = _d.elementName ? *_d.elementName : (_d.sharedVaultName ? _d.sharedVaultName() : QString());
     input.sharedVaultId = _d.sharedVaultId;
     for (const auto& recipient : _recipients) input.currentRecipients << recipient.email;

@@ -28,7 +28,7 @@ TextFn accessLevelTitle(AccessLevel level);
 TextFn accessLevelRights(AccessLevel level);
 
 // What the accesses page gives the recipient addition page.
-struct ProRecipientAdditionInput {
+struct ProSharedVaultRecipientAdditionInput {
     QString sharedVaultName;
     std::int64_t sharedVaultId = 0;
     QStringList currentRecipients;
@@ -89,7 +89,7 @@ public:
         std::function<QCoro::Task<std::optional<EditAccessLevelResult>>(int count)> askLevel;
         AskSharingQuestion ask;
         // The recipient addition page; true once every picked address was added.
-        std::function<QCoro::Task<bool>(ProRecipientAdditionInput)> openAddition;
+        std::function<QCoro::Task<bool>(ProSharedVaultRecipientAdditionInput)> openAddition;
         CredentialToasts toasts;
         std::function<void()> backToVaultScreen;
         std::function<bool()> isShown;
@@ -103,7 +103,7 @@ public:
     void refresh();
 
     // A tick of a row; refused with a warning when it would leave no owner unticked.
-    void onTick(std::int64_t recipientId, bool willBeSelected);
+    void onToggleRecipientSelect(std::int64_t recipientId, bool willBeSelected);
     QCoro::Task<void> onRetry();
     QCoro::Task<void> onEdit();
     QCoro::Task<void> onLeave();

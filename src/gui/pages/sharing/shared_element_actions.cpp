@@ -4,6 +4,8 @@
 #include "foundation/async.h"
 #include "gui/l10n/exception_translations.h"
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 namespace {
@@ -116,6 +118,9 @@ QCoro::Task<void> SharedElementActions::runCredentialAction(SharedCredentialActi
     auto self = shared_from_this();
     switch (action) {
         case SharedCredentialAction::edit:
+            // The menu is never offered on a folder; a request for one is a caller's fault.
+            if (element && element->kind() == CredentialKind::folder)
+                throw std::logic_error(qtTrId("shared_credential_edit_folder").toStdString());
             if (_d.pushEdition) _d.pushEdition(element);
             co_return;
         case SharedCredentialAction::move: {

@@ -107,8 +107,8 @@ void VaultScreenViewModel::open() {
 void VaultScreenViewModel::_passwordPromptOrRating() {
     if (_shouldPromptPasswordSetup) {
         detach(_passwordPrompt(), QStringLiteral("VaultScreen.passwordPrompt"));
-    } else if (_d.suggestAppRating) {
-        _d.suggestAppRating();
+    } else if (_d.suggestAppRatingIfNeeded) {
+        _d.suggestAppRatingIfNeeded();
     }
 }
 

@@ -88,7 +88,7 @@ public:
         std::function<QCoro::Task<bool>()> confirmPasswordSetup;
         std::function<void()> definePassword;
         // The rating request, which decides by itself whether to ask.
-        std::function<void()> suggestAppRating;
+        std::function<void()> suggestAppRatingIfNeeded;
         // Biometric unlocking is available and enrolled on this device.
         std::function<bool()> biometryAvailable;
         std::function<void()> showBiometrySuggestion;

@@ -62,7 +62,7 @@ VaultScreen* makeVaultScreen(VaultScreenWiring wiring, const VaultScreenOptions&
         co_return co_await std::move(ask);
     };
     deps.definePassword = wiring.definePassword;
-    deps.suggestAppRating = wiring.suggestAppRating;
+    deps.suggestAppRatingIfNeeded = wiring.suggestAppRatingIfNeeded;
     deps.biometryAvailable = [env] { return env->biometryFlags->biometryAvailable(); };
     deps.showBiometrySuggestion = wiring.showBiometrySuggestion;
     deps.armAutolock = [env](std::function<void()> onLock) -> std::shared_ptr<void> {

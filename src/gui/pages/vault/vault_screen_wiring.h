@@ -26,7 +26,7 @@ struct VaultScreenWiring {
     std::function<QCoro::Task<void>()> initFoldedFolders;
     // The master-password flow, run when the user accepts the proposal.
     std::function<void()> definePassword;
-    std::function<void()> suggestAppRating;
+    std::function<void()> suggestAppRatingIfNeeded;
     std::function<void()> showBiometrySuggestion;
 };
 

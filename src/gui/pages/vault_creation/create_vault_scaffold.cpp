@@ -126,8 +126,10 @@ void VaultSetupRadio::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-QWidget* createVaultSetupRadioContent(TextFn title, TextFn description, const QColor& badge, QWidget* parent) {
-    auto* content = new QWidget(parent);
+namespace {
+
+QWidget* badgeAndDescription(TextFn title, TextFn description, const QColor& badge) {
+    auto* content = new QWidget();
     content->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -144,6 +146,13 @@ QWidget* createVaultSetupRadioContent(TextFn title, TextFn description, const QC
     column->addWidget(text);
     return content;
 }
+
+}  // namespace
+
+CreateVaultSetupRadio::CreateVaultSetupRadio(TextFn title, TextFn description, const QColor& badge,
+                                             std::function<void()> onSelected, QWidget* parent)
+    : VaultSetupRadio(badgeAndDescription(std::move(title), std::move(description), badge), std::move(onSelected),
+                      parent) {}
 
 QLabel* createVaultHeading(TextFn text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(parent);

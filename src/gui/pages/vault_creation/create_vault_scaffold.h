@@ -48,7 +48,7 @@ private:
 
 // A radio button followed by a card holding the content; the selected card has a dark-blue
 // border 2 wide. A press on the card or the radio selects its value.
-class VaultSetupRadio final : public QWidget {
+class VaultSetupRadio : public QWidget {
     Q_OBJECT
 public:
     VaultSetupRadio(QWidget* content, std::function<void()> onSelected, QWidget* parent = nullptr);
@@ -64,9 +64,14 @@ private:
     std::function<void()> _onSelected;
 };
 
-// The content of a vault-kind choice: a small coloured badge with the title in bold white,
-// then the description.
-QWidget* createVaultSetupRadioContent(TextFn title, TextFn description, const QColor& badge, QWidget* parent);
+// A vault-kind choice: a small coloured badge with the title in bold white, then the
+// description.
+class CreateVaultSetupRadio final : public VaultSetupRadio {
+    Q_OBJECT
+public:
+    CreateVaultSetupRadio(TextFn title, TextFn description, const QColor& badge, std::function<void()> onSelected,
+                          QWidget* parent = nullptr);
+};
 
 // A dark-blue bold heading of a creation or set-up page, wrapped, at that pixel size.
 QLabel* createVaultHeading(TextFn text, int pixelSize, QWidget* parent);

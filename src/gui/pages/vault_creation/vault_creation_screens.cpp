@@ -32,21 +32,19 @@ CreateVaultScreen::CreateVaultScreen(CreateVaultViewModel::Dependencies dependen
     : CreateVaultScaffold(parent) {
     _viewModel = new CreateVaultViewModel(std::move(dependencies), this);
     body()->addWidget(createVaultHeading([] { return qtTrId("create_vault_heading"); }, 22, this));
-    _personal = new VaultSetupRadio(
-        createVaultSetupRadioContent([] { return qtTrId("create_vault_personal_title"); },
-                                     [] { return qtTrId("create_vault_personal_description"); }, KelvaroColors::primary,
-                                     this),
-        [this] { _viewModel->choose(CreateVaultChoice::personal); }, this);
-    _pro = new VaultSetupRadio(
-        createVaultSetupRadioContent([] { return qtTrId("create_vault_pro_title"); },
-                                     [] { return qtTrId("create_vault_pro_description"); }, KelvaroColors::amber, this),
-        [this] { _viewModel->choose(CreateVaultChoice::pro); }, this);
+    _personal =
+        new CreateVaultSetupRadio([] { return qtTrId("create_vault_personal_title"); },
+                                  [] { return qtTrId("create_vault_personal_description"); }, KelvaroColors::primary,
+                                  [this] { _viewModel->choose(CreateVaultChoice::personal); }, this);
+    _pro = new CreateVaultSetupRadio([] { return qtTrId("create_vault_pro_title"); },
+                                     [] { return qtTrId("create_vault_pro_description"); }, KelvaroColors::amber,
+                                     [this] { _viewModel->choose(CreateVaultChoice::pro); }, this);
     body()->addWidget(_personal);
     body()->addWidget(_pro);
     body()->addStretch();
     setBack([] { return qtTrId("create_vault_cancel"); }, [this] { _viewModel->onCancelPressed(); });
     setNext([] { return qtTrId("create_vault_continue"); },
-            [this] { detach(_viewModel->onContinuePressed(), QStringLiteral("onChooseCreateVault")); });
+            [this] { detach(_viewModel->onContinuePressed(), QStringLiteral("onContinuePressed")); });
     setTabOrder(_personal->radio(), _pro->radio());
     connect(_viewModel, &CreateVaultViewModel::changed, this, &CreateVaultScreen::_render);
     _render();

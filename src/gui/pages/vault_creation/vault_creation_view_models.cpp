@@ -32,6 +32,10 @@ QCoro::Task<void> CreateVaultViewModel::onContinuePressed() {
         if (_dependencies.openCreatePersoVault) _dependencies.openCreatePersoVault();
         co_return;
     }
+    co_await onChooseCreateProVault();
+}
+
+QCoro::Task<void> CreateVaultViewModel::onChooseCreateProVault() {
     const auto toast = _dependencies.errorToast;
     if (!_dependencies.storyCreateProVaultWithPreconfig) {
         if (toast) toast(genericErrorText());

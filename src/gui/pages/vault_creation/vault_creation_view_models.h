@@ -56,6 +56,8 @@ public:
     void choose(CreateVaultChoice choice);
     void onCancelPressed();
     QCoro::Task<void> onContinuePressed();
+    // The pro way: the administrator's preset server when there is one, else the set-up page.
+    QCoro::Task<void> onChooseCreateProVault();
 
 signals:
     void changed();

@@ -30,43 +30,22 @@ QLabel* passThroughLabel(QWidget* parent) {
 
 }  // namespace
 
-VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPressed, std::function<void()> onDelete,
-                     QWidget* parent)
+VaultTile* VaultTile::make(VaultPublicDescription vault, std::function<void()> onPressed,
+                           std::function<void()> onDelete, QWidget* parent) {
+    if (auto* perso = std::get_if<PersoVaultPublicDescription>(&vault))
+        return new PersoVaultButton(std::move(*perso), std::move(onPressed), std::move(onDelete), parent);
+    return new ProVaultButton(std::get<ProVaultPublicDescription>(std::move(vault)), std::move(onPressed),
+                              std::move(onDelete), parent);
+}
+
+VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPressed, QWidget* parent)
     : QPushButton(parent), _vault(std::move(vault)) {
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(45);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 4, 8, 4);
-    row->setSpacing(12);
-    if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&_vault)) {
-        KelvaroThemeData::applyPersoVaultButtonTheme(this);
-        auto* name = passThroughLabel(this);
-        name->setText(perso->name);
-        name->setAlignment(Qt::AlignCenter);
-        name->setStyleSheet(name->styleSheet() + QStringLiteral("font-size: 15px;"));
-        row->addSpacing(28);  // balances the menu so the name stays centred
-        row->addWidget(name, 1);
-    } else {
-        const auto& pro = std::get<ProVaultPublicDescription>(_vault);
-        KelvaroThemeData::applyProVaultButtonTheme(this);
-        setMinimumHeight(52);
-        auto* label = passThroughLabel(this);
-        label->setStyleSheet(label->styleSheet() + QStringLiteral("font-weight: 700; font-size: 15px;"));
-        bindText(label, [] { return qtTrId("pro_vault_label"); });
-        row->addWidget(label);
-        auto* column = new QVBoxLayout();
-        column->setSpacing(0);
-        auto* company = passThroughLabel(this);
-        company->setText(pro.config.bankName);
-        company->setStyleSheet(company->styleSheet() + QStringLiteral("font-weight: 600;"));
-        column->addWidget(company);
-        _email = passThroughLabel(this);
-        _email->setStyleSheet(_email->styleSheet() + QStringLiteral("font-size: 12px;"));
-        _email->setMinimumWidth(10);
-        _email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        column->addWidget(_email);
-        row->addLayout(column, 1);
-    }
+    connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+}
+
+void VaultTile::addMenu(QHBoxLayout* row, std::function<void()> onDelete) {
     _menuButton = new QToolButton(this);
     _menuButton->setText(QStringLiteral("⋮"));
     _menuButton->setCursor(Qt::PointingHandCursor);
@@ -82,24 +61,116 @@ VaultTile::VaultTile(VaultPublicDescription vault, std::function<void()> onPress
     });
     row->addWidget(_menuButton);
     connect(_delete, &QAction::triggered, this, [onDelete = std::move(onDelete)] { onDelete(); });
-    connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
+}
+
+PersoVaultButton::PersoVaultButton(PersoVaultPublicDescription vault, std::function<void()> onPressed,
+                                   std::function<void()> onDelete, QWidget* parent)
+    : VaultTile(vault, std::move(onPressed), parent) {
+    KelvaroThemeData::persoVaultButtonTheme(this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 4, 8, 4);
+    row->setSpacing(12);
+    auto* name = passThroughLabel(this);
+    name->setText(vault.name);
+    name->setAlignment(Qt::AlignCenter);
+    name->setStyleSheet(name->styleSheet() + QStringLiteral("font-size: 15px;"));
+    row->addSpacing(28);  // balances the menu so the name stays centred
+    row->addWidget(name, 1);
+    addMenu(row, std::move(onDelete));
+}
+
+ProVaultButton::ProVaultButton(ProVaultPublicDescription vault, std::function<void()> onPressed,
+                               std::function<void()> onDelete, QWidget* parent)
+    : VaultTile(vault, std::move(onPressed), parent), _fullEmail(vault.email) {
+    KelvaroThemeData::proVaultButtonTheme(this);
+    setMinimumHeight(52);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 4, 8, 4);
+    row->setSpacing(12);
+    auto* label = passThroughLabel(this);
+    label->setStyleSheet(label->styleSheet() + QStringLiteral("font-weight: 700; font-size: 15px;"));
+    bindText(label, [] { return qtTrId("pro_vault_label"); });
+    row->addWidget(label);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(0);
+    auto* company = passThroughLabel(this);
+    company->setText(vault.config.bankName);
+    company->setStyleSheet(company->styleSheet() + QStringLiteral("font-weight: 600;"));
+    column->addWidget(company);
+    _email = passThroughLabel(this);
+    _email->setStyleSheet(_email->styleSheet() + QStringLiteral("font-size: 12px;"));
+    _email->setMinimumWidth(10);
+    _email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(_email);
+    row->addLayout(column, 1);
+    addMenu(row, std::move(onDelete));
     _elide();
 }
 
-QString VaultTile::shownEmail() const {
-    return _email ? _email->text() : QString();
+QString ProVaultButton::shownEmail() const {
+    return _email->text();
 }
 
-void VaultTile::resizeEvent(QResizeEvent* event) {
-    QPushButton::resizeEvent(event);
+void ProVaultButton::resizeEvent(QResizeEvent* event) {
+    VaultTile::resizeEvent(event);
     _elide();
 }
 
-void VaultTile::_elide() {
-    if (!_email) return;
-    const QString email = std::get<ProVaultPublicDescription>(_vault).email;
+void ProVaultButton::_elide() {
     const int available = std::max(40, _email->width());
-    _email->setText(_email->fontMetrics().elidedText(email, Qt::ElideRight, available));
+    _email->setText(_email->fontMetrics().elidedText(_fullEmail, Qt::ElideRight, available));
+}
+
+VaultListView::VaultListView(VaultListViewModel& viewModel, QWidget* parent) : QWidget(parent), _viewModel(viewModel) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    _listLayout = new QVBoxLayout();
+    _listLayout->setContentsMargins(0, 0, 0, 0);
+    _listLayout->setSpacing(12);
+    column->addLayout(_listLayout);
+    _welcome = new QLabel(this);
+    _welcome->setAlignment(Qt::AlignCenter);
+    _welcome->setWordWrap(true);
+    _welcome->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 18px; margin: 24px 0;"));
+    bindText(_welcome, [] { return qtTrId("vault_list_welcome"); });
+    column->addWidget(_welcome);
+    connect(&_viewModel, &VaultListViewModel::changed, this, &VaultListView::_render);
+    _render();
+}
+
+std::vector<VaultTile*> VaultListView::tiles() const {
+    std::vector<VaultTile*> tiles;
+    for (int i = 0; i < _listLayout->count(); ++i) {
+        if (auto* tile = qobject_cast<VaultTile*>(_listLayout->itemAt(i)->widget())) tiles.push_back(tile);
+    }
+    return tiles;
+}
+
+void VaultListView::_render() {
+    while (auto* item = _listLayout->takeAt(0)) {
+        if (auto* widget = item->widget()) widget->deleteLater();
+        delete item;
+    }
+    const auto& vaults = _viewModel.state().vaults;
+    QPointer<VaultListViewModel> model(&_viewModel);
+    QWidget* previous = nullptr;
+    for (const auto& vault : vaults) {
+        auto* tile = VaultTile::make(
+            vault,
+            [model, vault] {
+                if (model) detach(model->onSelectVault(vault, false), QStringLiteral("onSelectVault"));
+            },
+            [model, vault] {
+                if (model) detach(model->onDeleteVaultPressed(vault), QStringLiteral("onDeleteVaultPressed"));
+            },
+            this);
+        _listLayout->addWidget(tile);
+        if (previous) setTabOrder(previous, tile);
+        previous = tile;
+    }
+    _welcome->setVisible(vaults.empty());
+    emit rendered(previous);
 }
 
 VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, QString appVersion, QWidget* parent)
@@ -120,17 +191,8 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
     column->setContentsMargins(48, 72, 48, 24);
     column->setSpacing(16);
     // The biometry-prevention slot under the head shows nothing on this platform.
-    _list = new QWidget(body);
-    _listLayout = new QVBoxLayout(_list);
-    _listLayout->setContentsMargins(0, 0, 0, 0);
-    _listLayout->setSpacing(12);
+    _list = new VaultListView(*_viewModel, body);
     column->addWidget(_list);
-    _welcome = new QLabel(body);
-    _welcome->setAlignment(Qt::AlignCenter);
-    _welcome->setWordWrap(true);
-    _welcome->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 18px; margin: 24px 0;"));
-    bindText(_welcome, [] { return qtTrId("vault_list_welcome"); });
-    column->addWidget(_welcome);
     _add = new TextButtonWithIcon([] { return qtTrId("vault_list_add_vault"); },
                                   [this] { _viewModel->onAddVaultPressed(); }, body);
     column->addWidget(_add, 0, Qt::AlignHCenter);
@@ -156,48 +218,19 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
     _corner->adjustSize();
     _corner->raise();
 
-    connect(_viewModel, &VaultListViewModel::changed, this, &VaultListScreen::_render);
-    _render();
-}
-
-std::vector<VaultTile*> VaultListScreen::tiles() const {
-    std::vector<VaultTile*> tiles;
-    for (int i = 0; i < _listLayout->count(); ++i) {
-        if (auto* tile = qobject_cast<VaultTile*>(_listLayout->itemAt(i)->widget())) tiles.push_back(tile);
-    }
-    return tiles;
+    // "Add a vault" comes after the last vault in the focus chain.
+    const auto chain = [this](QWidget* last) {
+        if (last) setTabOrder(last, _add);
+    };
+    connect(_list, &VaultListView::rendered, this, chain);
+    const auto tiles = _list->tiles();
+    chain(tiles.empty() ? nullptr : tiles.back());
 }
 
 void VaultListScreen::resizeEvent(QResizeEvent* event) {
     Page::resizeEvent(event);
     _corner->move(width() - _corner->width() - 8, 8);
     _corner->raise();
-}
-
-void VaultListScreen::_render() {
-    while (auto* item = _listLayout->takeAt(0)) {
-        if (auto* widget = item->widget()) widget->deleteLater();
-        delete item;
-    }
-    const auto& vaults = _viewModel->state().vaults;
-    QPointer<VaultListScreen> self(this);
-    QWidget* previous = nullptr;
-    for (const auto& vault : vaults) {
-        auto* tile = new VaultTile(
-            vault,
-            [self, vault] {
-                if (self) detach(self->_viewModel->onSelectVault(vault, false), QStringLiteral("onSelectVault"));
-            },
-            [self, vault] {
-                if (self) detach(self->_viewModel->onDeleteVaultPressed(vault), QStringLiteral("onDeleteVaultPressed"));
-            },
-            _list);
-        _listLayout->addWidget(tile);
-        if (previous) setTabOrder(previous, tile);
-        previous = tile;
-    }
-    if (previous) setTabOrder(previous, _add);
-    _welcome->setVisible(vaults.empty());
 }
 
 }  // namespace kelvaro

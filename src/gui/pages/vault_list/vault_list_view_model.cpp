@@ -13,17 +13,19 @@ VaultListViewModel::VaultListViewModel(Dependencies dependencies, QObject* paren
         _state.vaults = vaults;
         emit changed();
     });
-    if (_dependencies.initialProVaultIndex) {
+    if (_dependencies.initialProVaultIndexNotifier) {
         QPointer<VaultListViewModel> self(this);
-        _initialProVault = std::make_unique<InitialProVault>(
-            *_dependencies.initialProVaultIndex, *_dependencies.vaultList,
+        _initialProVault = useInitialProVault(
+            *_dependencies.initialProVaultIndexNotifier, *_dependencies.vaultList,
             [self](const ProVaultPublicDescription& vault) {
                 if (!self) return;
                 auto open = [self, vault] {
                     if (self) detach(self->onSelectVault(vault, true), QStringLiteral("openInitialProVault"));
                 };
-                if (self->_dependencies.afterFrame) self->_dependencies.afterFrame(std::move(open));
-                else open();
+                if (self->_dependencies.afterFrame)
+                    self->_dependencies.afterFrame(std::move(open));
+                else
+                    open();
             });
     }
 }

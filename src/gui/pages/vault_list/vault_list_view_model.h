@@ -3,7 +3,7 @@
 // screen), deleting one, the way to vault creation, and the automatic opening of a pro vault
 // that was just set up.
 
-#include "business_logic/business_to_ui_model/flags/initial_pro_vault.h"
+#include "business_logic/business_to_ui_model/flags/use_initial_pro_vault.h"
 #include "business_logic/external_models/vault_list/vault_public_description.h"
 #include "foundation/observable.h"
 #include "gui/l10n/retranslate.h"
@@ -46,7 +46,7 @@ class VaultListViewModel final : public QObject {
 public:
     struct Dependencies {
         Observable<std::vector<VaultPublicDescription>>* vaultList = nullptr;
-        Observable<std::optional<std::int64_t>>* initialProVaultIndex = nullptr;
+        Observable<std::optional<std::int64_t>>* initialProVaultIndexNotifier = nullptr;
         // Unlocks the vault; the action runs only once it is unlocked and current.
         std::function<QCoro::Task<void>(VaultPublicDescription, std::function<void()> onSuccess)> selectVaultToUnlock;
         StoryDeleteLockedVault storyDeleteLockedVault;
@@ -81,7 +81,7 @@ private:
     Dependencies _dependencies;
     VaultListState _state;
     Subscription _listSubscription;
-    std::unique_ptr<InitialProVault> _initialProVault;
+    Subscription _initialProVault;
 };
 
 }  // namespace kelvaro

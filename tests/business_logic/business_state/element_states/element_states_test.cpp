@@ -182,13 +182,13 @@ TEST(CredentialStates, VisitDispatchesByKind) {
             [](const SecureCodeState& s) { return "code " + s.id; },
             [](const ConnectorAccountState& k) { return "connector " + k.id; }));
     EXPECT_EQ(kinds, QStringList({"folder f", "account a", "code s", "connector k", "folder g"}));
-    EXPECT_TRUE(hasAtLeastOneTotp(
+    EXPECT_TRUE(InternetAccountListX::hasAtLeastOneTotp(
         std::vector{InternetAccountState::make({.id = "a"}),
                     InternetAccountState::make({.id = "b", .totp = TotpUrlDescriptor::fromSecret("X")})}));
-    EXPECT_FALSE(hasAtLeastOneTotp(std::vector{InternetAccountState::make({.id = "a"})}));
+    EXPECT_FALSE(InternetAccountListX::hasAtLeastOneTotp(std::vector{InternetAccountState::make({.id = "a"})}));
 }
 
-TEST(DeviceStates, OutOfSyncMeansBehindOrMissingEvents) {
+TEST(DeviceStates, OutOfSyncMeansBehindAndMissingEvents) {
     auto response = [](std::int64_t index, std::int64_t last, std::vector<std::int64_t> missing) {
         DeviceSyncStatusResponse r;
         r.deviceIndex = index;
@@ -202,8 +202,8 @@ TEST(DeviceStates, OutOfSyncMeansBehindOrMissingEvents) {
     ASSERT_EQ(statuses.size(), 4u);
     EXPECT_FALSE(statuses[0].isOutOfSync);
     EXPECT_TRUE(statuses[1].isOutOfSync);
-    EXPECT_TRUE(statuses[2].isOutOfSync);  // behind, missing nothing
-    EXPECT_TRUE(statuses[3].isOutOfSync);  // the most advanced, but missing events
+    EXPECT_FALSE(statuses[2].isOutOfSync);  // behind, missing nothing
+    EXPECT_FALSE(statuses[3].isOutOfSync);  // the most advanced, though missing events
     EXPECT_EQ(statuses[1], DeviceStatus::fromResponse(response(2, 30, {31}), 40));
     EXPECT_TRUE(DeviceStatus::fromResponses({}).empty());
 }

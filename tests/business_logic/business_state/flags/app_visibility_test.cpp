@@ -45,10 +45,10 @@ private:
 };
 
 struct Visibility {
-    Observable<bool> isAppVisible{false};
-    AppVisibilityListener listener{isAppVisible};
+    Observable<bool> isAppVisibleNotifier{false};
+    AppVisibilityListener listener{isAppVisibleNotifier};
     std::vector<bool> heard;
-    Subscription subscription = isAppVisible.subscribe([this](bool v) { heard.push_back(v); });
+    Subscription subscription = isAppVisibleNotifier.subscribe([this](bool v) { heard.push_back(v); });
 };
 
 }  // namespace
@@ -57,14 +57,14 @@ TEST(AppVisibility, AnAppStartedMinimisedEndsNotVisibleOnceTheWindowManagerAnswe
     Visibility v;
     v.listener.start(std::make_shared<FakeWindow>(true));
     EXPECT_EQ(v.heard, (std::vector<bool>{true, false}));
-    EXPECT_FALSE(v.isAppVisible.value());
+    EXPECT_FALSE(v.isAppVisibleNotifier.value());
 }
 
 TEST(AppVisibility, FocusShowsMinimiseAndCloseHideOtherEventsChangeNothing) {
     Visibility v;
     auto window = std::make_shared<FakeWindow>();
     v.listener.start(window);
-    EXPECT_TRUE(v.isAppVisible.value());
+    EXPECT_TRUE(v.isAppVisibleNotifier.value());
 
     const struct {
         WindowEvent event;
@@ -75,7 +75,7 @@ TEST(AppVisibility, FocusShowsMinimiseAndCloseHideOtherEventsChangeNothing) {
     };
     for (const auto& step : steps) {
         window->send(step.event);
-        EXPECT_EQ(v.isAppVisible.value(), step.visible) << int(step.event);
+        EXPECT_EQ(v.isAppVisibleNotifier.value(), step.visible) << int(step.event);
     }
 }
 

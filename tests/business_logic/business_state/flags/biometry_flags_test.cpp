@@ -29,7 +29,7 @@ QCoro::Task<bool> answer(bool value) {
 
 struct BiometryFixture {
     ScopedRecordingReporter reporter;
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
     std::shared_ptr<BiometryServices> services = std::make_shared<BiometryServices>();
     std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();

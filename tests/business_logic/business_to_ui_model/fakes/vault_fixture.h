@@ -16,7 +16,7 @@ struct VaultFixture {
     ScopedRecordingReporter reporter;
     // What objects of the device under test report to.
     std::shared_ptr<RecordingErrorReporter> deviceReporter = std::make_shared<RecordingErrorReporter>();
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
     std::shared_ptr<VaultServices> services = std::make_shared<VaultServices>();
     // Unlocked personal states by vault index; a missing index is a locked vault.

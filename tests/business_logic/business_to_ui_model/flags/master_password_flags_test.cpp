@@ -1,5 +1,5 @@
 #include "business_logic/business_to_ui_model/flags/master_password_flags.h"
-#include "business_logic/business_to_ui_model/flags/initial_pro_vault.h"
+#include "business_logic/business_to_ui_model/flags/use_initial_pro_vault.h"
 
 #include "../fakes/vault_fixture.h"
 
@@ -32,7 +32,7 @@ TEST(MasterPasswordFlags, DevicesWithAnotherPasswordFollowTheCurrentPersonalVaul
     EXPECT_TRUE(flags.hasPassword(CurrentVault{2, true}));
 }
 
-TEST(InitialProVault, OpensTheVaultOnEachNewIndexOnlyWhenTheListHoldsIt) {
+TEST(UseInitialProVault, OpensTheVaultOnEachNewIndexOnlyWhenTheListHoldsIt) {
     Observable<std::optional<std::int64_t>> index(std::nullopt);
     ProVaultPublicDescription seven;
     seven.index = 7;
@@ -41,7 +41,8 @@ TEST(InitialProVault, OpensTheVaultOnEachNewIndexOnlyWhenTheListHoldsIt) {
         std::vector<VaultPublicDescription>{PersoVaultPublicDescription{3, QStringLiteral("Perso")}, seven});
     std::vector<std::int64_t> opened;
 
-    InitialProVault hook(index, vaults, [&](const ProVaultPublicDescription& d) { opened.push_back(d.index); });
+    const auto hook =
+        useInitialProVault(index, vaults, [&](const ProVaultPublicDescription& d) { opened.push_back(d.index); });
     EXPECT_TRUE(opened.empty());
     index.setValue(7);
     index.setValue(7);  // the same index again triggers nothing
@@ -49,6 +50,7 @@ TEST(InitialProVault, OpensTheVaultOnEachNewIndexOnlyWhenTheListHoldsIt) {
     EXPECT_EQ(opened, std::vector<std::int64_t>{7});
 
     index.setValue(7);
-    InitialProVault later(index, vaults, [&](const ProVaultPublicDescription& d) { opened.push_back(-d.index); });
+    const auto later =
+        useInitialProVault(index, vaults, [&](const ProVaultPublicDescription& d) { opened.push_back(-d.index); });
     EXPECT_EQ(opened, (std::vector<std::int64_t>{7, 7, -7}));
 }

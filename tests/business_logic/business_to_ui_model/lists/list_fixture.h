@@ -17,7 +17,7 @@ namespace kelvaro::testing {
 
 struct ListFixture {
     ScopedRecordingReporter reporter;
-    std::shared_ptr<CascadeRegistry> registry = std::make_shared<CascadeRegistry>();
+    std::shared_ptr<CascadeStateNotifier> registry = std::make_shared<CascadeStateNotifier>();
     StateRoots roots{registry};
     VaultListOrchestrator vaultList{registry, reporter.reporter};
     std::shared_ptr<VaultServices> vaultServices = std::make_shared<VaultServices>();

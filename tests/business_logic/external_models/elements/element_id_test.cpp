@@ -49,7 +49,7 @@ TEST(AccessLevelTest, FromName) {
         {QString(""), AccessLevel::BlindAccess},        {std::nullopt, AccessLevel::BlindAccess},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(accessLevelFromName(c.name), c.level) << c.name.value_or("<none>").toStdString();
+        EXPECT_EQ(fromName<AccessLevel>(c.name), c.level) << c.name.value_or("<none>").toStdString();
 }
 
 TEST(AccessLevelTest, NamesAndGrants) {
@@ -66,7 +66,7 @@ TEST(AccessLevelTest, NamesAndGrants) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(toName(c.level), c.name);
-        EXPECT_EQ(accessLevelFromName(toName(c.level)), c.level);
+        EXPECT_EQ(fromName<AccessLevel>(toName(c.level)), c.level);
         EXPECT_EQ(seesSecrets(c.level), c.seesSecrets) << c.name;
         EXPECT_EQ(changesContent(c.level), c.changesContent) << c.name;
     }

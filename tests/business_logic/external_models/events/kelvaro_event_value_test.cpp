@@ -141,14 +141,15 @@ TEST(KelvaroEventValue, GroupsHoldTheirKinds) {
 
 TEST(KelvaroEventValue, NextDeviceIndex) {
     const DateTime when = DateTime::local(2024, 1, 1);
-    EXPECT_EQ(nextDeviceIndex(std::vector<KelvaroEvent>{}), 1);
+    EXPECT_EQ(KelvaroEventListX::nextDeviceIndex(std::vector<KelvaroEvent>{}), 1);
     const std::vector<KelvaroEvent> events{
         DeviceAdditionEvent{1, "a", "6", when}, FolderDeletionEvent{"1"},
         DeviceAdditionEvent{5, "c", "6", when}, DeviceRemovalEvent{9},
         MasterPasswordUpdate{7, "m", when},     DeviceAdditionEvent{2, "b", "6", when},
     };
-    EXPECT_EQ(nextDeviceIndex(events), 6);
-    EXPECT_EQ(nextDeviceIndex(std::vector<KelvaroEvent>{DeviceAdditionEvent{-4, "a", "6", when}}), 1);
+    EXPECT_EQ(KelvaroEventListX::nextDeviceIndex(events), 6);
+    EXPECT_EQ(KelvaroEventListX::nextDeviceIndex(std::vector<KelvaroEvent>{DeviceAdditionEvent{-4, "a", "6", when}}),
+              1);
 }
 
 }  // namespace

@@ -467,7 +467,12 @@ TEST(PersoDataFile, SplitsIntoExactlyTwoLines) {
             EXPECT_EQ(file.encryptedMasterPasswordBackup, c.expected->second);
             EXPECT_EQ(file.toString(), c.text);
         } else {
-            EXPECT_THROW(PersoDataFileContent::fromString(c.text), CorruptedVaultDataException);
+            try {
+                PersoDataFileContent::fromString(c.text);
+                ADD_FAILURE() << "read";
+            } catch (const CorruptedVaultDataException& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Pattern matching error"));
+            }
         }
     }
 }

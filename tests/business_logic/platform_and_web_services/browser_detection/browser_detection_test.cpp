@@ -58,10 +58,10 @@ struct Machine {
 
 TEST(LinuxBrowserDetectionTest, FindsNoneOneOrSeveralBrowsersInCatalogueOrder) {
     Machine machine;
-    EXPECT_THAT(runTask(machine.launcher().installedBrowsers()), IsEmpty());
+    EXPECT_THAT(runTask(machine.launcher().getInstalledBrowsers()), IsEmpty());
 
     machine.program(machine.localBin, QStringLiteral("firefox"));
-    EXPECT_THAT(runTask(machine.launcher().installedBrowsers()), ElementsAre(BrowserApp::firefox));
+    EXPECT_THAT(runTask(machine.launcher().getInstalledBrowsers()), ElementsAre(BrowserApp::firefox));
 
     // Chromium stands for Chrome; a file without the execute bit is no program; an entry whose
     // program is on PATH counts, a hidden one does not.
@@ -74,7 +74,7 @@ TEST(LinuxBrowserDetectionTest, FindsNoneOneOrSeveralBrowsersInCatalogueOrder) {
     machine.program(machine.bin, QStringLiteral("msedge-wrapper"));
     machine.desktopEntry(QStringLiteral("microsoft-edge"),
                          "[Desktop Entry]\nType=Application\nExec=msedge-wrapper %U\nHidden=true\n");
-    EXPECT_THAT(runTask(machine.launcher().installedBrowsers()),
+    EXPECT_THAT(runTask(machine.launcher().getInstalledBrowsers()),
                 ElementsAre(BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::brave));
 }
 
@@ -83,21 +83,21 @@ TEST(LinuxBrowserDetectionTest, OpensTheBrowserWithTheAddressAsOneArgument) {
     machine.program(machine.bin, QStringLiteral("firefox"));
     auto launcher = machine.launcher();
     const QString address = QStringLiteral("https://app.test/browser-channel-setup?port=1&sessionId=a;b&key=$(x)");
-    runTask(launcher.open(BrowserApp::firefox, address));
+    runTask(launcher.desktopOpenOrThrow(BrowserApp::firefox, address));
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].first, QDir(machine.bin).filePath(QStringLiteral("firefox")));
     EXPECT_EQ(machine.started[0].second, QStringList{address});
 
     // Not installed, or refused by the system: a typed failure that names only the browser.
     try {
-        runTask(launcher.open(BrowserApp::opera, address));
+        runTask(launcher.desktopOpenOrThrow(BrowserApp::opera, address));
         ADD_FAILURE() << "opened a browser that is not there";
     } catch (const CannotOpenBrowser& e) {
         EXPECT_EQ(e.browserName, QStringLiteral("Opera"));
         EXPECT_FALSE(e.toString().contains(address));
     }
     LinuxBrowserLauncher refusing({{machine.bin}, {}, [](const QString&, const QStringList&) { return false; }});
-    EXPECT_THROW(runTask(refusing.open(BrowserApp::firefox, address)), CannotOpenBrowser);
+    EXPECT_THROW(runTask(refusing.desktopOpenOrThrow(BrowserApp::firefox, address)), CannotOpenBrowser);
 }
 
 TEST(LinuxBrowserDetectionTest, ReadsTheProgramOfADesktopEntry) {

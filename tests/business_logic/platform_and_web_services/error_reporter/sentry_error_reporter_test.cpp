@@ -230,10 +230,12 @@ TEST_F(SentryErrorReporterTest, ServerBodiesLeaveOnlyAsTheirShape) {
 }
 
 // Whoever wrote the text, an address in a breadcrumb, a local line or a sent failure loses
-// its user-info (a password) and its query (tokens, codes).
+// its user-info (a password) and its query (tokens, codes). A line written straight to the local
+// log is that line alone: no "Log: " in front of it.
 TEST_F(SentryErrorReporterTest, AddressesLoseUserInfoAndQueryEverywhere) {
     start();
     reporter->addLog(QStringLiteral("GET https://me:s3cret@site.example/p?code=c0de42 -> 401"));
+    reporter->writeLocalLog(QStringLiteral("GET https://me:s3cret@site.example/q?code=c0de42 -> error boom"));
     report(std::make_exception_ptr(std::runtime_error("fetch https://me:s3cret@kelvaro.test/x?token=t0ken failed")));
     report(std::make_exception_ptr(ServerInternalErrorException(500, "{}", "https://kelvaro.test/y?token=t0ken")));
 
@@ -243,7 +245,8 @@ TEST_F(SentryErrorReporterTest, AddressesLoseUserInfoAndQueryEverywhere) {
     for (const QString& t : texts) {
         EXPECT_FALSE(t.contains("s3cret") || t.contains("t0ken") || t.contains("c0de42")) << t.toStdString();
     }
-    EXPECT_EQ(lines.front(), "Log: GET https://site.example/p -> 401");
+    EXPECT_EQ(lines.mid(0, 2),
+              (QStringList{"Log: GET https://site.example/p -> 401", "GET https://site.example/q -> error boom"}));
     const Envelope last = parseEnvelope(server.received.back().body);
     EXPECT_EQ(text(last.event.at("exception").at("values").at(0).at("value")),
               "ServerInternalErrorException: https://kelvaro.test/y returned 500, JSON object without keys");

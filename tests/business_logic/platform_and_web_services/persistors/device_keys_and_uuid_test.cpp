@@ -1,4 +1,3 @@
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 #include "business_logic/platform_and_web_services/files/run_checked.h"
 #include "business_logic/platform_and_web_services/persistors/device_uuid_persistor.h"
@@ -8,6 +7,7 @@
 #include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
 #include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "foundation/json_io.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,18 +67,20 @@ TEST_F(ProtectedFilesTest, QuickModeCacheIsProtectedAndOlderPlainObjectsAreRead)
     BrowserExtensionUnsafeConfigPersistor persistor(storage, protector);
     EXPECT_FALSE(runChecked(persistor.getCache()));
 
-    place("v6-settings.json",
-          R"({"BROWSER_EXTENSION_QUICK_MODE_CACHE":{"port":7001,"authorizedSessions":[{"key":"c2Vzc2lvbktleQ=="}]}})");
+    place("v6-settings.json", R"({"BROWSER_EXTENSION_QUICK_MODE_CACHE":{"port":7001,"authorizedSessions":[)"
+                              R"({"sessionId":"s1","secretKeyBase64":"c2Vzc2lvbktleQ==","browser":"firefox"}]}})");
     auto earlier = std::make_shared<SimpleStorage>(files, nullptr);
     BrowserExtensionUnsafeConfigPersistor upgraded(earlier, protector);
     const auto cache = runChecked(upgraded.getCache());
     ASSERT_TRUE(cache);
-    EXPECT_EQ(cache->at("port").as_int64(), 7001);
+    EXPECT_EQ(cache->port, 7001);
+    ASSERT_EQ(cache->authorizedSessions.size(), 1u);
+    EXPECT_EQ(cache->authorizedSessions.front().secretKeyBase64, "c2Vzc2lvbktleQ==");
 
-    runChecked(upgraded.setCache(*cache));
+    runChecked(upgraded.setCache(cache->port, cache->authorizedSessions));
     EXPECT_FALSE(content("v6-settings.json")->contains("c2Vzc2lvbktleQ"));
     EXPECT_TRUE(content("v6-settings.json")->contains("kelvaroProtected1:"));
-    EXPECT_EQ(json::write(*runChecked(upgraded.getCache())), json::write(*cache));
+    EXPECT_EQ(runChecked(upgraded.getCache()), cache);
 
     runChecked(upgraded.removeCache());
     EXPECT_FALSE(runChecked(upgraded.getCache()));

@@ -122,16 +122,25 @@ TEST_F(SimpleStorageTest, ValidJsonThatIsNoObjectIsADamagedFile) {
     }
 }
 
-TEST_F(SimpleStorageTest, DamagedTailIsRepairedKeptAsideAndLoggedWithoutContent) {
+// The user is told as for a file that cannot be read: what the text still held is kept, the rest
+// is back to its defaults, and the text itself is kept aside.
+TEST_F(SimpleStorageTest, DamagedTailIsRepairedKeptAsideToldAndLoggedWithoutContent) {
     const QByteArray damaged = R"({"VAULT_1_HAS_PASSWORD":true,"APP_RATING":{"who":"alice@example.com"}}})";
     place("v6-settings.json", damaged);
+    std::vector<SettingsProblem> heard;
+    storage->setProblemListener([&](const SettingsProblem& p) { heard.push_back(p); });
     EXPECT_TRUE(runChecked(HasPasswordPersistor(storage).hasPassword(1)));
     EXPECT_EQ(content("v6-settings.json.unreadable-1"), damaged);
     EXPECT_EQ(permissions("v6-settings.json.unreadable-1"), kOwnerOnly);
-    EXPECT_EQ(logFile(), QStringLiteral("null - 10:00:00.000 - Settings file bad format exception : text of %1 bytes "
-                                        "kept in v6-settings.json.unreadable-1\n")
-                             .arg(damaged.size())
-                             .toUtf8());
+    const SettingsProblem told{
+        SettingsProblem::Kind::damagedFile, FileProblem::other, {}, "v6-settings.json.unreadable-1"};
+    EXPECT_EQ(heard, std::vector{told});
+    EXPECT_EQ(storage->problems(), std::vector{told});
+    EXPECT_EQ(logFile(),
+              QStringLiteral("null - 10:00:00.000 - Settings file bad format exception : invalid JSON: extra "
+                             "data; its text (%1 bytes) is kept in v6-settings.json.unreadable-1\n")
+                  .arg(damaged.size())
+                  .toUtf8());
     EXPECT_FALSE(logFile().contains("alice"));
     EXPECT_EQ(content("v6-settings.json"), damaged);  // repaired on disk only by the next change
 
@@ -179,7 +188,7 @@ TEST_F(SimpleStorageTest, AValueOfTheWrongTypeReadsAsMissingAndIsReportedOnce) {
     EXPECT_EQ(heard.size(), std::size(cases));
     EXPECT_EQ(storage->problems().size(), std::size(cases));
     EXPECT_EQ(storage->problems().front(),
-              (SettingsProblem{SettingsProblem::Kind::wrongType, FileProblem::other, "VAULT_1_HAS_PASSWORD"}));
+              (SettingsProblem{SettingsProblem::Kind::wrongType, FileProblem::other, "VAULT_1_HAS_PASSWORD", {}}));
     EXPECT_FALSE(logFile().contains("yes"));
     EXPECT_EQ(settingsFile(), stored);
     // The right type written over it is read back.
@@ -232,7 +241,7 @@ TEST_F(SimpleStorageTest, AnUnreadableFileGivesTheDefaultsAndIsSetAsideByTheNext
 
         EXPECT_FALSE(runChecked(HasPasswordPersistor(fresh).hasPassword(1)));
         EXPECT_TRUE(runChecked(SecureClipboardPrefPersistor(fresh).isSecureClipboardActivated(1)));
-        const std::vector<SettingsProblem> once = {{SettingsProblem::Kind::unreadableFile, c.problem, {}}};
+        const std::vector<SettingsProblem> once = {{SettingsProblem::Kind::unreadableFile, c.problem, {}, {}}};
         EXPECT_EQ(heard, once);
         EXPECT_EQ(QFileInfo(file).isSymLink(), before.isSymLink());
         EXPECT_EQ(QFileInfo(file).size(), before.size());

@@ -286,26 +286,41 @@ TEST_F(SocketServerSetupTest, OneDerivationAtATimeAndAFewAttemptsAMinute) {
     EXPECT_TRUE(frame->contains("protectedChannelSecret"));
 }
 
-TEST_F(SocketServerSetupTest, SetUpFramesOfAKeyedSessionAreIncorrectAndTheKeyStays) {
-    const auto session = quickSession();
-    server->setSessionIdBeingSetup(session.sessionId);
+TEST_F(SocketServerSetupTest, SetUpFramesOfAKeyedSessionAreRefusedAndTheKeyStays) {
+    auto extension = connect(QLatin1Char('/') + setup.sessionId);
+    const auto session = runSafeSetup(*extension, setup.sessionId, setup.code);
+    ASSERT_TRUE(session);
+    const int step2Calls = setup.step2Calls;
+    // Step 1 again is a fault; step 2 again, even a proof under the right secret, is cancelled.
     const auto pair = KelvaroCryptographyV2::generateEncryptionKeyPair();
-    for (int step = 1; step <= 2; ++step) {
-        auto client = connect(QLatin1Char('/') + session.sessionId);
-        if (step == 1)
-            client->sendSetupStep1(session.sessionId, pair.publicKey);
+    const struct {
+        int step;
+        boost::json::object reply;
+        int closeCode;
+        const char* closeReason;
+    } cases[] = {
+        {1, {{"error", kIncorrect.toStdString()}, {"willClose", true}}, 4012, "otherProtocolError"},
+        {2, {{"error", "cancelled"}, {"willClose", true}}, 4011, "checkExtensionPrivateKeyAndGetChannelKey error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        auto client = connect(QLatin1Char('/') + setup.sessionId);
+        if (c.step == 1)
+            client->sendSetupStep1(setup.sessionId, pair.publicKey);
         else
-            client->sendSetupStep2(session.sessionId, QStringLiteral("formatK002-AAAA-AAAA"));
+            client->sendSetupStep2(setup.sessionId, crypto->encryptWithSecretKey(
+                                                        pair.privateKey, BytesView(SecretBytes::copyOf(session->key))));
         const auto refused = client->nextFrame();
         ASSERT_TRUE(refused);
-        EXPECT_EQ(text(*refused, "error"), kIncorrect);
-        EXPECT_TRUE(willClose(*refused));
+        EXPECT_EQ(*refused, c.reply);
         EXPECT_TRUE(closedAfterOneSecond(*client));
-        EXPECT_EQ(client->closeCode(), 4012);
-        EXPECT_EQ(client->closeReason(), QStringLiteral("otherProtocolError"));
+        EXPECT_EQ(client->closeCode(), c.closeCode);
+        EXPECT_EQ(client->closeReason(), QString::fromLatin1(c.closeReason));
     }
-    EXPECT_EQ(server->sessionKeyBase64(session.sessionId), base64Encode(session.key));
-    EXPECT_EQ(setup.step1Calls + setup.step2Calls, 0);
+    EXPECT_EQ(setup.step2Calls, step2Calls);
+    EXPECT_EQ(server->sessionKeyBase64(setup.sessionId), base64Encode(session->key));
+    EXPECT_TRUE(extension->isOpen());
+    EXPECT_TRUE(extension->ask(*session, {{"request", "ping"}}));
 }
 
 TEST_F(SocketServerTest, SetUpFramesBeforeAnySetUpWasStartedAreIncorrect) {
@@ -639,7 +654,37 @@ TEST_F(SocketServerTest, ASecondConnectionWithOnlyTheSessionIdCannotCutTheSessio
     EXPECT_TRUE(client->ask(session, {{"request", "ping"}}));
 }
 
-TEST_F(SocketServerTest, AConnectionProvenByTheKeyReplacesTheSessionsEarlierOne) {
+TEST_F(SocketServerTest, TwoConnectionsHoldingTheKeyEndTheSession) {
+    const auto session = quickSession();
+    auto first = connect();
+    ASSERT_TRUE(first->ask(session, {{"request", "ping"}}));
+
+    auto second = connect();
+    second->sendRequest(session, 1, {{"request", "ping"}});
+    const auto refused = second->nextFrame();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(*refused, (boost::json::object{{"error", kIncorrect.toStdString()}, {"willClose", true}}));
+    ASSERT_TRUE(first->waitClosed());
+    EXPECT_EQ(first->closeCode(), 4002);
+    EXPECT_EQ(first->closeReason(), QStringLiteral("revoked"));
+    EXPECT_TRUE(closedAfterOneSecond(*second));
+    EXPECT_EQ(second->closeCode(), 4012);
+    ASSERT_FALSE(reporter->reports.empty());
+    EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("SocketServer._secureProtocolWrapper"));
+    EXPECT_EQ(reporter->reports.back().text,
+              QStringLiteral("Another connection is already opened for this session. This could be a hack attempt. "
+                             "Previous session has been closed for security."));
+
+    // The key is gone: the session must be set up again.
+    EXPECT_FALSE(server->hasSessionKey(session.sessionId));
+    auto later = connect();
+    later->sendRequest(session, 2, {{"request", "ping"}});
+    const auto unauthorized = later->nextFrame();
+    ASSERT_TRUE(unauthorized);
+    EXPECT_EQ(*unauthorized, (boost::json::object{{"error", "unauthorized"}, {"willClose", true}}));
+}
+
+TEST_F(SocketServerTest, AfterItsConnectionClosesTheSessionComesBackWithItsKey) {
     std::vector<QString> newChannels;
     server->setOnNewSessionChannel([&](QString id) { newChannels.push_back(id); });
     const auto session = quickSession();
@@ -647,21 +692,14 @@ TEST_F(SocketServerTest, AConnectionProvenByTheKeyReplacesTheSessionsEarlierOne)
     ASSERT_TRUE(first->ask(session, {{"request", "ping"}}));
     EXPECT_EQ(newChannels, std::vector<QString>{session.sessionId});
 
-    auto second = connect();
-    ASSERT_TRUE(second->ask(session, {{"request", "ping"}}));
-    ASSERT_TRUE(first->waitClosed());
-    EXPECT_EQ(first->closeCode(), 4002);
-    EXPECT_EQ(first->closeReason(), QStringLiteral("revoked"));
+    first->close();
+    ASSERT_TRUE(spinFor([&] { return server->connectedSessionIds().empty(); }));
     EXPECT_TRUE(server->hasSessionKey(session.sessionId));
+    auto second = connect();
+    EXPECT_TRUE(second->ask(session, {{"request", "ping"}}));
+    EXPECT_EQ(newChannels, (std::vector<QString>{session.sessionId, session.sessionId}));
     broadcastRefreshVaultsInBrowserExtensions(*server);
     EXPECT_TRUE(second->nextFrame());
-
-    // After its connection closes, the session comes back on a new one with its kept key.
-    second->close();
-    ASSERT_TRUE(spinFor([&] { return server->connectedSessionIds().empty(); }));
-    auto third = connect();
-    EXPECT_TRUE(third->ask(session, {{"request", "ping"}}));
-    EXPECT_EQ(newChannels, (std::vector<QString>{session.sessionId, session.sessionId}));
 }
 
 TEST_F(SocketServerTest, TheKeyLengthChoosesTheCipherOfRequestsRepliesAndPushes) {

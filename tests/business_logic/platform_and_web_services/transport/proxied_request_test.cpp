@@ -1,6 +1,7 @@
 // The transport against a scripted companion: the request maps it sends, how it reads the
 // answers, and what it logs and reports.
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
+#include "business_logic/platform_and_web_services/transport/request_outcomes.h"
 #include "business_logic/platform_and_web_services/error_reporter/sentry_error_reporter.h"
 #include "foundation/exceptions/exceptions.h"
 #include "kelvaro_core_platform_interface/companion_errors.h"
@@ -27,27 +28,21 @@ ChannelMap httpAnswer(int status, const QString& body = {}) {
 
 class ProxiedRequestTest : public ::testing::Test {
 protected:
-    ProxiedRequestTest() {
-        MethodChannelKelvaroCore::registerWith(native.messenger());
-    }
-    ~ProxiedRequestTest() override {
-        KelvaroCorePlatform::setInstance(nullptr);
-    }
+    ProxiedRequestTest() { MethodChannelKelvaroCore::registerWith(native.messenger()); }
+    ~ProxiedRequestTest() override { KelvaroCorePlatform::setInstance(nullptr); }
 
     // The requests, with their lines into this test's local log.
     QCoro::Task<KelvaroApiResponse> postForJSON(QUrl url, boost::json::object body) {
-        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter, writer());
+        return ProxiedRequest::postForJSON(std::move(url), std::move(body), reporter.reporter);
     }
     QCoro::Task<KelvaroApiResponse> getForJSON(QUrl url) {
-        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter, writer());
-    }
-    ProxiedRequest::LocalLogWriter writer() {
-        return [this](const QString& line) { localLog.append(line); };
+        return ProxiedRequest::getForJSON(std::move(url), reporter.reporter);
     }
 
     FakeChannel native;
     testing::ScopedRecordingReporter reporter;
-    QStringList localLog;
+    // The lines the transport wrote to the local log of the device.
+    QStringList& localLog = reporter.reporter->localLines;
 };
 
 TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
@@ -61,8 +56,8 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
     const std::vector<Case> cases{
         {"POST with a query",
          [this] {
-             runTaskRethrowing(postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"),
-                                                           {{"appVersion", "6.0.0"}}));
+             runTaskRethrowing(
+                 postForJSON(QUrl("https://api.example.org/v1/get-x?a=1&b=%C3%A9"), {{"appVersion", "6.0.0"}}));
          },
          {{"host", "api.example.org"},
           {"scheme", "https"},
@@ -76,10 +71,7 @@ TEST_F(ProxiedRequestTest, EachOperationDescribesItsRequest) {
           {"headers", json},
           {"responseHeadersToFetch", ChannelList{}}}},
         {"GET on its own port",
-         [this] {
-             runTaskRethrowing(
-                 getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1")));
-         },
+         [this] { runTaskRethrowing(getForJSON(QUrl("http://partner.example:8080/button-config?buttonId=b1"))); },
          {{"host", "partner.example"},
           {"scheme", "http"},
           {"path", "/button-config?buttonId=b1"},
@@ -173,6 +165,42 @@ TEST_F(ProxiedRequestTest, NoHttpAnswerIsATransportFailureWithItsLine) {
                                         "GET request to https://api.example.org/v1/sync threw Host "
                                         "api.example.org not found"});
         EXPECT_TRUE(reporter->reports.empty());
+    }
+}
+
+// What the connectivity is judged from where the platform cannot tell: any status, even a
+// broken server's, is an answer; only a request the network did not carry is none. The origin
+// holds no path, query or credentials.
+TEST_F(ProxiedRequestTest, EachJsonRequestTellsWhetherTheNetworkAnsweredIt) {
+    std::vector<RequestOutcome> heard;
+    const auto listening = RequestOutcomes::instance().listen([&](const RequestOutcome& o) { heard.push_back(o); });
+    const struct {
+        const char* name;
+        ChannelValue answer;
+        std::optional<bool> answered;  // none: nothing told
+    } cases[] = {
+        {"ok", httpAnswer(200, "{}"), true},
+        {"refused by the server", httpAnswer(403, "{}"), true},
+        {"broken server", httpAnswer(503, "down"), true},
+        {"connection refused", ChannelMap{{"success", false}, {"error", "Connection refused"}}, false},
+        {"time-out", ChannelMap{{"success", false}, {"error", "The request timed out after 30 seconds"}}, false},
+        {"the companion answered nothing", ChannelValue(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        native.answer(kMethod, c.answer);
+        try {
+            runTaskRethrowing(postForJSON(QUrl("https://me:pw@api.example.org:8443/v1/sync?since=4"), {}));
+        } catch (...) {
+        }
+        if (!c.answered) {
+            EXPECT_TRUE(heard.empty());
+            continue;
+        }
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].answered, *c.answered);
+        EXPECT_EQ(heard[0].origin, QUrl("https://api.example.org:8443"));
     }
 }
 

@@ -76,7 +76,7 @@ TEST(CryptoGoldenVectors, ChallengeResponseEqualsFieldSixForItsFormatOnly) {
         SCOPED_TRACE(field(v, "name").toStdString());
         const QStringList fields = field(v, "text").split(u'-');
         ASSERT_EQ(fields.size(), 9);
-        const auto format = passwordEncryptedDataFormatFromString(fields[0]);
+        const auto format = XPasswordEncryptedDataFormat::fromString(fields[0]);
         const auto other = format == PasswordEncryptedDataFormat::p003 ? PasswordEncryptedDataFormat::deprecatedP002
                                                                        : PasswordEncryptedDataFormat::p003;
         auto respond = [&](PasswordEncryptedDataFormat f) {

@@ -213,10 +213,10 @@ TEST(CryptoPasswordFormat, ChallengeResponseRefusesOutsideLimitsAndReportsNothin
 }
 
 TEST(CryptoPasswordFormat, DataFormatFromText) {
-    EXPECT_EQ(passwordEncryptedDataFormatFromString("formatP002"), PasswordEncryptedDataFormat::deprecatedP002);
-    EXPECT_EQ(passwordEncryptedDataFormatFromString("formatP003-argon2id13"), PasswordEncryptedDataFormat::p003);
+    EXPECT_EQ(XPasswordEncryptedDataFormat::fromString("formatP002"), PasswordEncryptedDataFormat::deprecatedP002);
+    EXPECT_EQ(XPasswordEncryptedDataFormat::fromString("formatP003-argon2id13"), PasswordEncryptedDataFormat::p003);
     try {
-        passwordEncryptedDataFormatFromString("formatK002");
+        XPasswordEncryptedDataFormat::fromString("formatK002");
         FAIL() << "expected a failure";
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "Unknown format in XPasswordEncryptionDataFormat.fromString");

@@ -190,10 +190,9 @@ struct EmergencyFixture {
             // An explicit copy: GCC 12 moves from a member named in co_return.
             co_return EmergencyMessageWithCheckInterval(answer);
         };
-        stories = std::make_unique<EmergencyMessageStories>(
-            EmergencyMessageStories::Dependencies{EmergencyMessageStories::reportingFetcher(serverCall, reporter),
-                                                  timers, clock, QStringLiteral("7.4.1"), &banner, reporter,
-                                                  std::make_shared<DeviceIndicators>()});
+        stories = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
+            EmergencyMessageStories::httpEmergencyMessageFetcher(serverCall, reporter), timers, clock,
+            QStringLiteral("7.4.1"), &banner, reporter, std::make_shared<DeviceIndicators>()});
     }
     void tick(std::chrono::minutes minutes) {
         timers->advance(minutes);
@@ -602,14 +601,13 @@ TEST(AppStoriesOverHttp, AnUpdateAnnouncedAndAMessageShownThenWithdrawn) {
 
     Observable<EmergencyMessageBannerState> banner;
     auto emergency = std::make_unique<EmergencyMessageStories>(EmergencyMessageStories::Dependencies{
-        EmergencyMessageStories::reportingFetcher(
+        EmergencyMessageStories::httpEmergencyMessageFetcher(
             [api]() -> QCoro::Task<EmergencyMessageWithCheckInterval> {
                 auto call = api->getEmergencyMessage();
                 co_return EmergencyMessageWithCheckInterval::fromDTO(co_await std::move(call));
             },
             device.env->reporter),
-        update.timers, update.clock, QStringLiteral("6.0.0"), &banner, device.env->reporter,
-        device.env->indicators});
+        update.timers, update.clock, QStringLiteral("6.0.0"), &banner, device.env->reporter, device.env->indicators});
     ASSERT_EQ(server.postHook("personal/set-emergency-message",
                               R"({"emergencyMessage":{"en":"Incident in progress","fr":"Incident en cours",)"
                               R"("link":"https://status.kelvaro.test"},"checkFrequencyMinutes":15})"),

@@ -295,8 +295,8 @@ TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothi
     AutolockTimerEffect effect(
         device.env, [this] { ++locks; }, visible);
 
-    const QString id = vault->elements().nextElementID();
-    vault->elements().addEvent(accountCreation(id, QStringLiteral("kept")));
+    const QString id = vault->events().nextElementID();
+    vault->events().addEvent(accountCreation(id, QStringLiteral("kept")));
     auto& transport = network.transport;
     transport.clearExchanges();
     transport.delay("update-perso-vault-events", seconds(60));

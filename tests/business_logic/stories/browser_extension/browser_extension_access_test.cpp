@@ -1,6 +1,8 @@
 // What an extension may do with an account of a pro shared folder, by the user's level in it:
-// a blind member neither sees nor changes secrets, a reader sees them, an editor also changes the
-// account. The levels are the ones the shared vault itself gives, whatever vault the screens show.
+// every level has the login, password, code and authenticated address filled in; a blind member
+// neither copies the password nor changes the account, a reader copies it, an editor also changes
+// the account. The levels are the ones the shared vault itself gives, whatever vault the screens
+// show.
 #include "../pro_vault/pro_shared_vault_test_support.h"
 
 #include "business_logic/business_to_ui_model/lists/account_strength_cache.h"
@@ -51,12 +53,12 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
     const std::int64_t bobId = recipientIdOf(*a, sv, kBob);
 
     int copies = 0;
-    BrowserExtensionUiPorts ports{[](std::int64_t) -> QCoro::Task<bool> { co_return true; },
-                                  [](std::int64_t) { return done(); },
-                                  [&copies](QString) {
-                                      ++copies;
-                                      return done();
-                                  }};
+    BrowserUIEvents ports{[](std::int64_t) -> QCoro::Task<bool> { co_return true; },
+                          [](std::int64_t) { return done(); },
+                          [&copies](QString) {
+                              ++copies;
+                              return done();
+                          }};
     auto strengths = std::make_shared<AccountStrengthCache>(
         bobPc.device.env->reporter, AccountStrengthCache::EntropicFunction{},
         [](std::function<AccountStrengthCache::BatchResults()> work,
@@ -102,18 +104,17 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
         EXPECT_EQ(item.at("hasTotp"), true);
 
         const auto credentials = ask(*handler, request("getAccountCredentials"));
-        if (level.seesSecrets) {
-            EXPECT_EQ(credentials.at("password"), "Team-pw-2026!x");
-        } else {
-            EXPECT_EQ(credentials, contractError);
-        }
+        ASSERT_TRUE(credentials.contains("password")) << json::writeQString(credentials).toStdString();
+        EXPECT_EQ(credentials.at("password"), "Team-pw-2026!x");
+        EXPECT_EQ(credentials.at("login"), "team@corp.test");
+        EXPECT_TRUE(ask(*handler, request("getAccountTotp")).contains("totp"));
+        const auto basic = ask(*handler, request("getHttpBasicAuthenticatedUrl", {{"url", "https://team.example"}}));
+        ASSERT_TRUE(basic.contains("authenticatedUrl"));
+        EXPECT_TRUE(json::toQString(basic.at("authenticatedUrl").as_string())
+                        .startsWith(QStringLiteral("https://team%40corp.test:Team-pw-2026!x@team.example")));
         const int copiesBefore = copies;
         EXPECT_EQ(ask(*handler, request("copyPassword")) == contractError, !level.seesSecrets);
         EXPECT_EQ(copies, copiesBefore + (level.seesSecrets ? 1 : 0));
-        EXPECT_EQ(ask(*handler, request("getAccountTotp")).contains("totp"), level.seesSecrets);
-        EXPECT_EQ(ask(*handler, request("getHttpBasicAuthenticatedUrl", {{"url", "https://team.example"}}))
-                      .contains("authenticatedUrl"),
-                  level.seesSecrets);
 
         const QString login = QStringLiteral("login-as-") + toName(level.level);
         const auto update = ask(*handler, request("updateAccountInVault", {{"newLogin", login.toStdString()}}));

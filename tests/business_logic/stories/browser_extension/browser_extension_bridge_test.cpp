@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/socket_server/socket_server.h"
 #include "business_logic/stories/auth/unlock_callbacks.h"
 #include "business_logic/stories/browser_extension/browser_extension_request_handler.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "business_logic/stories/otp/totp_stories.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/extension_test_client.h"
@@ -46,7 +47,7 @@ struct ScreenPorts {
     std::optional<bool> unlockOutcome = true;
     std::shared_ptr<TimerFactory> timers;
 
-    BrowserExtensionUiPorts ports() {
+    BrowserUIEvents ports() {
         return {[this](std::int64_t vaultIndex) { return unlock(this, vaultIndex); },
                 [this](std::int64_t vaultIndex) { return lock(this, vaultIndex); },
                 [this](QString password) { return copy(this, password); }};
@@ -328,32 +329,76 @@ TEST_F(BrowserExtensionBridgeTest, AccountsAreCreatedOnceAndEditedInTheUnlockedV
               (boost::json::object{{"success", false}}));
 }
 
+// A value the synchronisation cannot carry is refused before anything is queued: otherwise it
+// would hold back every later change of the vault.
+TEST_F(BrowserExtensionBridgeTest, ValuesLongerThanAnElementMayHoldAreRefused) {
+    const std::int64_t vaultId = vault->publicDescription().index;
+    const std::string tooLong(std::size_t(kMaxElementValueLength) + 1, 'a');
+    const std::string zetaId = accountId(QStringLiteral("Zeta")).toStdString();
+    const boost::json::object cases[] = {
+        {{"request", "createAccountInVault"},
+         {"vaultId", vaultId},
+         {"url", "https://long.example"},
+         {"password", tooLong}},
+        {{"request", "createAccountInVault"},
+         {"vaultId", vaultId},
+         {"url", "https://long.example"},
+         {"login", tooLong}},
+        {{"request", "updateAccountInVault"}, {"vaultId", vaultId}, {"accountId", zetaId}, {"newPassword", tooLong}},
+        {{"request", "updateAccountInVault"}, {"vaultId", vaultId}, {"accountId", zetaId}, {"newLogin", tooLong}},
+        {{"request", "addUrlToAccount"},
+         {"vaultId", vaultId},
+         {"accountId", zetaId},
+         {"url", "https://long.example/" + tooLong + "?q=1"}},
+    };
+    const auto before = vault->unlockedState();
+    for (const auto& request : cases) {
+        EXPECT_EQ(program.ask(request), kContractError) << json::write(request).substr(0, 80);
+        EXPECT_TRUE(reportedContractError());
+    }
+    EXPECT_EQ(vault->unlockedState()->internetAccounts.size(), before->internetAccounts.size());
+    const auto zeta = program.account(vault, QStringLiteral("Zeta"));
+    EXPECT_EQ(zeta->login, QStringLiteral("zed@mail.test"));
+    EXPECT_EQ(zeta->password, QStringLiteral("password"));
+    EXPECT_EQ(zeta->urls, QStringList{"https://zeta.example/login"});
+
+    // At the limit itself the value is taken.
+    EXPECT_EQ(program.ask({{"request", "createAccountInVault"},
+                           {"vaultId", vaultId},
+                           {"url", "https://long.example"},
+                           {"login", tooLong.substr(1)}}),
+              (boost::json::object{{"success", true}}));
+    const auto created = program.account(vault, QStringLiteral("long.example"));
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->login.size(), kMaxElementValueLength);
+}
+
 TEST_F(BrowserExtensionBridgeTest, UnlockAndLockGoThroughTheScreensAndRefreshTheExtension) {
     const std::int64_t index = locked->publicDescription().index;
     program.client->pushes.clear();
     EXPECT_EQ(program.ask({{"request", "unlockVault"}, {"vaultId", index}}), boost::json::object{});
     EXPECT_EQ(program.screens.unlockRequests, std::vector<std::int64_t>{index});
-    EXPECT_FALSE(program.device.env->unlockInProgress);
+    EXPECT_FALSE(program.device.env->vaultUnlockInProgress);
     EXPECT_THAT(program.client->pushes, ::testing::Contains(boost::json::object{{"msgFromApp", "forceRefresh"}}));
 
     // The user gives up: the extension is told so instead of waiting for ever.
     program.screens.unlockOutcome = false;
     EXPECT_EQ(program.ask({{"request", "unlockVault"}, {"vaultId", index}}),
               (boost::json::object{{"error", "cancelled"}}));
-    EXPECT_FALSE(program.device.env->unlockInProgress);
+    EXPECT_FALSE(program.device.env->vaultUnlockInProgress);
 
     // While an unlock waits for the user, a second one is answered at once and opens nothing.
     program.screens.unlockOutcome.reset();
     program.client->sendRequest(program.session, 1, {{"request", "unlockVault"}, {"vaultId", index}});
     ASSERT_TRUE(spinFor([&] { return program.screens.unlockRequests.size() == 3; }));
-    EXPECT_TRUE(program.device.env->unlockInProgress);
+    EXPECT_TRUE(program.device.env->vaultUnlockInProgress);
     EXPECT_EQ(program.ask({{"request", "unlockVault"}, {"vaultId", index}}), boost::json::object{});
     EXPECT_EQ(program.screens.unlockRequests.size(), 3u);
     program.device.timers->advance(60s);
     const auto first = program.client->nextReply(program.session);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->at("requestId"), 1);
-    EXPECT_FALSE(program.device.env->unlockInProgress);
+    EXPECT_FALSE(program.device.env->vaultUnlockInProgress);
 
     const int refreshes = program.refreshes;
     EXPECT_EQ(program.ask({{"request", "lockVault"}, {"vaultId", index}}), boost::json::object{});

@@ -87,9 +87,7 @@ struct Bridge {
         return address;
     }
 
-    std::optional<BrowserExtensionQuickModeCache> cached() {
-        return runTask(cache->getCacheRecord<BrowserExtensionQuickModeCache>());
-    }
+    std::optional<BrowserExtensionQuickModeCache> cached() { return runTask(cache->getCache()); }
 
     SimulatedDevice& device;
     std::shared_ptr<RecordingBrowserLauncher> launcher = std::make_shared<RecordingBrowserLauncher>();
@@ -146,7 +144,8 @@ TEST(BrowserSetupAddressTest, IsBuiltOnTheWebApplicationHostWithTheQueryInOrder)
 
 TEST_F(BrowserExtensionSetupTest, SafeSetupWithTheShownCodeAuthorisesTheBrowserAndWritesNothing) {
     std::vector<BrowserSetupSteps> steps;
-    auto watch = bridge->stories->setupCurrentStep.subscribe([&](BrowserSetupSteps step) { steps.push_back(step); });
+    auto watch =
+        bridge->stories->setupCurrentStepNotifier.subscribe([&](BrowserSetupSteps step) { steps.push_back(step); });
     const QString code = bridge->startSafeSetup(BrowserApp::firefox);
     EXPECT_THAT(code.toStdString(), ::testing::MatchesRegex("[0-9]{6}"));
 
@@ -166,7 +165,7 @@ TEST_F(BrowserExtensionSetupTest, SafeSetupWithTheShownCodeAuthorisesTheBrowserA
     EXPECT_TRUE(answers(client, *session));
 
     EXPECT_EQ(bridge->successes, 1);
-    EXPECT_EQ(bridge->stories->browserChannelSessions.value(),
+    EXPECT_EQ(bridge->stories->browserChannelSessionsNotifier.value(),
               (BrowserChannelSessions{{BrowserApp::firefox, sessionId}}));
     EXPECT_THAT(steps,
                 ElementsAre(BrowserSetupSteps::generatingSecrets, BrowserSetupSteps::waitingForUserReadiness,
@@ -174,7 +173,7 @@ TEST_F(BrowserExtensionSetupTest, SafeSetupWithTheShownCodeAuthorisesTheBrowserA
                             BrowserSetupSteps::waitingForAuthCodeOnExtension, BrowserSetupSteps::verifyingExtension,
                             BrowserSetupSteps::done));
     bridge->stories->browserSetupResetOnPageQuit();
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::notStarted);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::notStarted);
     // A safe session lives only in memory.
     runTask(bridge->stories->recomputeAndPersistOrDeleteUnsafeConfig());
     EXPECT_THAT(bridge->cached()->authorizedSessions, IsEmpty());
@@ -188,12 +187,12 @@ TEST_F(BrowserExtensionSetupTest, AWrongCodeIsAHackAttemptThatEndsTheSetUp) {
     ExtensionTestClient client(*bridge->server->port(), QLatin1Char('/') + sessionId);
     ASSERT_TRUE(client.open());
     EXPECT_FALSE(extensionSafeSetup(client, sessionId, wrong));
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::hackDetected);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::hackDetected);
     EXPECT_TRUE(logs.reporter->logs.contains(QStringLiteral("DANGER, HACK ATTEMPT: extension check failed!")));
     device.timers->advance(1s);  // a refused connection closes a second after the reply
     EXPECT_TRUE(client.waitClosed());
     EXPECT_EQ(client.closeCode(), 4011);
-    EXPECT_THAT(bridge->stories->browserChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
 
     // The right code no longer helps: the set-up is over, only a new one (new session, new code)
     // may start.
@@ -209,16 +208,16 @@ TEST_F(BrowserExtensionSetupTest, TheExtensionHasTenSecondsAfterStepOne) {
     ASSERT_TRUE(client.open());
     client.sendSetupStep1(sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
     ASSERT_TRUE(client.nextFrame());
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::waitingForAuthCodeOnExtension);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::waitingForAuthCodeOnExtension);
 
     device.timers->advance(9s);
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::waitingForAuthCodeOnExtension);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::waitingForAuthCodeOnExtension);
     device.timers->advance(1s);
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::timerExpired);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::timerExpired);
     EXPECT_TRUE(client.waitClosed());
     EXPECT_EQ(client.closeCode(), kCancelledCloseCode);
     EXPECT_EQ(client.closeReason(), QStringLiteral("cancelled"));
-    EXPECT_THAT(bridge->stories->browserChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
 }
 
 TEST_F(BrowserExtensionSetupTest, LeavingTheSetUpPageBeforeTheEndClosesThePendingConnection) {
@@ -233,7 +232,7 @@ TEST_F(BrowserExtensionSetupTest, LeavingTheSetUpPageBeforeTheEndClosesThePendin
     EXPECT_TRUE(client.waitClosed());
     EXPECT_EQ(client.closeCode(), kCancelledCloseCode);
     // The step stays until the next set-up.
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::waitingForAuthCodeOnExtension);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::waitingForAuthCodeOnExtension);
 }
 
 TEST_F(BrowserExtensionSetupTest, QuickSetupHandsTheKeyInTheAddressAndSurvivesARestart) {
@@ -243,7 +242,7 @@ TEST_F(BrowserExtensionSetupTest, QuickSetupHandsTheKeyInTheAddressAndSurvivesAR
     const auto key = base64Decode(query(address, QStringLiteral("key")));
     ASSERT_TRUE(key);
     EXPECT_EQ(key->size(), 32);
-    EXPECT_EQ(bridge->stories->browserChannelSessions.value(),
+    EXPECT_EQ(bridge->stories->browserChannelSessionsNotifier.value(),
               (BrowserChannelSessions{{BrowserApp::googlechrome, sessionId}}));
 
     // Written at once, protected: the key is nowhere in the settings file.
@@ -267,7 +266,7 @@ TEST_F(BrowserExtensionSetupTest, QuickSetupHandsTheKeyInTheAddressAndSurvivesAR
     const int port = *bridge->server->port();
     restart();
     EXPECT_EQ(*bridge->server->port(), port);
-    EXPECT_EQ(bridge->stories->browserChannelSessions.value(),
+    EXPECT_EQ(bridge->stories->browserChannelSessionsNotifier.value(),
               (BrowserChannelSessions{{BrowserApp::googlechrome, sessionId}}));
     ExtensionTestClient again(port, QStringLiteral("/"));
     ASSERT_TRUE(again.open());
@@ -280,7 +279,7 @@ TEST_F(BrowserExtensionSetupTest, AnUnlistedBrowserIsCachedOnlyOnceItsSessionSpe
     int connected = 0;
     const QString address = bridge->quickSetup(BrowserApp::unknown, [&] { ++connected; });
     const QString sessionId = query(address, QStringLiteral("sessionId"));
-    EXPECT_THAT(bridge->stories->unidentifiedChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->unidentifiedChannelSessionsNotifier.value(), IsEmpty());
     EXPECT_FALSE(bridge->cached());
 
     // Another session speaking first changes nothing.
@@ -295,7 +294,7 @@ TEST_F(BrowserExtensionSetupTest, AnUnlistedBrowserIsCachedOnlyOnceItsSessionSpe
     ASSERT_TRUE(client.open());
     EXPECT_TRUE(answers(client, {sessionId, *base64Decode(query(address, QStringLiteral("key")))}));
     EXPECT_EQ(connected, 1);
-    EXPECT_THAT(bridge->stories->unidentifiedChannelSessions.value(), ElementsAre(sessionId));
+    EXPECT_THAT(bridge->stories->unidentifiedChannelSessionsNotifier.value(), ElementsAre(sessionId));
     ASSERT_TRUE(spinFor([&] { return bridge->cached() && bridge->cached()->authorizedSessions.size() == 2; }));
     EXPECT_EQ(bridge->cached()->authorizedSessions[1].browser, BrowserApp::unknown);
 }
@@ -325,7 +324,7 @@ TEST_F(BrowserExtensionSetupTest, RevocationsCloseTheChannelAndLeaveTheCache) {
     EXPECT_TRUE(secondClient.waitClosed());
     EXPECT_EQ(secondClient.closeCode(), kRevokedCloseCode);
     EXPECT_EQ(secondClient.closeReason(), QStringLiteral("revoked"));
-    EXPECT_THAT(bridge->stories->browserChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
     EXPECT_THAT(bridge->cached()->authorizedSessions, IsEmpty());
 
     const QString unlisted = bridge->quickSetup(BrowserApp::unknown);
@@ -337,7 +336,7 @@ TEST_F(BrowserExtensionSetupTest, RevocationsCloseTheChannelAndLeaveTheCache) {
     runTask(bridge->stories->storyDisconnectUnknownBrowser(unlistedSession.sessionId));
     EXPECT_TRUE(unlistedClient.waitClosed());
     EXPECT_EQ(unlistedClient.closeCode(), kRevokedCloseCode);
-    EXPECT_THAT(bridge->stories->unidentifiedChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->unidentifiedChannelSessionsNotifier.value(), IsEmpty());
 }
 
 TEST_F(BrowserExtensionSetupTest, ChoosingTheSafeModeOnAPersonalDeviceRevokesEverySession) {
@@ -353,7 +352,7 @@ TEST_F(BrowserExtensionSetupTest, ChoosingTheSafeModeOnAPersonalDeviceRevokesEve
     EXPECT_TRUE(runTask(BrowserExtensionForceSafePersistor(device.env->settings).get()));
     EXPECT_TRUE(client.waitClosed());
     EXPECT_EQ(client.closeCode(), kRevokedCloseCode);
-    EXPECT_THAT(bridge->stories->browserChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
     EXPECT_FALSE(bridge->cached());
 
     // In safe mode no quick session is ever cached.
@@ -363,7 +362,7 @@ TEST_F(BrowserExtensionSetupTest, ChoosingTheSafeModeOnAPersonalDeviceRevokesEve
     // Leaving the safe mode keeps the sessions as they are.
     runTask(bridge->preferences->storyUpdateBrowserSetupUserPreference(false, {[&] { ++errors; }, {}, {}}));
     EXPECT_FALSE(runTask(BrowserExtensionForceSafePersistor(device.env->settings).get()));
-    EXPECT_EQ(bridge->stories->browserChannelSessions.value().size(), 1u);
+    EXPECT_EQ(bridge->stories->browserChannelSessionsNotifier.value().size(), 1u);
     EXPECT_TRUE(bridge->preferences->status().quickModeAllowed());
 }
 
@@ -371,23 +370,22 @@ TEST_F(BrowserExtensionSetupTest, CachedSessionsComeBackOnlyWhileQuickModeIsAllo
     // A cache of an earlier run: an entry of a browser name this program does not know comes back
     // as an unidentified session; an unreadable key is left out.
     const QByteArray key = device.env->cryptography->generateSecureRandomBytes(32);
-    runTask(bridge->cache->setCacheRecord(BrowserExtensionQuickModeCache{
+    runTask(bridge->cache->setCache(
         1234,  // not a port the server may take
-        {{QStringLiteral("s-new"), base64Encode(key), browserAppFromName(QStringLiteral("netscape"))},
-         {QStringLiteral("s-bad"), QStringLiteral("not base64!"), BrowserApp::firefox}}}));
+        {{QStringLiteral("s-new"), base64Encode(key), fromName<BrowserApp>(QStringLiteral("netscape"))},
+         {QStringLiteral("s-bad"), QStringLiteral("not base64!"), BrowserApp::firefox}}));
     restart();
     EXPECT_NE(*bridge->server->port(), 1234);
-    EXPECT_THAT(bridge->stories->unidentifiedChannelSessions.value(), ElementsAre(QStringLiteral("s-new")));
-    EXPECT_THAT(bridge->stories->browserChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->unidentifiedChannelSessionsNotifier.value(), ElementsAre(QStringLiteral("s-new")));
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
     EXPECT_TRUE(bridge->server->hasSessionKey(QStringLiteral("s-new")));
 
     // With the safe mode chosen, nothing is restored.
     runTask(BrowserExtensionForceSafePersistor(device.env->settings).set(true));
-    runTask(bridge->cache->setCacheRecord(
-        BrowserExtensionQuickModeCache{0, {{QStringLiteral("s-new"), base64Encode(key), BrowserApp::firefox}}}));
+    runTask(bridge->cache->setCache(0, {{QStringLiteral("s-new"), base64Encode(key), BrowserApp::firefox}}));
     restart();
     EXPECT_FALSE(bridge->server->hasSessionKey(QStringLiteral("s-new")));
-    EXPECT_THAT(bridge->stories->browserChannelSessions.value(), IsEmpty());
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
 }
 
 TEST_F(BrowserExtensionSetupTest, WithoutAPortEverySetUpTellsTheSocketError) {
@@ -428,7 +426,7 @@ TEST_F(BrowserExtensionSetupTest, ABrowserThatCannotStartEndsTheSetUpInError) {
     EXPECT_TRUE(called);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), ExceptionKind::CannotOpenBrowser);
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::errored);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::errored);
 }
 
 TEST_F(BrowserExtensionSetupTest, SafariSetsUpOnlyInQuickModeHere) {
@@ -437,7 +435,7 @@ TEST_F(BrowserExtensionSetupTest, SafariSetsUpOnlyInQuickModeHere) {
     ExtensionTestClient client(*bridge->server->port(), QLatin1Char('/') + sessionId);
     ASSERT_TRUE(client.open());
     EXPECT_FALSE(extensionSafeSetup(client, sessionId, code));
-    EXPECT_EQ(bridge->stories->setupCurrentStep.value(), BrowserSetupSteps::errored);
+    EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::errored);
 
     const QString address = bridge->quickSetup(BrowserApp::safari);
     EXPECT_EQ(base64Decode(query(address, QStringLiteral("key")))->size(), 64);
@@ -485,7 +483,8 @@ TEST_F(BrowserSetupProTest, AnAdministratorForcingTheSafeModeEndsTheQuickSession
     EXPECT_TRUE(quick.waitClosed());
     EXPECT_EQ(quick.closeCode(), kRevokedCloseCode);
     EXPECT_TRUE(answers(safe, *safeSession));
-    EXPECT_EQ(bridge.stories->browserChannelSessions.value(), (BrowserChannelSessions{{BrowserApp::edge, safeId}}));
+    EXPECT_EQ(bridge.stories->browserChannelSessionsNotifier.value(),
+              (BrowserChannelSessions{{BrowserApp::edge, safeId}}));
     ASSERT_TRUE(spinFor([&] { return !bridge.cached(); }));
 
     // A server that cannot be reached keeps the administrator's word.

@@ -3,8 +3,8 @@
 // base64, in anything the program wrote outside its ciphertexts: the devices' files (the vault
 // files included: they must hold ciphertext only), the breadcrumbs and error reports, the
 // exception texts, and every request and answer that crossed the network.
-#include "../contacts/contact_test_support.h"
 #include "../perso_vault/pairing_test_support.h"
+#include "../trusted_contacts/contact_test_support.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/story_scope.h"
 #include "support/recording_error_reporter.h"
@@ -221,9 +221,9 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
     ASSERT_TRUE(onA3->isUnlocked());
     const QString relationship = makeContacts(onA1, onB1);
     asStory(storyDevice.env, "storyBackUpPassword",
-            [&] { return onA1->contacts().initMasterPasswordBackupWithTrustedContact(relationship); });
+            [&] { return onA1->passwordBackups().initMasterPasswordBackupWithTrustedContact(relationship); });
     asStory(storyDevice.env, "storyBackUpData",
-            [&] { return onA1->contacts().initDataBackupWithTrustedContactRAW(relationship); });
+            [&] { return onA1->dataBackups().initDataBackupWithTrustedContactRAW(relationship); });
     runTask(onB1->synchro().launchFullSynchro());
     runTask(onA3->synchro().launchFullSynchro());
 
@@ -241,8 +241,8 @@ TEST(SecretCanary, NoSecretLeavesTheCiphertextsOfAWholeRun) {
         return onA1->elements().createSecureCode(QStringLiteral("Team door"), c.sharedCode, std::nullopt, teamFolder);
     });
     asStory(storyDevice.env, "storyShareFolder", [&] {
-        return onA1->folders().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
-                                                QStringLiteral("0_0"));
+        return onA1->events().makeFolderShared(teamFolder, QStringLiteral("Team"), QStringLiteral("A"),
+                                               QStringLiteral("0_0"));
     });
     ASSERT_FALSE(onA1->sharing().sharedVaultOrchestrators.empty());
     const QString shared = onA1->sharing().sharedVaultOrchestrators.back().first;

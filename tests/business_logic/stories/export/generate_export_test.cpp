@@ -130,7 +130,7 @@ TEST(ProGenerateExport, TheVaultThenEachSharedVaultTheUserOwnsButNoConnector) {
     runTask(b->lock());
     ASSERT_TRUE(bobPc.unlockOnline(b).empty());
     std::int64_t bobId = -1;
-    for (const auto& r : runTask(a->sharing().getRecipientsForSharedVaults(hers)))
+    for (const auto& r : runTask(a->getRecipientsForSharedVaults(hers)))
         if (r.email == kBob) bobId = r.id;
     runTask(a->sharing().updateRecipientsRightsOnSharedVault({bobId}, hers, AccessLevel::ReaderAccess));
     runTask(b->synchro().launchFullSynchro());

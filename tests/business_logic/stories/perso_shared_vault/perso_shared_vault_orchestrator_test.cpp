@@ -107,7 +107,7 @@ TEST_F(OneUser, RecipientsOwnersAndMyIndexFollowTheLogInOrder) {
         EXPECT_EQ(indexes, c.recipients);
         EXPECT_EQ(shared->ownerIndexes(), c.owners);
         EXPECT_EQ(shared->myRecipientIndex(), c.myIndex);
-        EXPECT_EQ(shared->myAccessLevel(), c.mine);
+        EXPECT_EQ(shared->methods().myAccessLevel(), c.mine);
     }
 }
 
@@ -134,11 +134,11 @@ TEST_F(OneUser, ElementIdsNeverRepeatAfterALostOrUnreadableFile) {
         device.reporter->reports.clear();
         auto reopened = open(shared, original->place().serverId, original->secretKey());
         runTask(reopened->initFromFile());
-        EXPECT_FALSE(runTask(reopened->synchronize(nullptr)));
+        EXPECT_FALSE(runTask(reopened->sync().synchronizeSharedVault(nullptr)));
         // The server's copy refills it, and the counter is above the ids already given.
         EXPECT_EQ(reopened->allSharedVaultEvents(), before);
-        EXPECT_EQ(reopened->nextSharedElementID(), "1_1_2");
-        EXPECT_EQ(reopened->myAccessLevel(), AccessLevel::OwnerAccess);
+        EXPECT_EQ(reopened->methods().nextSharedElementID(), "1_1_2");
+        EXPECT_EQ(reopened->methods().myAccessLevel(), AccessLevel::OwnerAccess);
     }
     EXPECT_EQ(reportTags(), QStringList{"PersoSharedVaultOrchestrator.initFromFile"});
 }
@@ -149,7 +149,7 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
     // The same shared vault on this vault's second device.
     auto other = open("1_50", mine->place().serverId, mine->secretKey(), 2);
     runTask(other->initFromFile());
-    ASSERT_FALSE(runTask(other->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
 
     const DateTime t1 = DateTime::local(2026, 3, 1, 10, 0, 0).addMicros(123);
     const DateTime t2 = t1.addMicros(1);
@@ -159,7 +159,7 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
     mine->addEvent(received);
     mine->addEvent(receivedPassword);
     mine->addEvent(duplicate);
-    ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));
 
     const std::vector<KelvaroEvent> queued = {
         codeNameEdit("c1", "older", t1),                       // dropped
@@ -167,17 +167,17 @@ TEST_F(OneUser, ReceivedEditsDropOnlyOlderQueuedEditsOfTheirKindAndElement) {
         codeNameEdit("c2", "other code", t1),                  // kept
         SecureCodeNoteEditionEvent{"c1", QString("n"), t1},    // other kind: kept
         InternetAccountPasswordEditionEvent{"a1", "pw1", t1},  // passwords all kept
-        duplicate,                                             // the server's copy of a received one: dropped
-        duplicate,                                             // queued again after it: kept
+        duplicate,                                             // a copy of a received one: dropped
+        duplicate,                                             // and the same right behind it: dropped
     };
     for (const auto& e : queued) other->addEvent(e);
-    ASSERT_FALSE(runTask(other->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
     const auto all = other->allSharedVaultEvents();
-    const std::vector<KelvaroEvent> uploaded(all.end() - 5, all.end());
-    EXPECT_EQ(uploaded, (std::vector<KelvaroEvent>{queued[1], queued[2], queued[3], queued[4], queued[6]}));
+    const std::vector<KelvaroEvent> uploaded(all.end() - 4, all.end());
+    EXPECT_EQ(uploaded, (std::vector<KelvaroEvent>{queued[1], queued[2], queued[3], queued[4]}));
     EXPECT_TRUE(other->rawContent()->eventQueue.empty());
     // Both devices end with the same log, dates to the microsecond included.
-    ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));
     EXPECT_EQ(mine->allSharedVaultEvents(), other->allSharedVaultEvents());
 }
 
@@ -186,15 +186,15 @@ TEST_F(OneUser, ANameChosenAgainOfflineSurvivesTheSameNameReceived) {
     const auto mine = vault->sharing().persoSharedVault(shared + "/0_0");
     auto other = open("1_50", mine->place().serverId, mine->secretKey(), 2);
     runTask(other->initFromFile());
-    ASSERT_FALSE(runTask(other->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
 
     const auto named = [](const char* name) { return KelvaroEvent(SharedVaultNameEditionEvent{QString(name)}); };
     // Offline on one side: "Bob", then "Robert", then "Bob" again; the other side names it "Bob".
     for (const char* name : {"Bob", "Robert", "Bob"}) other->addEvent(named(name));
     mine->addEvent(named("Bob"));
-    ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
-    ASSERT_FALSE(runTask(other->synchronize(nullptr)));
-    ASSERT_FALSE(runTask(mine->synchronize(nullptr)));
+    ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
+    ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));
     for (const auto& side : {mine, other}) {
         const auto all = side->allSharedVaultEvents();
         EXPECT_EQ(std::vector<KelvaroEvent>(all.end() - 3, all.end()),
@@ -211,14 +211,14 @@ TEST_F(OneUser, FailuresOfTheSynchronisation) {
     runTask(vault->folders().createFolder("F", shared + "/0_0"));  // queued and uploaded
     sharedVault->addEvent(FolderCreationEvent{"1_1_9", "G", "0_0"});
     network.personalServer->shortenNextInsertedEventIdsMap();
-    EXPECT_EQ(failureClass(sharedVault->synchronize(nullptr)), "IncompleteServerUpdateException");
+    EXPECT_EQ(failureClass(sharedVault->sync().synchronizeSharedVault(nullptr)), "IncompleteServerUpdateException");
     EXPECT_EQ(sharedVault->rawContent()->eventQueue.size(), 1u);
     EXPECT_EQ(reportTags(), QStringList{"synchronizeSharedVault"});
 
     // Revoked at the status call: dropped here, acknowledged, file deleted, answered true.
     network.transport.forceStatus("update-shared-vault-device-sync-status", 403,
                                   R"({"error":"shared_vault_access_revoked"})");
-    EXPECT_TRUE(runTask(sharedVault->synchronize(nullptr)));
+    EXPECT_TRUE(runTask(sharedVault->sync().synchronizeSharedVault(nullptr)));
     EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators.empty());
     EXPECT_EQ(briefs(vault->rawContent()->eventQueue), QStringList{"dropSharedVault " + shared});
     EXPECT_FALSE(runTask(device.env->persoSharedVaultPersistor->hasFile(index, shared)));
@@ -230,9 +230,9 @@ TEST_F(OneUser, TheListFollowsCreationsAndDropsAndTheCleanUpRunsOnce) {
     const QString e2 = runTask(vault->sharing().createSharedVault(QString("Two"), "Me"));
     const auto index = vault->publicDescription().index;
     // A drop whose creation is not in the log, and a creation whose id is no element id.
-    vault->elements().addEvent(SharedVaultDropEvent{"7_7"});
-    vault->elements().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
-    vault->elements().addEvent(SharedVaultDropEvent{e1});
+    vault->events().addEvent(SharedVaultDropEvent{"7_7"});
+    vault->events().addEvent(SharedVaultCreationEvent{"../../x", "server", newKey()});
+    vault->events().addEvent(SharedVaultDropEvent{e1});
     const int before = callsTo("acknowledge-shared-vault-revocation");
     runTask(vault->synchro().launchDeviceSynchro(nullptr));
 
@@ -273,7 +273,8 @@ TEST_F(OneUser, AccessLevelsAndOwnerChecks) {
     EXPECT_EQ(vault->elements().accessLevel(shared + "/0_0"), AccessLevel::ReaderAccess);
     const auto sharedVault = vault->sharing().persoSharedVault(shared + "/0_0");
     const auto queuedBefore = sharedVault->allSharedVaultEvents().size();
-    EXPECT_EQ(failureClass(sharedVault->removeRecipientWithSync(5)), "std: You must be owner to remove a recipient.");
+    EXPECT_EQ(failureClass(sharedVault->methods().removeRecipientWithSync(5)),
+              "std: You must be owner to remove a recipient.");
     EXPECT_EQ(sharedVault->allSharedVaultEvents().size(), queuedBefore);
     runTask(vault->sharing().removeRecipientFromSharedVault(shared + "/0_0", 1));
     EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators.empty());

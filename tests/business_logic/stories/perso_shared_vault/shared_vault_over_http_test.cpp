@@ -34,7 +34,7 @@ struct SharedVaultOverHttp : ::testing::Test {
         runTask(x->folders().createFolder("Work", "0_0"));
         const QString folder = x->unlockedState()->folders.front()->id;
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, folder));
-        runTask(x->folders().makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->events().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         xShared = x->sharing().sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*deviceY, *y, relationshipId, contactKey);

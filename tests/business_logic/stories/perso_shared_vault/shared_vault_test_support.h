@@ -59,8 +59,8 @@ inline void acceptSharedVaults(SimulatedDevice& device, PersoVaultOrchestrator& 
         const auto message = trustedContactMessageFromJson(json::parse(opened.value->toStdString()).as_object());
         const auto* shared = std::get_if<SharedVaultMessage>(&message);
         ASSERT_NE(shared, nullptr);
-        vault.elements().addEvent(SharedVaultCreationEvent{vault.elements().nextElementID(),
-                                                           shared->serverSharedVaultID, shared->sharedVaultSecret});
+        vault.events().addEvent(SharedVaultCreationEvent{vault.events().nextElementID(), shared->serverSharedVaultID,
+                                                         shared->sharedVaultSecret});
     }
     runTask(device.env->api->cleanUpContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));
 }
@@ -93,7 +93,7 @@ struct TwoUsers : ::testing::Test {
         const QString folder = x->unlockedState()->folders.front()->id;
         runTask(x->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
                                                     std::nullopt, folder));
-        runTask(x->folders().makeFolderShared(folder, "Work", "Xavier", "0_0"));
+        runTask(x->events().makeFolderShared(folder, "Work", "Xavier", "0_0"));
         const QString xShared = x->sharing().sharedVaultOrchestrators.back().first;
         EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(xShared + "/0_0", relationshipId)));
         acceptSharedVaults(*y, deviceY);

@@ -15,9 +15,8 @@ struct AccountPasswords : ::testing::Test {
     std::shared_ptr<PersoVaultOrchestrator> vault = device.createVault("Perso");
 
     void addAccount(const QString& id, const QString& password, QStringList urls, const QString& login = "me") {
-        vault->elements().addEvent(InternetAccountCreationEvent{id, "Account " + id, std::move(urls), login, password,
-                                                                std::nullopt, std::nullopt, "0_0",
-                                                                network.clock->now()});
+        vault->events().addEvent(InternetAccountCreationEvent{id, "Account " + id, std::move(urls), login, password,
+                                                              std::nullopt, std::nullopt, "0_0", network.clock->now()});
     }
 };
 }  // namespace

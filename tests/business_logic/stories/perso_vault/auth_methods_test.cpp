@@ -138,7 +138,7 @@ TEST_F(Auth, RegisterThenRemovePassword) {
     EXPECT_EQ(openWith(indexOf(vault), noPasswordValue()), "WrongMasterPasswordException");
 
     // Line 2 holds the new password under the newest backup key.
-    const auto key = SecretBytes::fromBase64(vault->password().lastPasswordBackupKey());
+    const auto key = SecretBytes::fromBase64(vault->password().getLastPasswordBackupKey());
     const auto line2 = PersoDataFileContent::fromString(vaultFile(indexOf(vault))).encryptedMasterPasswordBackup;
     EXPECT_EQ(KelvaroCryptographyV2::decryptWithSecretKey(line2, key).value, "New-Password-1");
 
@@ -229,7 +229,7 @@ TEST_F(Auth, ASynchronisationRacingAPasswordChangeSavesUnderTheNewPassword) {
         auto vault = device.createVault("Perso", c.oldPassword);
         const auto index = vault->publicDescription().index;
         runTask(vault->synchro().launchDeviceSynchro());
-        vault->elements().addEvent(accountCreation("1_0", "account-pw"));
+        vault->events().addEvent(accountCreation("1_0", "account-pw"));
 
         // The change holds the vault file while its write waits; meanwhile a synchronisation
         // uploads the queue and waits to save it.

@@ -36,7 +36,7 @@ public:
             received.push_back(event);
             _log.insert_or_assign(index, event);
         }
-        index = nextDeviceIndex(received);
+        index = KelvaroEventListX::nextDeviceIndex(received);
         _queue.push_back(DeviceAdditionEvent{index, _name, QStringLiteral("6.0.0"), device.clock->now()});
     }
 

@@ -28,7 +28,7 @@ TEST(PairingOverHttp, ANewDeviceJoinsThroughTheDevelopmentServer) {
     runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(accountNames(*onA), (QStringList{"mail", "shop"}));
     EXPECT_EQ(masterPasswordOfDevice(*onA, 2), "over the wire");
-    EXPECT_EQ(runTask(onA->synchro().getDeviceSyncStatuses()).size(), 2u);
+    EXPECT_EQ(runTask(onA->devices().getDeviceSyncStatuses()).size(), 2u);
     // The code was used: the server refuses it now.
     EXPECT_THROW(
         runTask(b.env->physicalTransfers->checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing)),

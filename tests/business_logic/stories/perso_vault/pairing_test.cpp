@@ -117,7 +117,7 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
         EXPECT_EQ(serverDeviceIndexes(network, *onA->synchro().syncId()), (std::vector<std::int64_t>{1, 2, 3}));
 
         // Revoking one device leaves the other one working.
-        runTask(onA->synchro().revokeDevice(*onB->currentDeviceIndex()));
+        runTask(onA->devices().revokeDevice(*onB->currentDeviceIndex()));
         EXPECT_EQ(failureClass(onB->synchro().launchDeviceSynchro()), "PersoDeviceRevokedException");
         EXPECT_EQ(failureClass(onC->synchro().launchDeviceSynchro()), "");
     }

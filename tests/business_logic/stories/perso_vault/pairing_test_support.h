@@ -4,8 +4,8 @@
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "support/simulated_device.h"
 
 #include <QStringList>
@@ -32,12 +32,11 @@ inline std::pair<DevicePairingDataToTransfer, bool> readPairingCode(SimulatedDev
     const QString payload = runTask(
         device.env->physicalTransfers->checkPhysicalDataTransferCode(code, PhysicalDataTransferType::devicePairing));
     try {
-        return {runTask(PersoVaultPairing::decryptPairingDataWithDefaultPassword(payload, device.env->reporter)),
-                false};
+        return {runTask(PairingMethods::decryptPairingDataWithDefaultPassword(payload, device.env->reporter)), false};
     } catch (const DecryptionException&) {
         if (!typedPassword) throw;
     }
-    return {runTask(PersoVaultPairing::decryptPairingDataWithPassword(payload, *typedPassword, device.env->reporter)),
+    return {runTask(PairingMethods::decryptPairingDataWithPassword(payload, *typedPassword, device.env->reporter)),
             true};
 }
 

@@ -117,8 +117,8 @@ TEST(SaveFailure, ASharedVaultNotSavedHereIsShownNotSavedUntilATryOfTheTimerSave
     ASSERT_TRUE(QDir(blocked).removeRecursively());
     v.network.timers->advance(30s);
     ASSERT_TRUE(spinUntil([&] { return !v.device.env->indicators->vaultSaveFailing().value(); }));
-    // The outcome of the synchronisation that could not save shows again.
-    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::failure);
+    // The synchronisation failed only because it could not save: once saved, all is in order.
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::success);
 
     // The shared vault's file holds the account.
     v.device.restart();

@@ -67,7 +67,7 @@ TEST_F(TwoDevices, TheOtherDeviceFoldsTheSameTreeAfterEachOperation) {
                                        "folder 1_0 Work 1_1", "folder 1_1 House 0_0"}));
     EXPECT_EQ(partnerDeletionRequests(network), 0);
 
-    EXPECT_TRUE(runTask(a->folders().deleteFolderKeepingRefused("1_1", true, true)).empty());
+    EXPECT_TRUE(runTask(a->events().deleteFolderKeepingRefused("1_1", true, true)).empty());
     EXPECT_EQ(handOver(), QStringList());
     // One request per deleted connector account, none for the moves before.
     EXPECT_EQ(partnerDeletionRequests(network), 2);

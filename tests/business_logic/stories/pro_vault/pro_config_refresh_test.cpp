@@ -2,6 +2,7 @@
 // to registered, safe addresses and within a bounded chain, and only then written; changes of
 // the company's configuration; the device's description reported once per change; a device
 // the server deleted takes its vault off this device.
+#include "business_logic/stories/pro_vault/setup/pro_config_methods.h"
 #include "pro_setup_test_support.h"
 
 #include "../engine_test_support.h"
@@ -39,7 +40,7 @@ protected:
 TEST_F(ProConfigRefreshTest, AChainOfTwoMovesIsFollowedWrittenAndUsed) {
     const QString final = QStringLiteral("https://pro3.test");
     chainOfMoves(net, {QStringLiteral("https://pro2.test"), final});
-    runTask(vault->server().subStoryUpdateProVaultConfig());
+    runTask(subStoryUpdateProVaultConfig(vault));
     EXPECT_TRUE(reportedStories().empty());
     EXPECT_EQ(vault->publicDescription().serverUrl, final);
     EXPECT_EQ(vault->publicDescription().config.bankName, QStringLiteral("Moved Company"));
@@ -80,7 +81,7 @@ TEST_F(ProConfigRefreshTest, RefusedMovesLeaveTheVaultWhereItWas) {
         SCOPED_TRACE(c.name);
         laptop.device.reporter->reports.clear();
         chainOfMoves(net, c.chain, c.unregistered);
-        runTask(vault->server().subStoryUpdateProVaultConfig());
+        runTask(subStoryUpdateProVaultConfig(vault));
         EXPECT_EQ(vault->publicDescription().serverUrl, kProUrl);
         EXPECT_EQ(vault->proApi()->description().serverUrl, kProUrl);
         EXPECT_EQ(storedUrl(), kProUrl);
@@ -91,7 +92,7 @@ TEST_F(ProConfigRefreshTest, RefusedMovesLeaveTheVaultWhereItWas) {
     // Five moves are still followed.
     laptop.device.reporter->reports.clear();
     chainOfMoves(net, five);
-    runTask(vault->server().subStoryUpdateProVaultConfig());
+    runTask(subStoryUpdateProVaultConfig(vault));
     EXPECT_TRUE(reportedStories().empty());
     EXPECT_EQ(storedUrl(), five.back());
 }
@@ -100,14 +101,14 @@ TEST_F(ProConfigRefreshTest, ConfigurationChangesAreWrittenAndTheSameAddressIsNo
     // The same address written differently is no move; nothing changes, nothing is written.
     net.server->settings.newUrl = kProUrl + QStringLiteral("/");
     net.server->settings.bankName = QStringLiteral("Renamed Company");
-    runTask(vault->server().subStoryUpdateProVaultConfig());
+    runTask(subStoryUpdateProVaultConfig(vault));
     EXPECT_EQ(storedUrl(), kProUrl);
     EXPECT_EQ(vault->publicDescription().config.bankName, QStringLiteral("Renamed Company"));
     EXPECT_TRUE(reportedStories().empty());
 
     net.server->settings.newUrl = QString();  // empty: no move either
     net.server->settings.preventUpdatePopup = true;
-    runTask(vault->server().subStoryUpdateProVaultConfig());
+    runTask(subStoryUpdateProVaultConfig(vault));
     EXPECT_EQ(vault->publicDescription().config.preventUpdatePopup, std::optional<bool>(true));
     EXPECT_EQ(storedUrl(), kProUrl);
     const auto list = runTask(laptop.device.env->vaultListPersistor->read());
@@ -127,14 +128,14 @@ TEST_F(ProConfigRefreshTest, TheDeviceDescriptionIsSentOncePerChange) {
         return count;
     };
     const int start = sent();
-    runTask(vault->server().subStorySyncProVaultDeviceMetadata());
+    runTask(subStorySyncProVaultDeviceMetadata(vault));
     EXPECT_EQ(sent(), start + 1);
     EXPECT_EQ(env.vaultList->rawVaultList().proVaultList.at(0).deviceMetadata->deviceName, QStringLiteral("Laptop"));
-    runTask(vault->server().subStorySyncProVaultDeviceMetadata());
+    runTask(subStorySyncProVaultDeviceMetadata(vault));
     EXPECT_EQ(sent(), start + 1);
 
     env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("Renamed laptop"));
-    runTask(vault->server().subStorySyncProVaultDeviceMetadata());
+    runTask(subStorySyncProVaultDeviceMetadata(vault));
     EXPECT_EQ(sent(), start + 2);
     const auto list = runTask(env.vaultListPersistor->read());
     EXPECT_EQ(list.proVaultList.at(0).deviceMetadata->deviceName, QStringLiteral("Renamed laptop"));
@@ -148,7 +149,7 @@ TEST_F(ProConfigRefreshTest, ADeletedDeviceLosesItsVaultAndItsFilesWithoutARepor
     ASSERT_TRUE(env.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     net.server->revokeDevice(QStringLiteral("laptop"));
     env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("Laptop"));
-    runTask(vault->server().subStorySyncProVaultDeviceMetadata());
+    runTask(subStorySyncProVaultDeviceMetadata(vault));
     EXPECT_TRUE(env.vaultList->rawVaultList().proVaultList.empty());
     EXPECT_EQ(env.vaultList->proVault(index), nullptr);
     EXPECT_FALSE(env.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));

@@ -8,8 +8,8 @@
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_network.h"
+#include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "support/fake_pro_server.h"
 #include "support/memory_keyring.h"
@@ -20,7 +20,6 @@
 #include <memory>
 
 namespace kelvaro::testing {
-
 
 // Authorises a device for the user on the server and registers its pro vault in the device's
 // list (locked).
@@ -59,7 +58,7 @@ inline std::shared_ptr<ProVaultOrchestrator> setUpNewProUser(DeviceEnvironment& 
     server.addUser(email);
     auto vault = enrolProDevice(env, server, deviceId, email);
     const auto challenges = runTask(vault->proApi()->getAuthenticationChallenges());
-    runTask(vault->server().setupVirginData(std::get<DeviceChallenge>(challenges), kMasterPassword));
+    runTask(vault->setupVirginData(std::get<DeviceChallenge>(challenges), kMasterPassword));
     return vault;
 }
 

@@ -8,11 +8,11 @@
 
 #include "../engine_test_support.h"
 
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "foundation/json_io.h"
 #include "foundation/sync_lock.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json.hpp>
 

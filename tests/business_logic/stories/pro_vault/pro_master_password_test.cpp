@@ -59,7 +59,7 @@ TEST_F(ProMasterPasswordTest, AChangeRacingAnotherUploadReloadsOnceAndKeepsBothC
     ASSERT_TRUE(held.has_value());
     ASSERT_EQ(held->internetAccountList.size(), 1u);
     EXPECT_EQ(held->internetAccountList[0].id, id);
-    EXPECT_TRUE(a->password().checkPassword(kProNewPassword));
+    EXPECT_TRUE(a->checkPassword(kProNewPassword));
     // Every device's backup is resealed with the new password.
     EXPECT_EQ(backupPassword(laptop, a->publicDescription().index), kProNewPassword);
     EXPECT_EQ(backupPassword(desktop, b->publicDescription().index), kProNewPassword);
@@ -116,7 +116,7 @@ TEST_F(ProMasterPasswordTest, TheFullResetOpensTheVaultWithTheNewPasswordOnBothD
     EXPECT_FALSE(a->isUnlocked());
     EXPECT_TRUE(runTask(a->password().updateMasterPasswordFromLockedVault(kProNewPassword)).empty());
     EXPECT_TRUE(a->isUnlocked());
-    EXPECT_TRUE(a->password().checkPassword(kProNewPassword));
+    EXPECT_TRUE(a->checkPassword(kProNewPassword));
 
     // Both devices open with the new password, neither with the old one.
     for (const auto& vault : {a, b}) expectOpensOnlyWith(vault, kMasterPassword, kProNewPassword);

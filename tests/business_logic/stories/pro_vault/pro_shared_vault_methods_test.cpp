@@ -34,7 +34,7 @@ protected:
 
     std::int64_t bobId(std::int64_t id) { return idOf(id, kBob); }
     std::int64_t idOf(std::int64_t id, const QString& email) {
-        for (const auto& recipient : runTask(a->sharing().getRecipientsForSharedVaults(id)))
+        for (const auto& recipient : runTask(a->getRecipientsForSharedVaults(id)))
             if (recipient.email == email) return recipient.id;
         throw std::runtime_error("no such recipient");
     }
@@ -85,7 +85,7 @@ TEST_F(ProSharedVaultMethodsTest, OperationsAboveTheUsersLevelAreRefusedBeforeAn
         {"invite", [&] { return b->sharing().inviteRecipientToSharedVault(id, kAlice); }},
         {"levels",
          [&] { return b->sharing().updateRecipientsRightsOnSharedVault({aliceId}, id, AccessLevel::BlindAccess); }},
-        {"exclude", [&] { return b->sharing().removeRecipientsFromSharedVault({aliceId}, id); }},
+        {"exclude", [&] { return b->removeRecipientsFromSharedVault({aliceId}, id); }},
         {"delete", [&] { return b->sharing().deleteSharedVault(id); }},
         {"unshare folder", [&] { return b->sharing().unshareSharedFolder(id, QStringLiteral("0_0")); }},
         {"unshare account", [&] { return b->sharing().unshareSharedInternetAccount(account, QStringLiteral("0_0")); }},
@@ -105,7 +105,7 @@ TEST_F(ProSharedVaultMethodsTest, OperationsAboveTheUsersLevelAreRefusedBeforeAn
 TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
     const std::int64_t id = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     runTask(a->sharing().inviteRecipientToSharedVault(id, kBob));
-    EXPECT_EQ(a->sharing().nbRecipientsBySharedVault()->value().at(id), 2);  // none held yet: 1 + 1
+    EXPECT_EQ(a->nbRecipientsBySharedVault()->value().at(id), 2);  // none held yet: 1 + 1
     EXPECT_EQ(json::readString(net.server->requests().back().body, "accessLevel"), QStringLiteral("blind"));
 
     // Another's level changes on the server only; the user's own at once, locally too.
@@ -123,15 +123,15 @@ TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
     const int removals = requests("remove-recipients-from-shared-vault");
     EXPECT_EQ(failureClass(b->sharing().updateRecipientsRightsOnSharedVault({bob}, id, AccessLevel::ReaderAccess)),
               "LastOwnerException");
-    EXPECT_EQ(failureClass(b->sharing().removeRecipientsFromSharedVault({bob}, id)), "LastOwnerException");
+    EXPECT_EQ(failureClass(b->removeRecipientsFromSharedVault({bob}, id)), "LastOwnerException");
     EXPECT_EQ(failureClass(b->sharing().leaveSharedVault(id, bob)), "LastOwnerException");
     EXPECT_EQ(requests("update-recipients-rights-on-shared-vault"), changes);
     EXPECT_EQ(requests("remove-recipients-from-shared-vault"), removals);
     EXPECT_EQ(net.server->accessLevelIn(id, kBob), QStringLiteral("owner"));
 
     // Excluding Alice leaves one recipient.
-    runTask(b->sharing().removeRecipientsFromSharedVault({idOf(id, kAlice)}, id));
-    EXPECT_EQ(b->sharing().nbRecipientsBySharedVault()->value().at(id), 1);
+    runTask(b->removeRecipientsFromSharedVault({idOf(id, kAlice)}, id));
+    EXPECT_EQ(b->nbRecipientsBySharedVault()->value().at(id), 1);
     EXPECT_FALSE(net.server->accessLevelIn(id, kAlice));
 }
 
@@ -164,8 +164,8 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     runTask(a->synchro().launchProVaultSynchroThenRefreshState());
 
     runTask(a->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder));
-    ASSERT_EQ(a->sharing().sharedVaultOrchestrators().size(), 1u);
-    const std::int64_t id = a->sharing().sharedVaultOrchestrators().front().first;
+    ASSERT_EQ(a->sharedVaultOrchestrators().size(), 1u);
+    const std::int64_t id = a->sharedVaultOrchestrators().front().first;
     EXPECT_TRUE(a->rawContent().internetAccountList.empty());
     EXPECT_EQ(heldShared(*a, id)->name(), QStringLiteral("-"));
     const auto shown = a->unlockedState()->internetAccounts;
@@ -174,7 +174,7 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     EXPECT_EQ(shown[0]->parentID, folder);  // still where it was
 
     runTask(a->sharing().unshareSharedInternetAccount(shown[0]->id, folder));
-    EXPECT_TRUE(a->sharing().sharedVaultOrchestrators().empty());
+    EXPECT_TRUE(a->sharedVaultOrchestrators().empty());
     ASSERT_EQ(a->rawContent().internetAccountList.size(), 1u);
     EXPECT_EQ(a->rawContent().internetAccountList[0].parentID, folder);
     EXPECT_EQ(a->rawContent().internetAccountList[0].password, QStringLiteral("pw"));

@@ -214,7 +214,7 @@ TEST_F(ProSharedVaultSynchroTest, TheProVaultWritesTheOfflineCopyAndTheRecipient
     const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(entry->encryptedData, key);
     ASSERT_TRUE(opened.authenticationSuccess);
     EXPECT_EQ(json::parse(opened.value->toStdString()), boost::json::value(held->content().toJson()));
-    EXPECT_EQ(laptopVault->sharing().nbRecipientsBySharedVault()->value().at(sharedId), 1);
+    EXPECT_EQ(laptopVault->nbRecipientsBySharedVault()->value().at(sharedId), 1);
 }
 
 }  // namespace

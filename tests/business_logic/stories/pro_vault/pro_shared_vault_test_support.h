@@ -44,7 +44,7 @@ inline std::map<QString, QString> sharedAccountNames(const ProVaultOrchestrator&
 
 // The recipient id of a colleague in the shared vault, as its owner reads the recipients.
 inline std::int64_t recipientIdOf(ProVaultOrchestrator& vault, std::int64_t sharedId, const QString& email) {
-    for (const auto& recipient : runTask(vault.sharing().getRecipientsForSharedVaults(sharedId)))
+    for (const auto& recipient : runTask(vault.getRecipientsForSharedVaults(sharedId)))
         if (recipient.email == email) return recipient.id;
     throw std::runtime_error("no such recipient");
 }

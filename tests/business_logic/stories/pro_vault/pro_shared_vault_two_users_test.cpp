@@ -37,7 +37,7 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
 
     runTask(a->sharing().inviteRecipientToSharedVault(sv, kBob));
     EXPECT_EQ(net.server->accessLevelIn(sv, kBob), QStringLiteral("blind"));
-    EXPECT_EQ(a->sharing().nbRecipientsBySharedVault()->value().at(sv), 2);
+    EXPECT_EQ(a->nbRecipientsBySharedVault()->value().at(sv), 2);
 
     // Bob receives it at his next unlock, blind: he sees the accounts, not their secrets.
     runTask(b->lock());
@@ -92,7 +92,7 @@ TEST(ProSharedVaultTwoUsersTest, ASharedFolderFromBlindToEditorThenUnsharedKeeps
     auto other = aliceLaptop.enrol(kAlice);
     aliceLaptop.unlockOnline(other);
     EXPECT_EQ(ownTree(*other), expected);
-    EXPECT_TRUE(other->sharing().sharedVaultOrchestrators().empty());
+    EXPECT_TRUE(other->sharedVaultOrchestrators().empty());
 }
 
 }  // namespace

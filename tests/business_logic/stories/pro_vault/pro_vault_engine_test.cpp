@@ -238,8 +238,8 @@ TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingF
     EXPECT_EQ(*callbacks, 1);
     EXPECT_FALSE(a->isUnlocked());
     EXPECT_TRUE(a->pendingEvents().empty());
-    EXPECT_TRUE(a->sharing().sharedVaultOrchestrators().empty());
-    EXPECT_FALSE(a->password().checkPassword(kMasterPassword));
+    EXPECT_TRUE(a->sharedVaultOrchestrators().empty());
+    EXPECT_FALSE(a->checkPassword(kMasterPassword));
     EXPECT_FALSE(laptop.device.env->vaultList->proVault(index));
     EXPECT_FALSE(laptop.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     // The synchronisation lock is free again.
@@ -260,7 +260,7 @@ TEST_F(ProVaultEngineTest, ALockedVaultNeitherUploadsNorForgetsAndALockDuringAnU
     auto lock = vault->lock();
     net.network.timers->advance(std::chrono::seconds(1));
     EXPECT_FALSE(vault->isUnlocked());
-    EXPECT_FALSE(vault->password().checkPassword(kMasterPassword));
+    EXPECT_FALSE(vault->checkPassword(kMasterPassword));
     runTask(std::move(sync));
     runTask(std::move(lock));
     EXPECT_FALSE(vault->isUnlocked());

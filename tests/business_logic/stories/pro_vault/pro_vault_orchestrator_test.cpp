@@ -66,8 +66,8 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     EXPECT_TRUE(laptop.unlockOnline(vault).empty());
 
     const QString sharedAccount = stateID(sharedId, "1");
-    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same"), 2);
-    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount(""), 0);
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 2);
+    EXPECT_EQ(vault->getPasswordOccurencesCount(""), 0);
     EXPECT_EQ(vault->accessLevel("0_0"), AccessLevel::OwnerAccess);
     EXPECT_EQ(vault->accessLevel("1"), AccessLevel::OwnerAccess);
     EXPECT_EQ(vault->accessLevel(sharedAccount), AccessLevel::OwnerAccess);
@@ -90,23 +90,22 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
         {"https://", std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vault->accountChecks().hasExistingSameAccount(c.url, c.login, c.password), c.expected) << c.url;
+        EXPECT_EQ(vault->hasExistingSameAccount(c.url, c.login, c.password), c.expected) << c.url;
 
     const auto history = vault->elements().getPasswordEditionHistory(sharedAccount);
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].password, "older");
     EXPECT_EQ(history[1].password, "same");
 
-    EXPECT_FALSE(vault->password().checkPassword("not it"));
-    EXPECT_TRUE(vault->password().checkPassword(kMasterPassword));
+    EXPECT_FALSE(vault->checkPassword("not it"));
+    EXPECT_TRUE(vault->checkPassword(kMasterPassword));
     runTask(vault->lock());
-    EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same"), 0);
+    EXPECT_EQ(vault->getPasswordOccurencesCount("same"), 0);
     EXPECT_EQ(vault->accessLevel(sharedAccount), AccessLevel::BlindAccess);
-    EXPECT_FALSE(vault->password().checkPassword(kMasterPassword));
-    EXPECT_FALSE(vault->password().checkPassword(""));
-    EXPECT_TRUE(vault->sharing().sharedVaultOrchestrators().empty());
-    EXPECT_THROW(vault->accountChecks().hasExistingSameAccount("https://example.test", std::nullopt, std::nullopt),
-                 std::logic_error);
+    EXPECT_FALSE(vault->checkPassword(kMasterPassword));
+    EXPECT_FALSE(vault->checkPassword(""));
+    EXPECT_TRUE(vault->sharedVaultOrchestrators().empty());
+    EXPECT_THROW(vault->hasExistingSameAccount("https://example.test", std::nullopt, std::nullopt), std::logic_error);
     EXPECT_THROW(vault->queueEvent(accountCreation("9", "x")), VaultLockedException);
 }
 
@@ -119,8 +118,8 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsThatDoNotOpenLeaveTheUnlockGoingOnl
 
     const auto errors = laptop.unlockOnline(vault);
     ASSERT_TRUE(vault->isUnlocked());
-    ASSERT_EQ(vault->sharing().sharedVaultOrchestrators().size(), 1u);
-    EXPECT_EQ(vault->sharing().sharedVaultOrchestrators()[0].first, good);
+    ASSERT_EQ(vault->sharedVaultOrchestrators().size(), 1u);
+    EXPECT_EQ(vault->sharedVaultOrchestrators()[0].first, good);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THROW(std::rethrow_exception(errors[0]), SharedVaultSecretKeyDecryptionError);
     // The unreadable one is reported and left on the server.
@@ -139,7 +138,7 @@ TEST_F(ProVaultOrchestratorTest, SharedVaultsThatDoNotOpenLeaveTheUnlockGoingOnl
     ASSERT_EQ(offlineErrors.size(), 2u);
     EXPECT_THROW(std::rethrow_exception(offlineErrors[0]), UnableToDecryptProSharedVaultException);
     EXPECT_THROW(std::rethrow_exception(offlineErrors[1]), DecryptionException);
-    EXPECT_EQ(vault->sharing().sharedVaultOrchestrators().size(), 1u);
+    EXPECT_EQ(vault->sharedVaultOrchestrators().size(), 1u);
 }
 
 TEST_F(ProVaultOrchestratorTest, AnAdoptionKeepsTheQueuesOfTheSharedVaultsItRebuilds) {
@@ -173,13 +172,13 @@ TEST_F(ProVaultOrchestratorTest, RestoredConnectivitySendsOnlyWhatWasQueuedWhile
     busy->queueEvent(accountCreation(busy->mutableRawContent().nextElementID(), "pw"));
     const auto uploads = [&] { return net.server->requestCount(QStringLiteral("update-vault-data")); };
 
-    other.device.env->isAppVisible->setValue(false);
+    other.device.env->isAppVisibleNotifier->setValue(false);
     runTask(onConnectivityRestored(other.device.env));
     EXPECT_EQ(uploads(), 0);
     EXPECT_EQ(busy->pendingEvents().size(), 1u);
 
-    laptop.device.env->isAppVisible->setValue(true);
-    other.device.env->isAppVisible->setValue(true);
+    laptop.device.env->isAppVisibleNotifier->setValue(true);
+    other.device.env->isAppVisibleNotifier->setValue(true);
     runTask(onConnectivityRestored(laptop.device.env));
     runTask(onConnectivityRestored(other.device.env));
     EXPECT_EQ(uploads(), 1);

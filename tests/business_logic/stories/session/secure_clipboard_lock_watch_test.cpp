@@ -34,7 +34,7 @@ TEST(SecureClipboardLockWatch, ClearsWhenAPersonalOrAProVaultLocks) {
     Clears clears;
     SecureClipboardLockWatch watch(pc.device.env, clears.clear());
     // An edit publishes a new state: no clearing.
-    perso->elements().addEvent(accountCreation(QStringLiteral("a1"), QStringLiteral("pw")));
+    perso->events().addEvent(accountCreation(QStringLiteral("a1"), QStringLiteral("pw")));
     QCoreApplication::processEvents();
     EXPECT_EQ(clears.count, 0);
 

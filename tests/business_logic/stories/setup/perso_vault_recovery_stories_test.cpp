@@ -1,12 +1,12 @@
 // A trusted contact hands back what X entrusted to him: the data backup that restores X's vault
 // on a new device, or the keys that replace X's forgotten master password; through the stories
 // the recovery pages call.
+#include "business_logic/stories/setup/perso_vault_recovery_stories.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
-#include "business_logic/stories/contacts/contact_test_support.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/setup/scripted_password_dialog.h"
-#include "business_logic/stories/setup/perso_vault_recovery_stories.h"
+#include "business_logic/stories/trusted_contacts/contact_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +81,11 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecoveryContacts t(c.password);
-        runTask(t.onX->contacts().initDataBackupWithTrustedContact(t.relationship));
+        runTask(t.onX->dataBackups().initDataBackupWithTrustedContact(t.relationship));
         runTask(t.onY->synchro().launchFullSynchro());
         // Every device of X is lost; Y hands the backup back to a new one.
         const QString code =
-            runTask(t.onY->contacts().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
+            runTask(t.onY->dataBackups().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
         SimulatedDevice fresh(t.network);
         RestorePage page;
         page.dialog.typed = c.typed;
@@ -116,10 +116,10 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
 
 TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     RecoveryContacts t(kRecoveryOldPassword);
-    runTask(t.onX->contacts().initDataBackupWithTrustedContact(t.relationship));
+    runTask(t.onX->dataBackups().initDataBackupWithTrustedContact(t.relationship));
     runTask(t.onY->synchro().launchFullSynchro());
     const QString code =
-        runTask(t.onY->contacts().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
+        runTask(t.onY->dataBackups().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
     SimulatedDevice fresh(t.network);
     fresh.createVault("Mine");
     fresh.env->vaultList->recomputeState();
@@ -142,14 +142,14 @@ TEST(PersoVaultRecoveryStories, AForgottenPasswordIsReplacedWithTheKeysTheContac
     for (const bool givesUp : {true, false}) {
         SCOPED_TRACE(givesUp ? "gives up" : "new password");
         RecoveryContacts t(kRecoveryOldPassword);
-        runTask(t.onX->contacts().initMasterPasswordBackupWithTrustedContact(t.relationship));
+        runTask(t.onX->passwordBackups().initMasterPasswordBackupWithTrustedContact(t.relationship));
         runTask(t.onY->synchro().launchFullSynchro());
         const std::int64_t index = t.onX->publicDescription().index;
         t.onX->lock();
         QCoreApplication::processEvents();
 
-        const QString code =
-            runTask(t.onY->contacts().sendContactMasterPasswordBackup(t.relationship, true)).physicalTransferCodes;
+        const QString code = runTask(t.onY->passwordBackups().sendContactMasterPasswordBackup(t.relationship, true))
+                                 .physicalTransferCodes;
         int updated = 0, opened = 0, errors = 0;
         SubmitPersoPasswordForgottenCodeCallbacks cb{
             [givesUp] { return answerText(givesUp ? std::nullopt : std::optional(kRecoveryNewPassword)); },

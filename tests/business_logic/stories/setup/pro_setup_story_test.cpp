@@ -68,7 +68,7 @@ TEST(ProSetupStory, SetUpWithApprovalThenTheSameAccountTypedDifferentlyOpensTheS
     runTask(ProSetupStory::onValidateEmail(page.pc.device.env, QStringLiteral("approved"), index, validate));
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(others, 0);
-    EXPECT_EQ(page.pc.device.env->roots->initialProVaultIndex.value(), index);
+    EXPECT_EQ(page.pc.device.env->roots->initialProVaultIndexNotifier.value(), index);
     auto vault = page.pc.vault(index);
     EXPECT_TRUE(runTask(ProVaultSetup::firstUnlock(vault, kMasterPassword)).empty());
     EXPECT_TRUE(vault->isUnlocked());

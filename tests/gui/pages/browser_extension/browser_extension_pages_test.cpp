@@ -74,8 +74,8 @@ TEST(BrowserExtensionStatusesTest, ListsTheDetectedBrowsersWithTheirState) {
     world.launcher->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::tor};
     viewModel.shown();
     settle();
-    world.stories->browserChannelSessions.setValue({{BrowserApp::firefox, QStringLiteral("s-1")}});
-    world.stories->unidentifiedChannelSessions.setValue({QStringLiteral("s-2")});
+    world.stories->browserChannelSessionsNotifier.setValue({{BrowserApp::firefox, QStringLiteral("s-1")}});
+    world.stories->unidentifiedChannelSessionsNotifier.setValue({QStringLiteral("s-2")});
     const auto& state = viewModel.state();
     EXPECT_FALSE(state.detectionFailed);
     EXPECT_THAT(state.browsers, ElementsAre(tile(BrowserApp::googlechrome, BrowserTileStatus::disconnected),
@@ -167,14 +167,14 @@ TEST(BrowserManualSetupTest, ShowsTheCodeAndFollowsTheSteps) {
     settle();
     EXPECT_EQ(world.launcher->opened.size(), 2u);
 
-    world.stories->setupCurrentStep.setValue(BrowserSetupSteps::waitingForAuthCodeOnExtension);
+    world.stories->setupCurrentStepNotifier.setValue(BrowserSetupSteps::waitingForAuthCodeOnExtension);
     EXPECT_FALSE(viewModel.state().showButton);
     EXPECT_EQ(viewModel.state().stepText, QStringLiteral("Waiting for the key decryption in the browser extension..."));
     EXPECT_FALSE(viewModel.state().stepIsFailure);
 
     EXPECT_FALSE(viewModel.state().offerRestart);
     for (const auto step : {BrowserSetupSteps::timerExpired, BrowserSetupSteps::hackDetected}) {
-        world.stories->setupCurrentStep.setValue(step);
+        world.stories->setupCurrentStepNotifier.setValue(step);
         EXPECT_FALSE(viewModel.state().code);
         EXPECT_TRUE(viewModel.state().stepIsFailure);
         EXPECT_FALSE(viewModel.state().stepText.isEmpty());

@@ -30,7 +30,7 @@ BrowserPagesWorld& worldOf(App& app) {
 }
 
 QCoro::Task<void> askToDisconnect(Navigator* navigator) {
-    co_await confirmBrowserDisconnection(navigator, QStringLiteral("Mozilla Firefox"));
+    co_await showDisconnectConfirmation(navigator, QStringLiteral("Mozilla Firefox"));
 }
 
 const ScreenshotRegistration disconnect(QStringLiteral("browser-disconnect-question"), [] {
@@ -46,7 +46,7 @@ std::unique_ptr<App> manual(BrowserApp browser, bool quick, std::optional<Browse
     auto* page = new BrowserManualSetupScreen(world.ports(), browser, quick);
     app->navigator().push(page);
     page->viewModel().start();
-    if (step) world.stories->setupCurrentStep.setValue(*step);
+    if (step) world.stories->setupCurrentStepNotifier.setValue(*step);
     return app;
 }
 
@@ -72,8 +72,8 @@ const ScreenshotRegistration unlistedExpired(QStringLiteral("browser-setup-unlis
 const ScreenshotRegistration socketError(QStringLiteral("browser-socket-error-banner"), [] {
     auto app = screenshotWindow();
     auto& world = worldOf(*app);
-    world.stories->showSocketErrorBanner.setValue(true);
-    app->banners().addBanner(new SocketErrorBanner(world.stories->showSocketErrorBanner));
+    world.stories->showSocketErrorBannerNotifier.setValue(true);
+    app->banners().addBanner(new SocketErrorBanner(world.stories->showSocketErrorBannerNotifier));
     auto* page = new BrowserManualSetupScreen(world.ports(), BrowserApp::edge, false);
     app->navigator().push(page);
     page->viewModel().start();

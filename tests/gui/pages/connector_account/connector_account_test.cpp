@@ -101,10 +101,8 @@ TEST(CreateConnectorAccount, EnterInTheLastTextFieldSubmitsUnlessTheNewsletterBo
         bool submits;
     };
     const std::vector<Case> cases{
-        {"only the title", {}, false},
-        {"a text field last", {mail}, true},
-        {"the box last", {mail, news}, false},
-        {"the box first", {news, phone}, true},
+        {"only the title", {}, false},         {"a text field last", {mail}, true},
+        {"the box last", {mail, news}, false}, {"the box first", {news, phone}, true},
         {"only the box", {news}, false},
     };
     for (const auto& each : cases) {
@@ -117,14 +115,14 @@ TEST(CreateConnectorAccount, EnterInTheLastTextFieldSubmitsUnlessTheNewsletterBo
 TEST(ConnectorAccountTitleDialog, AnswersTheTypedTitleOrNothing) {
     TestWindow window([] { return new Page(); });
     // Cancelled: nothing.
-    auto* dialog = makeConnectorAccountTitleDialog(QStringLiteral("partner.example"));
+    auto* dialog = makeConnectorAccountAccountTitleDialog(QStringLiteral("partner.example"));
     auto cancelled = start(window.dialogs().open(dialog));
     EXPECT_EQ(dialog->field()->text(), "partner.example");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
     EXPECT_EQ(*cancelled->value, std::nullopt);
     // Emptied: refused with its message; typed again: the title.
-    dialog = makeConnectorAccountTitleDialog(QStringLiteral("partner.example"));
+    dialog = makeConnectorAccountAccountTitleDialog(QStringLiteral("partner.example"));
     auto saved = start(window.dialogs().open(dialog));
     dialog->field()->clear();
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
@@ -178,8 +176,8 @@ TEST(ConnectorAccountPages, CreatedAtThePartnerSignedInAndEditedOnADevice) {
     ASSERT_EQ(launcher->opened.size(), 1);  // signed in after the creation
 
     // The tile's "Connect" signs in again with the stored account.
-    auto* tile = makeConnectorAccountTileContent(device.env, window.services(), launcher, account, nullptr);
-    QTest::mouseClick(dynamic_cast<ConnectorAccountTileContent*>(tile)->connectButton(), Qt::LeftButton);
+    auto* tile = makeConnectorAccountTile(device.env, window.services(), launcher, account, nullptr);
+    QTest::mouseClick(dynamic_cast<ConnectorAccountTile*>(tile)->connectButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return launcher->opened.size() == 2; }));
     EXPECT_TRUE(launcher->opened.back().toString().contains(QStringLiteral("userId=") + account->login));
     delete tile;

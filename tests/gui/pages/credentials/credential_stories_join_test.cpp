@@ -103,7 +103,7 @@ struct JoinedTab {
     }
     // Chooses the folder in the open picker and confirms the move.
     void pick(const QString& name) {
-        auto* picker = dialog<FolderPickerDialog>();
+        auto* picker = dialog<FolderList>();
         ASSERT_NE(picker, nullptr);
         const auto& rows = picker->viewModel().rows();
         int at = -1;

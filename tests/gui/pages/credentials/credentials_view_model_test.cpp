@@ -203,8 +203,8 @@ TEST(CredentialsViewModel, MenusAndCheckBoxesByAccessLevel) {
         bool checkBoxInSelection;
     };
     const Case cases[] = {
-        {AccessLevel::OwnerAccess, CredentialMenuKind::credential, FolderMenuKind::folder, true},
-        {AccessLevel::EditorAccess, CredentialMenuKind::credential, FolderMenuKind::folder, true},
+        {AccessLevel::OwnerAccess, CredentialMenuKind::credentialActionMenu, FolderMenuKind::folderMenuButton, true},
+        {AccessLevel::EditorAccess, CredentialMenuKind::credentialActionMenu, FolderMenuKind::folderMenuButton, true},
         {AccessLevel::ReaderAccess, CredentialMenuKind::none, FolderMenuKind::none, false},
         {AccessLevel::BlindAccess, CredentialMenuKind::none, FolderMenuKind::none, false},
     };
@@ -221,10 +221,10 @@ TEST(CredentialsViewModel, MenusAndCheckBoxesByAccessLevel) {
         EXPECT_EQ(row("sv1/10").credentialMenu, k.sharedAccountMenu);
         EXPECT_TRUE(row("sv1/10").sharedMark);
         EXPECT_EQ(row("sv1/5").folderMenu, k.subFolderMenu);
-        EXPECT_EQ(row("sv1/0_0").folderMenu, FolderMenuKind::sharedFolder);  // the shared vault's own folder
+        EXPECT_EQ(row("sv1/0_0").folderMenu, FolderMenuKind::sharedFolderMenuButton);  // the shared vault's own folder
         EXPECT_TRUE(row("sv1/0_0").accessesButton);
-        EXPECT_EQ(row("11").credentialMenu, CredentialMenuKind::credential);
-        EXPECT_EQ(row("1").folderMenu, FolderMenuKind::folder);
+        EXPECT_EQ(row("11").credentialMenu, CredentialMenuKind::credentialActionMenu);
+        EXPECT_EQ(row("1").folderMenu, FolderMenuKind::folderMenuButton);
 
         // During a multiple selection the menus give way to check boxes where the user may act.
         f.listStates.selectedCredentials.selectAll({});

@@ -5,7 +5,7 @@
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
-#include "gui/pages/credentials/credential_filters_dialog.h"
+#include "gui/pages/credentials/credential_filters.h"
 #include "gui/pages/credentials/folder_picker.h"
 #include "gui/pages/pages_test_support.h"
 
@@ -97,7 +97,7 @@ TEST(CredentialsView, TheFiltersDialogAppliesEachBoxAtOnce) {
     Screen s;
     QTest::mouseClick(s.view().filtersButton(), Qt::LeftButton);
     settle();
-    auto* filters = s.dialog<CredentialFiltersDialog>();
+    auto* filters = s.dialog<CredentialFilters>();
     ASSERT_NE(filters, nullptr);
     EXPECT_FALSE(filters->resetButton()->isVisible());
     // Two weak (orange) passwords: Credit, and Mail and Wiki sharing theirs.
@@ -129,7 +129,7 @@ TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
     menu->actions().at(1)->trigger();
     settle();
 
-    auto* picker = s.dialog<FolderPickerDialog>();
+    auto* picker = s.dialog<FolderList>();
     ASSERT_NE(picker, nullptr);
     const auto& rows = picker->viewModel().rows();
     const auto at = [&](const QString& id) {
@@ -140,7 +140,7 @@ TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
     // Its own folder cannot be chosen: a press does nothing.
     QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->geometryOf(at("2")).tap.center());
     settle();
-    EXPECT_EQ(s.dialog<FolderPickerDialog>(), picker);
+    EXPECT_EQ(s.dialog<FolderList>(), picker);
     QTest::mouseClick(picker->list()->viewport(), Qt::LeftButton, {}, picker->list()->geometryOf(at("3")).tap.center());
     settle();
     auto* confirm = s.dialog<ConfirmationDialog>();
@@ -164,7 +164,7 @@ TEST(FolderPicker, FitsTheSmallestWindowAndItsCancelClosesWithNothing) {
     settle();
     auto answer = start(showFolderPicker(s.app->navigator().dialogs(), *s.screen->fixture.trees, {}));
     settle();
-    auto* picker = s.dialog<FolderPickerDialog>();
+    auto* picker = s.dialog<FolderList>();
     ASSERT_NE(picker, nullptr);
     // The whole picker, its search field and its Cancel lie inside the window with room below.
     const QRect area = s.app->navigator().dialogs().rect();

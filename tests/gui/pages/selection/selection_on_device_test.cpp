@@ -85,8 +85,8 @@ TEST(SelectionOnADevice, SelectsTwoAccountsAndMovesThemIntoAFolder) {
     EXPECT_EQ(bar->titleLabel()->text(), "2 selected");
 
     QTest::mouseClick(bar->moveButton(), Qt::LeftButton);
-    FolderPickerDialog* picker = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<FolderPickerDialog*>(window.dialogs().top())); }));
+    FolderList* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<FolderList*>(window.dialogs().top())); }));
     CredentialKey archive;
     for (const auto& row : picker->viewModel().rows())
         if (row.element->name == "Archive") archive = row.key;

@@ -310,7 +310,7 @@ TEST_F(SettingsOnDevice, EveryEntryOfBothPagesDoesSomethingAndTheyFollowTheLangu
     int support = 0, releaseNotes = 0, updates = 0, privacy = 0, terms = 0;
     auto global = [&] {
         GlobalSettingsPorts p;
-        p.showSupport = [&] { ++support; };
+        p.showSupportInfoDialog = [&] { ++support; };
         p.openReleaseNotes = [&] { ++releaseNotes; };
         p.doUpdate = [&]() -> QCoro::Task<void> {
             ++updates;

@@ -23,7 +23,7 @@ Values& values() {
 
 GlobalSettingsPorts globalPorts(bool withCapture = false) {
     GlobalSettingsPorts ports;
-    ports.showSupport = [] {};
+    ports.showSupportInfoDialog = [] {};
     ports.openReleaseNotes = [] {};
     ports.doUpdate = []() -> QCoro::Task<void> { co_return; };
     ports.appVersion = QStringLiteral("6.0.0");

@@ -21,7 +21,7 @@ struct ProInfos {
     bool answer = true;
     bool storyFails = false;
     bool additionAnswer = true;
-    std::optional<ProRecipientAdditionInput> additionInput;
+    std::optional<ProSharedVaultRecipientAdditionInput> additionInput;
     QStringList asked, ran, toasts;
     int backs = 0;
 
@@ -71,7 +71,7 @@ struct ProInfos {
             const bool given = answer;
             co_return given;
         };
-        d.openAddition = [this](ProRecipientAdditionInput input) -> QCoro::Task<bool> {
+        d.openAddition = [this](ProSharedVaultRecipientAdditionInput input) -> QCoro::Task<bool> {
             additionInput = input;
             const bool given = additionAnswer;
             co_return given;
@@ -146,20 +146,20 @@ TEST(ProSharedVaultInfos, TicksNeverCoverEveryOwner) {
                     person(3, "ed@corp.test", AccessLevel::EditorAccess),
                     person(4, "eve@corp.test", AccessLevel::BlindAccess)};
     ProSharedVaultInfosViewModel vm(f.dependencies());
-    vm.onTick(2, true);
+    vm.onToggleRecipientSelect(2, true);
     EXPECT_EQ(vm.state().editLabel, "Edit 1 recipient");
-    vm.onTick(1, true);
+    vm.onToggleRecipientSelect(1, true);
     EXPECT_EQ(f.toasts, QStringList{"warning: You cannot select all the owners."});
     EXPECT_EQ(vm.selection(), (std::vector<std::int64_t>{2}));
-    vm.onTick(3, true);
-    vm.onTick(4, true);
+    vm.onToggleRecipientSelect(3, true);
+    vm.onToggleRecipientSelect(4, true);
     EXPECT_EQ(vm.state().editLabel, "Edit 3 recipients");
-    for (const std::int64_t id : {2, 3, 4}) vm.onTick(id, false);
+    for (const std::int64_t id : {2, 3, 4}) vm.onToggleRecipientSelect(id, false);
     EXPECT_TRUE(vm.state().editLabel.isEmpty());
 
     // A list reloaded under the ticks (the other owner demoted elsewhere) makes the user the
     // last owner: their own tick goes, and nothing can be sent for it.
-    vm.onTick(1, true);
+    vm.onToggleRecipientSelect(1, true);
     ASSERT_EQ(vm.state().selectedCount, 1);
     f.recipients[1].accessLevel = AccessLevel::EditorAccess;
     vm.refresh();
@@ -196,7 +196,7 @@ TEST(ProSharedVaultInfos, TheDialogsAnswerAsksWhereItMustThenRunsTheStory) {
         f.recipients = {person(1, kMe, AccessLevel::OwnerAccess), person(3, "ed@corp.test", AccessLevel::EditorAccess)};
         f.level = c.answer;
         ProSharedVaultInfosViewModel vm(f.dependencies());
-        vm.onTick(3, true);
+        vm.onToggleRecipientSelect(3, true);
         runTask(vm.onEdit());
         QStringList expectedAsked{"level dialog for 1"};
         if (!c.question.isEmpty()) expectedAsked << c.question;
@@ -217,8 +217,8 @@ TEST(ProSharedVaultInfos, AFailedChangeKeepsTheTicksAndTheList) {
         f.level = answer;
         f.storyFails = true;
         ProSharedVaultInfosViewModel vm(f.dependencies());
-        vm.onTick(3, true);
-        vm.onTick(4, true);
+        vm.onToggleRecipientSelect(3, true);
+        vm.onToggleRecipientSelect(4, true);
         const auto before = vm.state();
         runTask(vm.onEdit());
         EXPECT_EQ(f.toasts,

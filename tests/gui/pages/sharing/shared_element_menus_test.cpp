@@ -5,6 +5,7 @@
 #include "../credentials/credentials_test_support.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
+#include "gui/l10n/localization.h"
 #include "gui/qstring_printer.h"
 #include "support/run_task.h"
 
@@ -66,6 +67,30 @@ TEST(SharedElementMenus, EntriesFollowTheAccessLevel) {
 
     EXPECT_EQ(sharedCredentialActionName(SharedCredentialAction::delete_), "SharedCredentialAction.delete");
     EXPECT_EQ(sharedFolderActionName(SharedFolderAction::leave), "SharedFolderAction.leave");
+}
+
+// The menu is never built for a folder; an edit asked for one anyway fails with its own text,
+// in the interface language, and opens no page.
+TEST(SharedElementMenus, EditingAFolderFailsWithItsText) {
+    bool pushed = false;
+    SharedElementActions::Dependencies d;
+    d.pushEdition = [&](CredentialPtr) { pushed = true; };
+    auto actions = std::make_shared<SharedElementActions>(d);
+    const CredentialPtr team =
+        std::make_shared<const FolderForDisplay>("sv1/0_0", "Team", "0_0", true, 0, 0, FolderIdRange());
+    auto failure = [&] {
+        try {
+            runTask(actions->runCredentialAction(SharedCredentialAction::edit, team));
+        } catch (const std::logic_error& error) {
+            return QString::fromStdString(error.what());
+        }
+        return QString();
+    };
+    EXPECT_EQ(failure(), "Cannot edit [Folder] here");
+    Localization::instance().setLanguage(Language::fr);
+    EXPECT_EQ(failure(), "Impossible de modifier [Dossier] ici");
+    Localization::instance().setLanguage(Language::en);
+    EXPECT_FALSE(pushed);
 }
 
 // Declined questions, a closed rename dialog and an unchanged name reach no story: the stories

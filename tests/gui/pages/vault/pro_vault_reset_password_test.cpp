@@ -128,7 +128,7 @@ TEST(ProVaultResetPassword, FromTheForgottenLinkToTheVaultOpenUnderTheNewPasswor
 
     ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(window) != nullptr; }));
     EXPECT_TRUE(vault->isUnlocked());
-    EXPECT_TRUE(vault->password().checkPassword(newPassword));
+    EXPECT_TRUE(vault->checkPassword(newPassword));
     // The reset page is gone: the vault screen stands on the vault list.
     EXPECT_EQ(window.navigator().pageCount(), 2);
     const auto current = device.device.env->roots->currentVault.value();

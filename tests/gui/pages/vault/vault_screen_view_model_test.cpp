@@ -83,7 +83,7 @@ struct Fixture {
             co_return confirmAnswer;
         };
         d.definePassword = [this] { log.push_back(QStringLiteral("definePassword")); };
-        d.suggestAppRating = [this] { log.push_back(QStringLiteral("rating")); };
+        d.suggestAppRatingIfNeeded = [this] { log.push_back(QStringLiteral("rating")); };
         d.biometryAvailable = [this] { return biometryAvailable; };
         d.showBiometrySuggestion = [this] { log.push_back(QStringLiteral("biometrySheet")); };
         d.armAutolock = [this](std::function<void()> onLock) -> std::shared_ptr<void> {

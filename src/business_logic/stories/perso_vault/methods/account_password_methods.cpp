@@ -63,7 +63,7 @@ QFuture<PasswordOccurrences> countPasswordsAside(std::shared_ptr<const PersoVaul
     });
 }
 
-void PersoVaultAccountChecks::recomputePasswordOccurenceMap() {
+void AccountPasswordMethods::recomputePasswordOccurenceMap() {
     const auto state = _vault.unlockedState();
     if (!state) return;
     // The state counted is still held while this one replaces it: an edit recounts its account,
@@ -78,17 +78,17 @@ void PersoVaultAccountChecks::recomputePasswordOccurenceMap() {
     }
 }
 
-int PersoVaultAccountChecks::getPasswordOccurencesCount(const QString& password) const {
+int AccountPasswordMethods::getPasswordOccurencesCount(const QString& password) const {
     return _passwordOccurenceMap.count(password);
 }
 
-void PersoVaultAccountChecks::offerCounts(std::shared_ptr<const PersoVaultStateUnlocked> state,
-                                          std::optional<PasswordOccurrences> counts) {
+void AccountPasswordMethods::offerCounts(std::shared_ptr<const PersoVaultStateUnlocked> state,
+                                         std::optional<PasswordOccurrences> counts) {
     _occurrencesCountedFor = std::move(state);
     _occurrencesCounted = std::move(counts);
 }
 
-void PersoVaultAccountChecks::followPublishedState() {
+void AccountPasswordMethods::followPublishedState() {
     auto counted = std::exchange(_occurrencesCountedFor, nullptr);
     auto occurrences = std::exchange(_occurrencesCounted, std::nullopt);
     if (counted && occurrences && counted == _vault.unlockedState()) {
@@ -99,18 +99,18 @@ void PersoVaultAccountChecks::followPublishedState() {
     }
 }
 
-void PersoVaultAccountChecks::forget() {
+void AccountPasswordMethods::forget() {
     _passwordOccurenceMap.release();
     _occurrencesOf.reset();
     _occurrencesCountedFor.reset();
     _occurrencesCounted.reset();
 }
 
-std::vector<PasswordHistoryEntry> PersoVaultElements::getPasswordEditionHistory(const QString& id) const {
+std::vector<PasswordHistoryEntry> AccountPasswordMethods::getPasswordEditionHistory(const QString& id) const {
     std::vector<KelvaroEvent> events;
     QString accountId = id;
     if (ElementIDX::isShared(id)) {
-        events = _vault.sharing().eventSource(ElementIDX::parentSharedVaultID(id))->allSharedVaultEvents();
+        events = _vault.sharing().allSharedVaultEvents(ElementIDX::parentSharedVaultID(id));
         accountId = ElementIDX::elementIDInSharedVault(id);
     } else {
         events = _vault.allVaultEvents();
@@ -134,8 +134,8 @@ std::optional<QString> originOfStoredUrl(const QString& text) {
 }
 }  // namespace
 
-bool PersoVaultAccountChecks::hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
-                                                     const std::optional<QString>& password) const {
+bool AccountPasswordMethods::hasExistingSameAccount(const QUrl& address, const std::optional<QString>& login,
+                                                    const std::optional<QString>& password) const {
     const auto state = _vault.unlockedState();
     if (!state) throw VaultLockedException();
     const QString origin = getSafeOrigin(address);

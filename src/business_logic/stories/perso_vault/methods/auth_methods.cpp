@@ -72,8 +72,7 @@ void rethrowIfVaultLocked(const std::exception_ptr& failure) {
 }
 }  // namespace
 
-QCoro::Task<PersoVaultPassword::OpenedFile> PersoVaultPassword::_authenticateWithPassword(QString password,
-                                                                                          std::uint64_t token) {
+QCoro::Task<AuthMethods::OpenedFile> AuthMethods::_authenticateWithPassword(QString password, std::uint64_t token) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto files = environment->vaultFiles;
@@ -97,7 +96,7 @@ QCoro::Task<PersoVaultPassword::OpenedFile> PersoVaultPassword::_authenticateWit
     co_return opened;
 }
 
-struct PersoVaultPassword::ParsedContent {
+struct AuthMethods::ParsedContent {
     std::optional<RawPersoVaultContent> content;
     // The fold the state comes from, kept for the rebuilds that follow.
     std::optional<PersoVaultLogFold> logFold;
@@ -111,7 +110,7 @@ struct PersoVaultPassword::ParsedContent {
     DecodeFailures passedOver;
 };
 
-QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
+QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QString tag, std::uint64_t token) {
     auto self = _vault.shared_from_this();
     // Already open (two unlocks at once): the content in memory is newer than the file.
     if (_vault._rawContent) {
@@ -220,7 +219,7 @@ QCoro::Task<void> PersoVaultPassword::_load(OpenedFile opened, QString password,
     throw CorruptedVaultDataException();
 }
 
-QCoro::Task<void> PersoVaultPassword::authWithPassword(QString password) {
+QCoro::Task<void> AuthMethods::authWithPassword(QString password) {
     auto self = _vault.shared_from_this();
     co_await _afterPendingWipe();
     const auto token = _vault._lockCount;
@@ -228,7 +227,7 @@ QCoro::Task<void> PersoVaultPassword::authWithPassword(QString password) {
     co_await _load(std::move(opened), std::move(password), QStringLiteral("perso_vault.authWithPassword"), token);
 }
 
-QCoro::Task<void> PersoVaultPassword::authWithoutPassword() {
+QCoro::Task<void> AuthMethods::authWithoutPassword() {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     co_await _afterPendingWipe();
@@ -241,7 +240,7 @@ QCoro::Task<void> PersoVaultPassword::authWithoutPassword() {
     co_await _load(std::move(opened), noPasswordValue(), QStringLiteral("perso_vault.authWithoutPassword"), token);
 }
 
-QCoro::Task<void> PersoVaultPassword::authenticateWithBiometry(QString prompt, QString cancelText, bool skip) {
+QCoro::Task<void> AuthMethods::authenticateWithBiometry(QString prompt, QString cancelText, bool skip) {
     if (skip) throw BiometricCancelledByUserException();
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
@@ -301,15 +300,15 @@ QCoro::Task<void> PersoVaultPassword::authenticateWithBiometry(QString prompt, Q
                    token);
 }
 
-QCoro::Task<void> PersoVaultPassword::registerPassword(QString newPassword) {
+QCoro::Task<void> AuthMethods::registerPassword(QString newPassword) {
     co_await _changeMasterPassword(std::move(newPassword), true);
 }
 
-QCoro::Task<void> PersoVaultPassword::removePassword() {
+QCoro::Task<void> AuthMethods::removePassword() {
     co_await _changeMasterPassword(noPasswordValue(), false);
 }
 
-QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword, bool registering) {
+QCoro::Task<void> AuthMethods::_changeMasterPassword(QString newPassword, bool registering) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const auto token = _vault._lockCount;
@@ -321,7 +320,7 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
     const QString oldBackup = encryptedMasterPasswordBackup();
     // Computed before anything changes: a vault without a backup key fails here untouched.
     const QString newBackup = [&] {
-        const SecretBytes key = SecretBytes::fromBase64(lastPasswordBackupKey());
+        const SecretBytes key = SecretBytes::fromBase64(getLastPasswordBackupKey());
         return environment->cryptography->encryptWithSecretKey(newPassword, key);
     }();
     const KelvaroEvent event =
@@ -335,8 +334,8 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
             const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
-                co_await _vault.contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey,
-                                                                       newPassword);
+                co_await _vault.dataBackups().createDataBackupWithContact(contact.contactRelationshipID,
+                                                                          contact.secretKey, newPassword);
                 _vault._ensureUnlockedSince(token);
             }
         } catch (...) {
@@ -424,7 +423,7 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
         const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await _vault.contacts().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            co_await _vault.dataBackups().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
             _vault._ensureUnlockedSince(token);
         }
     }
@@ -432,17 +431,17 @@ QCoro::Task<void> PersoVaultPassword::_changeMasterPassword(QString newPassword,
     co_await _vault.synchro().launchDeviceSynchro(nullptr);
 }
 
-PersoVaultPassword::PersoVaultPassword(PersoVaultOrchestrator& vault) : _vault(vault) {
+AuthMethods::AuthMethods(PersoVaultOrchestrator& vault) : _vault(vault) {
     auto key = std::make_shared<SecretBytes>(crypto_generichash_KEYBYTES);
     randombytes_buf(key->data(), key->size());
     _digestKey = std::move(key);
 }
 
-QByteArray PersoVaultPassword::_digest(const QString& text) const {
+QByteArray AuthMethods::_digest(const QString& text) const {
     return keyedDigest(*_digestKey, text);
 }
 
-QCoro::Task<void> PersoVaultPassword::_afterPendingWipe() {
+QCoro::Task<void> AuthMethods::_afterPendingWipe() {
     if (!_vault._wipePending) co_return;
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
@@ -451,25 +450,25 @@ QCoro::Task<void> PersoVaultPassword::_afterPendingWipe() {
     co_await std::move(turn);
 }
 
-const QString& PersoVaultPassword::encryptedMasterPasswordBackup() const {
+const QString& AuthMethods::encryptedMasterPasswordBackup() const {
     if (!_encryptedMasterPasswordBackup)
         throw std::logic_error("the password backup is read before the vault was opened");
     return *_encryptedMasterPasswordBackup;
 }
 
-bool PersoVaultPassword::checkPassword(const QString& password) const {
+bool AuthMethods::checkPassword(const QString& password) const {
     if (!_vault._rawContent || !_masterPassword) return false;
     const QByteArray given = _digest(password);
     const QByteArray expected = _digest(*_masterPassword);
     return sodium_memcmp(given.constData(), expected.constData(), std::size_t(expected.size())) == 0;
 }
 
-bool PersoVaultPassword::hasPassword() const {
+bool AuthMethods::hasPassword() const {
     if (!_masterPassword) throw std::logic_error("the master password is read before the vault was opened");
     return *_masterPassword != noPasswordValue();
 }
 
-QString PersoVaultPassword::lastPasswordBackupKey() const {
+QString AuthMethods::getLastPasswordBackupKey() const {
     auto keyOf = [](const KelvaroEvent& event) -> const QString* {
         const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant());
         return generation ? &generation->passwordBackupKey : nullptr;

@@ -11,9 +11,9 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
-#include "business_logic/stories/perso_vault/methods/physical_transfer_methods.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/physical_data_transfer_methods.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/sync_lock.h"
@@ -48,7 +48,7 @@ bool isAdditionOf(const KelvaroEvent& event, std::int64_t deviceIndex) {
 
 }  // namespace
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generateDevicePairingCode(SyncScope* parent) {
+QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generateDevicePairingCode(SyncScope* parent) {
     auto self = _vault.shared_from_this();
     // The new device reads the log, never this device's queue: what is still queued here (this
     // device's own addition above all) must be in the log before the code exists, or the new
@@ -59,14 +59,14 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generateDevicePairingCod
     auto cryptography = environment->cryptography;
     // The sealing wipes the text.
     QByteArray content = _vault._rawContent->toJsonText();
-    const QString password = *_vault._password->_masterPassword;
+    const QString password = *_vault._auth->_masterPassword;
     QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
     _vault._ensureUnlockedSince(token);
     co_return co_await generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTransferDTO(QString payload,
-                                                                                        PhysicalDataTransferType kind) {
+QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generatePhysicalDataTransferDTO(QString payload,
+                                                                                     PhysicalDataTransferType kind) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
@@ -87,7 +87,7 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultPairing::generatePhysicalDataTran
     co_return PhysicalDataTransferDTO::fromParts(sent.syncId, firstHalf, secondHalf, sent.expirationDate);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithPassword(
+QCoro::Task<DevicePairingDataToTransfer> PairingMethods::decryptPairingDataWithPassword(
     QString payload, QString password, std::shared_ptr<ErrorReporter> reporter) {
     DecryptionResult decrypted =
         co_await KelvaroCryptographyV2::decryptWithPassword(std::move(payload), password, reporter);
@@ -107,24 +107,41 @@ QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWi
     co_return std::move(*data);
 }
 
-QCoro::Task<DevicePairingDataToTransfer> PersoVaultPairing::decryptPairingDataWithDefaultPassword(
+QCoro::Task<DevicePairingDataToTransfer> PairingMethods::decryptPairingDataWithDefaultPassword(
     QString payload, std::shared_ptr<ErrorReporter> reporter) {
     co_return co_await decryptPairingDataWithPassword(std::move(payload), noPasswordValue(), std::move(reporter));
 }
 
-QCoro::Task<void> PersoVaultSynchro::claimDeviceIndex(SyncScope* parent) {
+QCoro::Task<void> PairingMethods::claimDeviceIndex(SyncScope* parent) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(
         parent,
         [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
-            co_await vault->synchro()._claimDeviceIndexSteps();
+            co_await vault->pairing()._claimDeviceIndexSteps();
         },
         self);
 }
 
-bool PersoVaultSynchro::_shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt) {
+QCoro::Task<void> PairingMethods::_leaveDeviceIndexHeldByAnother(const std::vector<std::int64_t>& receivedAt) {
+    auto self = _vault.shared_from_this();
+    if (!_shouldCheckDeviceIndex(receivedAt) || !_deviceIndexHeldByAnother()) co_return;
+    // Looked at again by the next synchronisation, should this one stop before the move is made.
+    _deviceIndexChecked = false;
+    _moveToNewDeviceIndex(co_await _freshDeviceAddition());
+    auto claiming = _claimDeviceIndexSteps();
+    co_await std::move(claiming);
+    _deviceIndexChecked = true;
+    // The other devices read this device's master password under its own index.
+    if (_vault.password().hasPassword()) {
+        auto& content = _vault.mutableRawContent();
+        content.eventQueue.push_back(MasterPasswordUpdate{content.metadata.currentDeviceIndex,
+                                                          *_vault._auth->_masterPassword, _vault._now()});
+    }
+}
+
+bool PairingMethods::_shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt) {
     // Once in the life of the program (the file may hold another device's addition already), then
     // whenever an addition of this device's index comes.
     if (!std::exchange(_deviceIndexChecked, true)) return true;
@@ -134,7 +151,7 @@ bool PersoVaultSynchro::_shouldCheckDeviceIndex(const std::vector<std::int64_t>&
     });
 }
 
-bool PersoVaultSynchro::_deviceIndexHeldByAnother() const {
+bool PairingMethods::_deviceIndexHeldByAnother() const {
     const RawPersoVaultContent& content = *_vault._rawContent;
     const std::int64_t mine = content.metadata.currentDeviceIndex;
     std::vector<const DeviceAdditionEvent*> additions;
@@ -160,16 +177,16 @@ bool PersoVaultSynchro::_deviceIndexHeldByAnother() const {
     return holders.size() >= 2;
 }
 
-QCoro::Task<DeviceAdditionEvent> PersoVaultSynchro::_freshDeviceAddition() {
+QCoro::Task<DeviceAdditionEvent> PairingMethods::_freshDeviceAddition() {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto provider = environment->deviceMetadata;
     const DeviceMetadata metadata = co_await provider->getDeviceMetadataWithCache();
-    co_return DeviceAdditionEvent{nextDeviceIndex(_vault.allVaultEvents()), metadata.deviceName,
+    co_return DeviceAdditionEvent{KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents()), metadata.deviceName,
                                   environment->appVersion, _vault._now()};
 }
 
-void PersoVaultSynchro::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
+void PairingMethods::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
     auto& content = _vault.mutableRawContent();
     const QString formerIds = personalElementPrefix(content.metadata.currentDeviceIndex);
     // The metadata is a value: a new copy replaces it.
@@ -185,7 +202,7 @@ void PersoVaultSynchro::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
     content.eventQueue.insert(content.eventQueue.begin(), std::move(addition));
 }
 
-QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
+QCoro::Task<void> PairingMethods::_claimDeviceIndexSteps() {
     auto self = _vault.shared_from_this();
     // A new vault claims before its state is first built: its content is what must be there.
     if (!_vault._rawContent) throw VaultLockedException();
@@ -212,7 +229,7 @@ QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
         auto reading = readReceivedEvents(std::move(all), start.syncKey, environment->reporter);
         std::vector<ReceivedEventRead> read = co_await std::move(reading);
         _vault._ensureUnlockedSince(token);
-        _storeReceivedEvents(std::move(read), claimTag());
+        _vault.synchro()._storeReceivedEvents(std::move(read), claimTag());
         auto& content = *_vault._rawContent;
 
         // The earliest addition of an index owns it.
@@ -234,7 +251,7 @@ QCoro::Task<void> PersoVaultSynchro::_claimDeviceIndexSteps() {
             }
             // The same name, version and date under the new index: the addition left behind then
             // reads, on every device, as one of a device that moved on.
-            addition.deviceIndex = nextDeviceIndex(_vault.allVaultEvents());
+            addition.deviceIndex = KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents());
             _moveToNewDeviceIndex(addition);
             sentAt.reset();
         }

@@ -14,7 +14,7 @@
 
 namespace kelvaro {
 
-std::vector<QString> PersoVaultContacts::_masterPasswordsOfDevices(const std::optional<QString>& ownPassword) const {
+std::vector<QString> PasswordBackupMethods::masterPasswordsOfDevices(const std::optional<QString>& ownPassword) const {
     std::vector<QString> passwords;
     const auto state = _vault.unlockedState();
     if (!state || !_vault._rawContent) return passwords;
@@ -40,8 +40,8 @@ std::vector<QString> PersoVaultContacts::_masterPasswordsOfDevices(const std::op
             passwords.push_back(*ownPassword);
         } else if (const auto found = own.find(device.index); found != own.end()) {
             passwords.push_back(found->second);
-        } else if (device.index == current && _vault._password->_masterPassword) {
-            passwords.push_back(*_vault._password->_masterPassword);
+        } else if (device.index == current && _vault._auth->_masterPassword) {
+            passwords.push_back(*_vault._auth->_masterPassword);
         } else if (const auto joined = joinedUnder.find(device.index); joined != joinedUnder.end()) {
             passwords.push_back(joined->second);
         } else {
@@ -51,17 +51,17 @@ std::vector<QString> PersoVaultContacts::_masterPasswordsOfDevices(const std::op
     return passwords;
 }
 
-std::vector<QString> PersoVaultContacts::getDevicesHavingOtherMasterPassword() const {
+std::vector<QString> PasswordBackupMethods::getDevicesHavingOtherMasterPassword() const {
     std::vector<QString> names;
     const auto state = _vault.unlockedState();
-    if (!state || !_vault._password->_masterPassword) return names;
-    const std::vector<QString> passwords = _masterPasswordsOfDevices();
+    if (!state || !_vault._auth->_masterPassword) return names;
+    const std::vector<QString> passwords = masterPasswordsOfDevices();
     for (std::size_t i = 0; i < passwords.size() && i < state->devices.size(); ++i)
-        if (passwords[i] != *_vault._password->_masterPassword) names.push_back(state->devices[i].name);
+        if (passwords[i] != *_vault._auth->_masterPassword) names.push_back(state->devices[i].name);
     return names;
 }
 
-QCoro::Task<void> PersoVaultContacts::initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId) {
+QCoro::Task<void> PasswordBackupMethods::initMasterPasswordBackupWithTrustedContactRAW(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::optional<QString> backupKey;
@@ -69,43 +69,43 @@ QCoro::Task<void> PersoVaultContacts::initMasterPasswordBackupWithTrustedContact
         if (const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant()))
             backupKey = generation->passwordBackupKey;
     if (!backupKey) throw std::logic_error("Password backup key should have been set.");
-    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    const TrustedContactCache contact = _vault.contacts()._trustedContact(contactRelationshipId);
     const TrustedContactMessage message = MasterPasswordBackupMessage{*backupKey};
-    co_await _sendMessageToTrustedContact(contact, message);
+    co_await _vault.contacts()._sendMessageToTrustedContact(contact, message);
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(MyPasswordBackup{contactRelationshipId});
 }
 
-QCoro::Task<void> PersoVaultContacts::initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
+QCoro::Task<void> PasswordBackupMethods::initMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     co_await initMasterPasswordBackupWithTrustedContactRAW(contactRelationshipId);
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultContacts::cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
+QCoro::Task<void> PasswordBackupMethods::cancelMasterPasswordBackupWithTrustedContact(QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
-    const TrustedContactCache contact = _trustedContact(contactRelationshipId);
+    const TrustedContactCache contact = _vault.contacts()._trustedContact(contactRelationshipId);
     const TrustedContactMessage message = DropMasterPasswordBackupMessage{};
-    co_await _sendMessageToTrustedContact(contact, message);
+    co_await _vault.contacts()._sendMessageToTrustedContact(contact, message);
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(MyPasswordBackupCancellation{contactRelationshipId});
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-QCoro::Task<void> PersoVaultContacts::forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey,
-                                                                               QString contactRelationshipId,
-                                                                               QString contactSecretKey) {
+QCoro::Task<void> PasswordBackupMethods::forceRefreshPasswordBackupOnContactsSide(QString passwordBackupKey,
+                                                                                  QString contactRelationshipId,
+                                                                                  QString contactSecretKey) {
     auto self = _vault.shared_from_this();
     TrustedContactCache contact;
     contact.contactRelationshipID = contactRelationshipId;
     contact.secretKey = contactSecretKey;
     const TrustedContactMessage message = MasterPasswordBackupMessage{passwordBackupKey};
-    co_await _sendMessageToTrustedContact(contact, message);
+    co_await _vault.contacts()._sendMessageToTrustedContact(contact, message);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactMasterPasswordBackup(QString contactRelationshipId,
-                                                                                         bool allKeys) {
+QCoro::Task<PhysicalDataTransferDTO> PasswordBackupMethods::sendContactMasterPasswordBackup(
+    QString contactRelationshipId, bool allKeys) {
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     QStringList keys;
@@ -122,7 +122,8 @@ QCoro::Task<PhysicalDataTransferDTO> PersoVaultContacts::sendContactMasterPasswo
     } else {
         data = keys.last();
     }
-    auto transfer = _sendOneTimeTransfer(std::move(data), PhysicalDataTransferType::passwordRecovery);
+    auto transfer =
+        _vault.pairing().generatePhysicalDataTransferDTO(std::move(data), PhysicalDataTransferType::passwordRecovery);
     co_return co_await std::move(transfer);
 }
 

@@ -61,7 +61,7 @@ QCoro::Task<QString> thisDeviceName(std::shared_ptr<DeviceEnvironment> environme
 void setContent(DeviceEnvironment& environment, PersoVaultOrchestrator& vault, RawPersoVaultContent content,
                 const QString& masterPassword) {
     vault.mutableRawContent() = std::move(content);
-    const SecretBytes backupKey = SecretBytes::fromBase64(vault.password().lastPasswordBackupKey());
+    const SecretBytes backupKey = SecretBytes::fromBase64(vault.password().getLastPasswordBackupKey());
     const QString backupLine = environment.cryptography->encryptWithSecretKey(masterPassword, backupKey);
     RawPersoVaultContent held = std::move(vault.mutableRawContent());
     vault.setUnlockedContent(std::move(held), masterPassword, backupLine);
@@ -145,7 +145,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
     std::vector<KelvaroEvent> received;
     received.reserve(events.size());
     for (const auto& [index, event] : events) received.push_back(event);
-    const std::int64_t deviceIndex = nextDeviceIndex(received);
+    const std::int64_t deviceIndex = KelvaroEventListX::nextDeviceIndex(received);
 
     RawPersoVaultContent content;
     content.eventList = std::move(events);
@@ -158,7 +158,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
 
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), masterPassword);
-    co_await vault->synchro().claimDeviceIndex();
+    co_await vault->pairing().claimDeviceIndex();
     co_await finishReceivedVault(environment, vault, masterPassword);
     // The failures it gives back are the contacts' and shared vaults': they do not undo the restore.
     co_await vault->synchro().launchFullSynchro();
@@ -173,7 +173,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     std::vector<KelvaroEvent> received;
     received.reserve(pairingData.events.size());
     for (const auto& [index, event] : pairingData.events) received.push_back(event);
-    const std::int64_t deviceIndex = nextDeviceIndex(received);
+    const std::int64_t deviceIndex = KelvaroEventListX::nextDeviceIndex(received);
 
     RawPersoVaultContent content;
     content.eventList = std::move(pairingData.events);
@@ -187,7 +187,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     const QString password = masterPassword.value_or(noPasswordValue());
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), password);
-    co_await vault->synchro().claimDeviceIndex();
+    co_await vault->pairing().claimDeviceIndex();
     co_await finishReceivedVault(environment, vault, password);
     // The claim already put this device in the log; what it queued since (its master password)
     // goes out now, or with the next synchronisation should this one fail (it reports itself).

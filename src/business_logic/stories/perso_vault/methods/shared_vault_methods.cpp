@@ -35,7 +35,7 @@ QString rootOf(const QString& sharedVaultId) {
 
 }  // namespace
 
-std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultSharing::persoSharedVault(const QString& id) const {
+std::shared_ptr<PersoSharedVaultOrchestrator> SharedVaultMethods::persoSharedVault(const QString& id) const {
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
     for (const auto& [key, orchestrator] : sharedVaultOrchestrators)
         if (key == sharedVaultId)
@@ -43,20 +43,20 @@ std::shared_ptr<PersoSharedVaultOrchestrator> PersoVaultSharing::persoSharedVaul
     throw std::out_of_range("no personal shared vault is open under that id");
 }
 
-std::vector<KelvaroEvent> PersoVaultSharing::allSharedVaultEvents(const QString& sharedVaultId) const {
+std::vector<KelvaroEvent> SharedVaultMethods::allSharedVaultEvents(const QString& sharedVaultId) const {
     return eventSource(sharedVaultId)->allSharedVaultEvents();
 }
 
 // --- creation ---
 
-QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString> name, QString creatorName,
-                                                          bool withSyncAndStateRebuild) {
+QCoro::Task<QString> SharedVaultMethods::createSharedVault(std::optional<QString> name, QString creatorName,
+                                                           bool withSyncAndStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
     co_await _vault.synchro().ensureVaultServerRegistration();
     _vault._ensureUnlockedSince(token);
-    const QString elId = _vault.elements().nextElementID();
+    const QString elId = _vault.events().nextElementID();
     const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     const QString syncId = metadata.syncID.value_or(QString());
     auto api = environment->api;
@@ -71,7 +71,7 @@ QCoro::Task<QString> PersoVaultSharing::createSharedVault(std::optional<QString>
     sharedVaultOrchestrators.emplace_back(elId, shared);
     // The key lives nowhere else yet: saved before anything can fail.
     co_await _vault.file().persist();
-    co_await shared->synchronize(nullptr);
+    co_await shared->sync().synchronizeSharedVault(nullptr);
     if (withSyncAndStateRebuild) {
         std::exception_ptr failure;
         try {
@@ -127,39 +127,39 @@ static QCoro::Task<void> unshare(std::shared_ptr<PersoVaultOrchestrator> vault, 
     co_await std::move(deletion);
 }
 
-QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId,
-                                                                               QString creatorName) {
+QCoro::Task<void> SharedVaultMethods::setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId,
+                                                                                QString creatorName) {
     return setupUnique(_vault.shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueSecureCode(QString id, QString parentId,
-                                                                          QString creatorName) {
+QCoro::Task<void> SharedVaultMethods::setupSharedVaultWithUniqueSecureCode(QString id, QString parentId,
+                                                                           QString creatorName) {
     return setupUnique(_vault.shared_from_this(), SharedKind::secureCode, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultSharing::setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId,
-                                                                                QString creatorName) {
+QCoro::Task<void> SharedVaultMethods::setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId,
+                                                                                 QString creatorName) {
     return setupUnique(_vault.shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(parentId),
                        std::move(creatorName));
 }
 
-QCoro::Task<void> PersoVaultSharing::unshareSharedInternetAccount(QString id, QString targetFolderId) {
+QCoro::Task<void> SharedVaultMethods::unshareSharedInternetAccount(QString id, QString targetFolderId) {
     return unshare(_vault.shared_from_this(), SharedKind::internetAccount, std::move(id), std::move(targetFolderId));
 }
 
-QCoro::Task<void> PersoVaultSharing::unshareSharedSecureCode(QString id, QString targetFolderId) {
+QCoro::Task<void> SharedVaultMethods::unshareSharedSecureCode(QString id, QString targetFolderId) {
     return unshare(_vault.shared_from_this(), SharedKind::secureCode, std::move(id), std::move(targetFolderId));
 }
 
-QCoro::Task<void> PersoVaultSharing::unshareSharedConnectorAccount(QString id, QString targetFolderId) {
+QCoro::Task<void> SharedVaultMethods::unshareSharedConnectorAccount(QString id, QString targetFolderId) {
     return unshare(_vault.shared_from_this(), SharedKind::connectorAccount, std::move(id), std::move(targetFolderId));
 }
 
 // --- the list kept from the events ---
 
-QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
+QCoro::Task<void> SharedVaultMethods::refreshSharedVaultList() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawContent) co_return;
     const auto token = _vault._lockCount;
@@ -201,7 +201,7 @@ QCoro::Task<void> PersoVaultSharing::refreshSharedVaultList() {
     }
 }
 
-QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
+QCoro::Task<void> SharedVaultMethods::cleanUpRemovedSharedVaults() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawContent) co_return;
     auto environment = _vault._environment();
@@ -227,7 +227,7 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
             continue;
         }
         const auto& created = std::get<SharedVaultCreationEvent>(creation->variant());
-        auto step = PersoSharedVaultOrchestrator::cleanUpRemovedSharedVault(
+        auto step = PersoSharedVaultMethods::cleanUpRemovedSharedVault(
             environment,
             PersoSharedVaultPlace{_vault._publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
                                   metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
@@ -240,32 +240,32 @@ QCoro::Task<void> PersoVaultSharing::cleanUpRemovedSharedVaults() {
 
 // --- access levels ---
 
-AccessLevel PersoVaultElements::accessLevel(const QString& id) const {
+AccessLevel PersoEventMethods::accessLevel(const QString& id) const {
     if (!ElementIDX::isShared(id)) return AccessLevel::OwnerAccess;
     try {
-        return _vault.sharing().persoSharedVault(id)->myAccessLevel();
+        return _vault.sharing().persoSharedVault(id)->methods().myAccessLevel();
     } catch (const std::out_of_range&) {
         return AccessLevel::ReaderAccess;
     }
 }
 
-std::optional<std::int64_t> PersoVaultSharing::sharedVaultMyRecipientIndex(const QString& id) const {
+std::optional<std::int64_t> SharedVaultMethods::sharedVaultMyRecipientIndex(const QString& id) const {
     return persoSharedVault(id)->myRecipientIndex();
 }
 
-AccessLevel PersoVaultSharing::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
-    return persoSharedVault(id)->recipientAccessLevel(recipientIndex);
+AccessLevel SharedVaultMethods::getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const {
+    return persoSharedVault(id)->methods().recipientAccessLevel(recipientIndex);
 }
 
 // --- recipients ---
 
-QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(QString id,
-                                                                               QString contactRelationshipId) {
+QCoro::Task<bool> SharedVaultMethods::inviteConfirmedTrustedContactToShareVault(QString id,
+                                                                                QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
     // Refused before a pending contact can answer false for a reader.
-    if (!AccessPolicy::allows(shared->myAccessLevel(), SharedVaultOperation::manageRecipients))
+    if (!AccessPolicy::allows(shared->methods().myAccessLevel(), SharedVaultOperation::manageRecipients))
         throw NotSharedVaultOwnerError("You must be owner to invite a recipient.");
     const auto& contacts = _vault.contacts().trustedContacts();
     const auto contact = std::find_if(contacts.begin(), contacts.end(), [&](const TrustedContactCache& c) {
@@ -276,7 +276,7 @@ QCoro::Task<bool> PersoVaultSharing::inviteConfirmedTrustedContactToShareVault(Q
     const TrustedContactCache chosen = *contact;
     std::exception_ptr failure;
     try {
-        auto invitation = shared->inviteTrustedContactToShareVaultWithSync(
+        auto invitation = shared->methods().inviteTrustedContactToShareVaultWithSync(
             chosen.contactRelationshipID, *chosen.serverId, chosen.name, chosen.secretKey);
         co_await std::move(invitation);
     } catch (...) {
@@ -290,33 +290,33 @@ static QCoro::Task<void> changeOwnership(std::shared_ptr<PersoVaultOrchestrator>
                                          KelvaroEvent event) {
     auto shared = vault->sharing().persoSharedVault(id);
     shared->addEvent(std::move(event));
-    co_await shared->synchronize(nullptr);
+    co_await shared->sync().synchronizeSharedVault(nullptr);
     auto sync = vault->synchro().launchDeviceSynchroThenRefreshState(nullptr);
     co_await std::move(sync);
 }
 
-QCoro::Task<void> PersoVaultSharing::addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
+QCoro::Task<void> SharedVaultMethods::addRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     auto change = changeOwnership(self, std::move(id), GiveSharedVaultOwnershipEvent{recipientIndex});
     co_await std::move(change);
 }
 
-QCoro::Task<void> PersoVaultSharing::removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
+QCoro::Task<void> SharedVaultMethods::removeRecipientOwnershipOnSharedVault(QString id, std::int64_t recipientIndex) {
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     auto change = changeOwnership(self, std::move(id), RemoveSharedVaultOwnershipEvent{recipientIndex});
     co_await std::move(change);
 }
 
-QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
-                                                                    std::optional<std::int64_t> recipientIndex) {
+QCoro::Task<void> SharedVaultMethods::removeRecipientFromSharedVault(QString id,
+                                                                     std::optional<std::int64_t> recipientIndex) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
     const std::optional<std::int64_t> mine = shared->myRecipientIndex();
-    if (recipientIndex) co_await shared->removeRecipientWithSync(*recipientIndex);
+    if (recipientIndex) co_await shared->methods().removeRecipientWithSync(*recipientIndex);
     _vault._ensureUnlockedSince(token);
     std::exception_ptr failure;
     if (recipientIndex == mine) {
@@ -332,16 +332,16 @@ QCoro::Task<void> PersoVaultSharing::removeRecipientFromSharedVault(QString id,
     _vault._endOperation(token, failure, true);
 }
 
-QCoro::Task<void> PersoVaultSharing::deleteSharedVaultForAllRecipients(QString id) {
+QCoro::Task<void> SharedVaultMethods::deleteSharedVaultForAllRecipients(QString id) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto shared = persoSharedVault(id);
     const QString sharedVaultId = ElementIDX::parentSharedVaultID(id);
-    co_await shared->removeAllRecipients();
+    co_await shared->methods().removeAllRecipients();
     _vault._ensureUnlockedSince(token);
     _vault.mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{sharedVaultId});
     std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == sharedVaultId; });
-    co_await shared->cleanUpForRemoval();
+    co_await shared->methods().cleanUpForRemoval();
     std::exception_ptr failure;
     try {
         co_await _vault.synchro().launchDeviceSynchro(nullptr);

@@ -62,15 +62,15 @@ void ProVaultEventsSteps::foldQueues(ProVaultOrchestrator& vault) {
     if (!vault._rawProVaultContent) throw VaultLockedException();
     // Folding again what was folded changes nothing; the synchronisation folds them as well.
     for (const auto& entry : vault._pendingEvents) vault._rawProVaultContent->applyEvent(entry.event, entry.remap);
-    for (const auto& [id, orchestrator] : vault.sharing().sharedVaultOrchestrators()) orchestrator->foldPendingEvents();
+    for (const auto& [id, orchestrator] : vault.sharedVaultOrchestrators()) orchestrator->foldPendingEvents();
     vault.rebuildFullState();
 }
 
 QCoro::Task<void> ProVaultEventsSteps::route(Self self, KelvaroEvent event, QString elementId, bool synchronise) {
     if (ElementIDX::isShared(elementId)) {
         const std::int64_t sharedVaultId = sharedVaultOf(*self, elementId)->id();
-        auto step = self->elements()._applyAndSyncEventForSharedVault(sharedVaultId, withInnerIds(std::move(event)),
-                                                                      synchronise);
+        auto step = self->sharing()._applyAndSyncEventForSharedVault(sharedVaultId, withInnerIds(std::move(event)),
+                                                                     synchronise);
         co_await std::move(step);
         co_return;
     }

@@ -1,5 +1,5 @@
-// Folders of a pro vault, moves of its elements and folders between folders and containers
-// (the vault and its shared vaults), and the sharing of a folder.
+// The folders of a pro vault (ProVaultEventsMethods): moves of its elements and folders between
+// folders and containers (the vault and its shared vaults), and the sharing of a folder.
 
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
@@ -103,7 +103,7 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
 
 // --- folders ---
 
-QCoro::Task<void> ProVaultFolders::createFolder(QString name, QString parentId) {
+QCoro::Task<void> ProVaultEventsMethods::createFolder(QString name, QString parentId) {
     auto self = _vault.shared_from_this();
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(_vault, parentId, SharedVaultOperation::addElement);
@@ -118,7 +118,7 @@ QCoro::Task<void> ProVaultFolders::createFolder(QString name, QString parentId) 
     Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultFolders::editFolderName(QString id, QString name) {
+QCoro::Task<void> ProVaultEventsMethods::editFolderName(QString id, QString name) {
     auto self = _vault.shared_from_this();
     const auto token = Steps::requireUnlocked(_vault);
     Steps::requireAccess(
@@ -141,32 +141,32 @@ QCoro::Task<void> ProVaultFolders::editFolderName(QString id, QString name) {
     Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultFolders::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::deleteFolder(QString id, bool withSync, bool withStateRebuild) {
     return Steps::deleteFolderTree(_vault.shared_from_this(), std::move(id), withSync, withStateRebuild, true);
 }
 
 // --- moves ---
 
-QCoro::Task<void> ProVaultElements::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
-                                                        bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::moveInternetAccount(QString id, QString targetFolderId, bool withSync,
+                                                             bool withStateRebuild) {
     return moveElement(_vault.shared_from_this(), CredentialKind::internetAccount, std::move(id),
                        std::move(targetFolderId), withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultElements::moveSecureCode(QString id, QString targetFolderId, bool withSync,
-                                                   bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::moveSecureCode(QString id, QString targetFolderId, bool withSync,
+                                                        bool withStateRebuild) {
     return moveElement(_vault.shared_from_this(), CredentialKind::secureCode, std::move(id), std::move(targetFolderId),
                        withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultElements::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
-                                                         bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::moveConnectorAccount(QString id, QString targetFolderId, bool withSync,
+                                                              bool withStateRebuild) {
     return moveElement(_vault.shared_from_this(), CredentialKind::connectorAccount, std::move(id),
                        std::move(targetFolderId), withSync, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultFolders::moveFolder(QString id, QString targetFolderId, bool withSync,
-                                              bool withStateRebuild) {
+QCoro::Task<void> ProVaultEventsMethods::moveFolder(QString id, QString targetFolderId, bool withSync,
+                                                    bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     Steps::requireOnline(_vault);
     const auto token = Steps::requireUnlocked(_vault);
@@ -220,8 +220,8 @@ QCoro::Task<void> ProVaultFolders::moveFolder(QString id, QString targetFolderId
     Steps::endOperation(_vault, token, nullptr, withStateRebuild);
 }
 
-QCoro::Task<void> ProVaultFolders::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
-                                                             bool withSync) {
+QCoro::Task<void> ProVaultEventsMethods::moveSharedVaultIntoFolder(QString idInSharedVault, QString targetFolderId,
+                                                                   bool withSync) {
     auto self = _vault.shared_from_this();
     // A shared vault is never shown inside a shared vault.
     if (ElementIDX::isShared(targetFolderId)) throw MoveSharedVaultInsideSharedVaultException();
@@ -238,7 +238,7 @@ QCoro::Task<void> ProVaultFolders::moveSharedVaultIntoFolder(QString idInSharedV
     Steps::endOperation(_vault, token, failure, true);
 }
 
-QCoro::Task<void> ProVaultFolders::makeFolderShared(QString folderId, QString folderName, QString parentId) {
+QCoro::Task<void> ProVaultEventsMethods::makeFolderShared(QString folderId, QString folderName, QString parentId) {
     auto self = _vault.shared_from_this();
     Steps::requireOnline(_vault);
     const auto token = Steps::requireUnlocked(_vault);
@@ -256,7 +256,7 @@ QCoro::Task<void> ProVaultFolders::makeFolderShared(QString folderId, QString fo
     if (!held) throw std::logic_error("the shared folder was not created");
     const std::int64_t sharedVaultId = held->id();
     if (!_vault.sharing().sharedVault(sharedVaultId))
-        _vault.sharing()._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
+        _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, held);
 
     // The content is copied from the state as it was before the shared folder existed. A
     // one-element shared vault inside is not copied: the deletion below places it outside.

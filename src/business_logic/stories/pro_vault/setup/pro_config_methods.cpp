@@ -1,6 +1,8 @@
 // A pro vault's ties to its server outside an unlock: the company configuration, the moves of
 // the server to a new address, and the description of this device the server keeps.
 
+#include "business_logic/stories/pro_vault/setup/pro_config_methods.h"
+
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
@@ -44,20 +46,18 @@ QCoro::Task<void> updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrche
 
 }  // namespace
 
-QCoro::Task<void> ProVaultServer::silentlyUpdateProConfig() {
-    auto self = _vault.shared_from_this();
-    co_await subStoryUpdateProVaultConfig();
-    co_await subStorySyncProVaultDeviceMetadata();
+QCoro::Task<void> silentlyUpdateProConfig(std::shared_ptr<ProVaultOrchestrator> vault) {
+    co_await subStoryUpdateProVaultConfig(vault);
+    co_await subStorySyncProVaultDeviceMetadata(vault);
 }
 
-QCoro::Task<void> ProVaultServer::subStoryUpdateProVaultConfig() {
-    auto self = _vault.shared_from_this();
-    _vault._addLog(QStringLiteral("subStoryUpdateProVaultConfig"));
+QCoro::Task<void> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestrator> vault) {
+    vault->_addLog(QStringLiteral("subStoryUpdateProVaultConfig"));
     std::exception_ptr failure;
     try {
-        auto environment = _vault._environment();
+        auto environment = vault->_environment();
         auto personalApi = environment->api;
-        const QString storedUrl = _vault._publicDescription.serverUrl;
+        const QString storedUrl = vault->_publicDescription.serverUrl;
         ProConfigResponse answer = co_await KelvaroProApi::getProConfig(storedUrl, environment->reporter);
         // The vault stays on its server until the end of the chain is known to be a pro server
         // whose configuration could be read; only then is the new address written.
@@ -73,54 +73,53 @@ QCoro::Task<void> ProVaultServer::subStoryUpdateProVaultConfig() {
         }
         const ProVaultConfig fresh = configOf(answer);
         if (current != storedUrl) {
-            co_await _updateNewProVaultConfigInList(fresh, current);
-        } else if (!(fresh == _vault._publicDescription.config)) {
-            co_await _updateNewProVaultConfigInList(fresh, std::nullopt);
+            co_await vault->_updateNewProVaultConfigInList(fresh, current);
+        } else if (!(fresh == vault->_publicDescription.config)) {
+            co_await vault->_updateNewProVaultConfigInList(fresh, std::nullopt);
         }
-        if (_vault._services->getBrowserSetupPreferences) co_await _vault._services->getBrowserSetupPreferences(self);
+        if (vault->_services->getBrowserSetupPreferences) co_await vault->_services->getBrowserSetupPreferences(vault);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) _vault._report(QStringLiteral("subStoryUpdateProVaultConfig"), failure);
+    if (failure) vault->_report(QStringLiteral("subStoryUpdateProVaultConfig"), failure);
 }
 
-QCoro::Task<void> ProVaultServer::_updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
-                                                                 std::optional<QString> newServerUrl) {
-    auto self = _vault.shared_from_this();
+QCoro::Task<void> ProVaultOrchestrator::_updateNewProVaultConfigInList(std::optional<ProVaultConfig> newConfig,
+                                                                       std::optional<QString> newServerUrl) {
+    auto self = shared_from_this();
     if (newServerUrl && newServerUrl->isEmpty()) newServerUrl.reset();
     if (!newConfig && !newServerUrl) co_return;
-    auto environment = _vault._environment();
+    auto environment = _environment();
     auto vaultList = environment->vaultList;
     auto apply = [newConfig, newServerUrl](ProVaultPublicDescription& entry) {
         if (newServerUrl) entry.serverUrl = *newServerUrl;
         if (newConfig) entry.config = *newConfig;
     };
     // The list is written first: a failed write leaves the vault and its client as they were.
-    co_await vaultList->changeRawVaultList(changeProEntry(_vault._publicDescription.index, apply));
-    ProVaultPublicDescription description = _vault._publicDescription;
+    co_await vaultList->changeRawVaultList(changeProEntry(_publicDescription.index, apply));
+    ProVaultPublicDescription description = _publicDescription;
     apply(description);
-    _vault.setPublicDescription(std::move(description));
+    setPublicDescription(std::move(description));
 }
 
-QCoro::Task<void> ProVaultServer::subStorySyncProVaultDeviceMetadata() {
-    auto self = _vault.shared_from_this();
-    _vault._addLog(QStringLiteral("subStorySyncProVaultDeviceMetadata"));
+QCoro::Task<void> subStorySyncProVaultDeviceMetadata(std::shared_ptr<ProVaultOrchestrator> vault) {
+    vault->_addLog(QStringLiteral("subStorySyncProVaultDeviceMetadata"));
     std::exception_ptr failure;
     bool revoked = false;
     try {
-        auto environment = _vault._environment();
+        auto environment = vault->_environment();
         auto vaultList = environment->vaultList;
         auto provider = environment->deviceMetadata;
         const DeviceMetadata current = co_await provider->getDeviceMetadataWithCache();
-        const std::int64_t index = _vault._publicDescription.index;
+        const std::int64_t index = vault->_publicDescription.index;
         // What the list remembers of the last report (the orchestrator's copy is not updated).
-        auto stored = _vault._publicDescription.deviceMetadata;
+        auto stored = vault->_publicDescription.deviceMetadata;
         for (const auto& entry : vaultList->rawVaultList().proVaultList)
             if (entry.index == index) stored = entry.deviceMetadata;
         const ProVaultDeviceMetadata now{current.deviceName, current.osNameAndVersion, environment->appVersion,
                                          current.installType};
         if (stored && sameMetadata(*stored, now)) co_return;
-        auto api = _vault._proApi;
+        auto api = vault->_proApi;
         try {
             co_await api->updateDeviceMetadata(current.deviceName, current.deviceType, current.installType,
                                                current.osNameAndVersion);
@@ -133,19 +132,19 @@ QCoro::Task<void> ProVaultServer::subStorySyncProVaultDeviceMetadata() {
         failure = std::current_exception();
     }
     if (revoked) {
-        _vault._addLog(QStringLiteral("Device revoked, deleting"));
-        auto services = _vault._services;
+        vault->_addLog(QStringLiteral("Device revoked, deleting"));
+        auto services = vault->_services;
         try {
             if (services->deleteProVaultFromVaultListAndLocalData) {
-                co_await services->deleteProVaultFromVaultListAndLocalData(self, nullptr);
+                co_await services->deleteProVaultFromVaultListAndLocalData(vault, nullptr);
             } else {
-                co_await _vault._deleteLocally(nullptr);
+                co_await vault->_deleteLocally(nullptr);
             }
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    if (failure) _vault._report(QStringLiteral("subStorySyncProVaultDeviceMetadata"), failure);
+    if (failure) vault->_report(QStringLiteral("subStorySyncProVaultDeviceMetadata"), failure);
 }
 
 }  // namespace kelvaro

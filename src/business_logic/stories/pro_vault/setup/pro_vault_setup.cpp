@@ -83,7 +83,7 @@ QCoro::Task<void> ProVaultSetup::validateEmail(std::shared_ptr<DeviceEnvironment
                                                QString validationCode) {
     environment->reporter->addLog(QStringLiteral("ProSetupStory.onValidateEmail"));
     auto vault = registeredVault(*environment, vaultIndex);
-    co_await vault->server().checkDevice(std::move(validationCode));
+    co_await vault->checkDevice(std::move(validationCode));
 }
 
 QCoro::Task<void> ProVaultSetup::resendEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex) {
@@ -106,7 +106,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProVaultSetup::firstUnlock(std::sha
     vault->password().setMasterPassword(masterPassword);
     if (const auto* virgin = std::get_if<DeviceChallenge>(&challenges)) {
         const DeviceChallenge challenge = *virgin;
-        co_await vault->server().setupVirginData(challenge, masterPassword);
+        co_await vault->setupVirginData(challenge, masterPassword);
         co_return std::vector<std::exception_ptr>{};
     }
     co_return co_await vault->synchro().initVaultData(true);

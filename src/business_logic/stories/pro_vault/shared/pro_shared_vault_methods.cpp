@@ -43,19 +43,20 @@ bool ownerRemains(const Recipients& recipients, const std::vector<std::int64_t>&
 
 }  // namespace
 
-void ProVaultSharing::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
+void ProSharedVaultMethods::checkSharedVaultAccess(std::int64_t sharedVaultId, SharedVaultOperation operation) const {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     const auto held = sharedVault(sharedVaultId);
     if (!AccessPolicy::allows(held ? held->accessLevel() : AccessLevel::BlindAccess, operation))
         throw SharedVaultAccessDeniedException();
 }
 
-void ProVaultSharing::checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const {
+void ProSharedVaultMethods::checkSharedVaultAccess(const QString& elementId, SharedVaultOperation operation) const {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     if (!AccessPolicy::allows(_vault.accessLevel(elementId), operation)) throw SharedVaultAccessDeniedException();
 }
 
-QCoro::Task<std::int64_t> ProVaultSharing::createSharedFolder(std::optional<QString> name, bool withStateRebuild) {
+QCoro::Task<std::int64_t> ProSharedVaultMethods::createSharedFolder(std::optional<QString> name,
+                                                                    bool withStateRebuild) {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
@@ -79,14 +80,14 @@ QCoro::Task<std::int64_t> ProVaultSharing::createSharedFolder(std::optional<QStr
     auto orchestrator = std::make_shared<ProSharedVaultOrchestrator>(
         AccessLevel::OwnerAccess, encryptedKey, lastUpdatedAt, serverName, std::move(content), sharedVaultId,
         std::move(key), ProSharedVaultOrchestrator::contextOf(self));
-    _sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
+    _vault._sharedVaultOrchestrators.emplace_back(sharedVaultId, orchestrator);
     co_await cache->updateProSharedVaultOfflineCache(_vault.allowedOffline(),
                                                      orchestrator->getCachableSharedVaultData(), index);
     if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
     co_return sharedVaultId;
 }
 
-QCoro::Task<void> ProVaultSharing::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
+QCoro::Task<void> ProSharedVaultMethods::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::deleteSharedVault);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -94,14 +95,14 @@ QCoro::Task<void> ProVaultSharing::deleteSharedVault(std::int64_t sharedVaultId,
     const std::uint64_t token = _vault._unlockToken();
     co_await api->deleteSharedVaultData(sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    std::erase_if(_sharedVaultOrchestrators,
+    std::erase_if(_vault._sharedVaultOrchestrators,
                   [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
                                                      _vault._publicDescription.index);
     if (withStateRebuild && _vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultSharing::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
+QCoro::Task<void> ProSharedVaultMethods::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::renameSharedVault);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -117,8 +118,8 @@ QCoro::Task<void> ProVaultSharing::renameSharedVault(std::int64_t sharedVaultId,
     if (_vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
-                                                    std::optional<std::int64_t> myRecipientId) {
+QCoro::Task<void> ProSharedVaultMethods::leaveSharedVault(std::int64_t sharedVaultId,
+                                                          std::optional<std::int64_t> myRecipientId) {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -138,7 +139,7 @@ QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
     std::vector<std::int64_t> ids{*myRecipientId};
     co_await api->removeRecipientsFromSharedVault(std::move(ids), sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    std::erase_if(_sharedVaultOrchestrators,
+    std::erase_if(_vault._sharedVaultOrchestrators,
                   [sharedVaultId](const auto& entry) { return entry.first == sharedVaultId; });
     // What the user no longer receives leaves the offline copy too.
     co_await cache->removeProSharedVaultOfflineCache(_vault.allowedOffline(), sharedVaultId,
@@ -146,7 +147,8 @@ QCoro::Task<void> ProVaultSharing::leaveSharedVault(std::int64_t sharedVaultId,
     if (_vault._unlockedSince(token)) _vault.rebuildFullState();
 }
 
-QCoro::Task<void> ProVaultSharing::inviteRecipientToSharedVault(std::int64_t sharedVaultId, QString emailAddress) {
+QCoro::Task<void> ProSharedVaultMethods::inviteRecipientToSharedVault(std::int64_t sharedVaultId,
+                                                                      QString emailAddress) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -158,14 +160,14 @@ QCoro::Task<void> ProVaultSharing::inviteRecipientToSharedVault(std::int64_t sha
     const QString sealed = KelvaroCryptographyV2::encryptWithPublicKey(held->secretKeyBase64(), recipient.publicKey);
     co_await api->addRecipientToSharedVault(AccessLevel::BlindAccess, sealed, recipient.id, sharedVaultId);
     if (!_vault._unlockedSince(token)) co_return;
-    const auto counts = _nbRecipientsBySharedVault->value();
+    const auto counts = _vault._nbRecipientsBySharedVault->value();
     const auto known = counts.find(sharedVaultId);
-    setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
+    _vault.setNbRecipients(sharedVaultId, (known == counts.end() ? 1 : known->second) + 1);
 }
 
-QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                       std::int64_t sharedVaultId,
-                                                                       AccessLevel accessLevel) {
+QCoro::Task<void> ProSharedVaultMethods::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                             std::int64_t sharedVaultId,
+                                                                             AccessLevel accessLevel) {
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -181,49 +183,58 @@ QCoro::Task<void> ProVaultSharing::updateRecipientsRightsOnSharedVault(std::vect
         held->setAccessLevel(accessLevel);
 }
 
-QCoro::Task<void> ProVaultSharing::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
-                                                                   std::int64_t sharedVaultId) {
-    checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
-    auto self = _vault.shared_from_this();
-    auto api = _vault._proApi;
-    const std::uint64_t token = _vault._unlockToken();
+QCoro::Task<void> ProVaultOrchestrator::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
+                                                                        std::int64_t sharedVaultId) {
+    _sharing->checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
+    auto self = shared_from_this();
+    auto api = _proApi;
+    const std::uint64_t token = _unlockToken();
     const Recipients recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!ownerRemains(recipients, recipientIds, std::nullopt)) throw LastOwnerException();
     co_await api->removeRecipientsFromSharedVault(recipientIds, sharedVaultId);
-    if (!_vault._unlockedSince(token)) co_return;
+    if (!_unlockedSince(token)) co_return;
     const auto remaining = std::count_if(recipients.begin(), recipients.end(),
                                          [&](const auto& recipient) { return !contains(recipientIds, recipient.id); });
     setNbRecipients(sharedVaultId, int(remaining));
 }
 
-QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultSharing::getRecipientsForSharedVaults(
+QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultOrchestrator::getRecipientsForSharedVaults(
     std::int64_t sharedVaultId) {
-    auto api = _vault._proApi;
+    auto api = _proApi;
     co_return co_await api->getRecipientsForSharedVaults(sharedVaultId);
 }
 
-QCoro::Task<QStringList> ProVaultSharing::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
-    auto api = _vault._proApi;
+QCoro::Task<QStringList> ProVaultOrchestrator::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
+    auto api = _proApi;
     co_return co_await api->getMatchingEmailAddressesForSharing(std::move(emailAddressSearch));
 }
 
-std::shared_ptr<ProSharedVaultOrchestratorInterface> ProVaultSharing::sharedVault(std::int64_t id) const {
-    for (const auto& [sharedId, orchestrator] : _sharedVaultOrchestrators)
+std::shared_ptr<ProSharedVaultOrchestratorInterface> ProSharedVaultMethods::sharedVault(std::int64_t id) const {
+    for (const auto& [sharedId, orchestrator] : _vault._sharedVaultOrchestrators)
         if (sharedId == id) return orchestrator;
     return nullptr;
 }
 
-void ProVaultSharing::setNbRecipients(std::int64_t sharedVaultId, int count) {
+void ProVaultOrchestrator::setNbRecipients(std::int64_t sharedVaultId, int count) {
     auto counts = _nbRecipientsBySharedVault->value();
     counts[sharedVaultId] = count;
     _nbRecipientsBySharedVault->setValue(std::move(counts));
 }
 
-QString ProVaultSharing::getSharedVaultName(const QString& elementId) const {
+QString ProVaultOrchestrator::getSharedVaultName(const QString& elementId) const {
     const auto id = ElementIDX::parentProSharedVaultID(elementId);
-    const auto held = id ? sharedVault(*id) : nullptr;
+    const auto held = id ? _sharing->sharedVault(*id) : nullptr;
     if (!held) throw std::logic_error("the element's shared vault is not held");
     return held->name();
+}
+
+QCoro::Task<void> ProSharedVaultMethods::_applyAndSyncEventForSharedVault(std::int64_t sharedVaultId,
+                                                                          KelvaroEvent event, bool synchronise) {
+    auto self = _vault.shared_from_this();
+    auto held = sharedVault(sharedVaultId);
+    if (!held) throw std::out_of_range("the pro vault holds no shared vault of that id");
+    held->pendingEvents().push_back(std::move(event));
+    if (synchronise) co_await held->launchSynchro(nullptr);
 }
 
 }  // namespace kelvaro

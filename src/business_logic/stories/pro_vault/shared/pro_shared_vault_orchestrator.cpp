@@ -1,6 +1,5 @@
 #include "business_logic/stories/pro_vault/shared/pro_shared_vault_orchestrator.h"
 
-#include "business_logic/external_models/crypto/base64_key_pair.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
@@ -13,6 +12,7 @@
 #include "foundation/json_io.h"
 #include "foundation/report_to.h"
 #include "foundation/sync_lock.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json.hpp>
 

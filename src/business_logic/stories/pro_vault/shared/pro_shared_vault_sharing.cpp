@@ -63,7 +63,7 @@ std::vector<std::shared_ptr<const FolderState>> parentsFirst(std::vector<std::sh
 
 }  // namespace
 
-QCoro::Task<void> ProVaultSharing::_shareAlone(CredentialKind kind, QString elementId, QString folderId) {
+QCoro::Task<void> ProSharedVaultMethods::_shareAlone(CredentialKind kind, QString elementId, QString folderId) {
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(elementId)) throw std::logic_error("the credential to share is already shared");
@@ -84,19 +84,21 @@ QCoro::Task<void> ProVaultSharing::_shareAlone(CredentialKind kind, QString elem
     co_await self->synchro().launchProVaultSynchroThenRefreshState();
 }
 
-QCoro::Task<void> ProVaultSharing::setupSharedVaultWithUniqueInternetAccount(QString elementId, QString folderId) {
+QCoro::Task<void> ProSharedVaultMethods::setupSharedVaultWithUniqueInternetAccount(QString elementId,
+                                                                                   QString folderId) {
     co_await _shareAlone(CredentialKind::internetAccount, std::move(elementId), std::move(folderId));
 }
 
-QCoro::Task<void> ProVaultSharing::setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId) {
+QCoro::Task<void> ProSharedVaultMethods::setupSharedVaultWithUniqueSecureCode(QString elementId, QString folderId) {
     co_await _shareAlone(CredentialKind::secureCode, std::move(elementId), std::move(folderId));
 }
 
-QCoro::Task<void> ProVaultSharing::setupSharedVaultWithUniqueConnectorAccount(QString elementId, QString folderId) {
+QCoro::Task<void> ProSharedVaultMethods::setupSharedVaultWithUniqueConnectorAccount(QString elementId,
+                                                                                    QString folderId) {
     co_await _shareAlone(CredentialKind::connectorAccount, std::move(elementId), std::move(folderId));
 }
 
-QCoro::Task<void> ProVaultSharing::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
+QCoro::Task<void> ProSharedVaultMethods::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
     // Only an owner: anyone else would keep a readable copy of what others share.
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::unshare);
     if (ElementIDX::isShared(destinationFolderId)) throw MoveSharedVaultInsideSharedVaultException();
@@ -157,25 +159,25 @@ QCoro::Task<void> ProVaultSharing::_unshare(std::int64_t sharedVaultId, QString 
     co_await _vault.synchro().launchFullSynchro();
 }
 
-QCoro::Task<void> ProVaultSharing::unshareSharedInternetAccount(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProSharedVaultMethods::unshareSharedInternetAccount(QString elementId, QString destinationFolderId) {
     co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultSharing::unshareSharedSecureCode(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProSharedVaultMethods::unshareSharedSecureCode(QString elementId, QString destinationFolderId) {
     co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultSharing::unshareSharedConnectorAccount(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProSharedVaultMethods::unshareSharedConnectorAccount(QString elementId, QString destinationFolderId) {
     co_await _unshareElement(std::move(elementId), std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultSharing::_unshareElement(QString elementId, QString destinationFolderId) {
+QCoro::Task<void> ProSharedVaultMethods::_unshareElement(QString elementId, QString destinationFolderId) {
     const auto sharedVaultId = ElementIDX::parentProSharedVaultID(elementId);
     if (!sharedVaultId) throw std::logic_error("the credential to unshare is not in a shared vault");
     co_await _unshare(*sharedVaultId, std::move(destinationFolderId));
 }
 
-QCoro::Task<void> ProVaultSharing::unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId) {
+QCoro::Task<void> ProSharedVaultMethods::unshareSharedFolder(std::int64_t sharedVaultId, QString destinationFolderId) {
     co_await _unshare(sharedVaultId, std::move(destinationFolderId));
 }
 

@@ -1,4 +1,4 @@
-// ProVaultSynchro::launchProSharedVaultSynchro: one shared vault synchronised from its pro vault,
+// ProSynchro::launchProSharedVaultSynchro: one shared vault synchronised from its pro vault,
 // then its offline copy and its recipient count; and the factory of the real orchestrators.
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -41,8 +41,8 @@ std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::open(
     return fromRemoteData(remote, sharingKeyPair, contextOf(owner));
 }
 
-QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
-                                                           std::int64_t sharedVaultId) {
+QCoro::Task<void> ProSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
+                                                      std::int64_t sharedVaultId) {
     if (!self->isUnlocked()) throw VaultLockedException();
     auto shared = std::dynamic_pointer_cast<ProSharedVaultOrchestrator>(self->sharing().sharedVault(sharedVaultId));
     if (!shared) throw std::logic_error("the shared vault to synchronise is not held");
@@ -53,7 +53,7 @@ QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std
     const std::int64_t index = self->_publicDescription.index;
     const QString password = self->password()._heldPassword();
     co_await shared->synchroniseSharedVault(&scope, environment->syncLock, api,
-                                            self->accountChecks().plainOccurrences(*self->_rawProVaultContent));
+                                            self->_plainOccurrences(*self->_rawProVaultContent));
     // The queue saved at a lock (or restored at the unlock) must not offer again what the
     // server now holds, also when the vault locked during the upload.
     try {
@@ -74,14 +74,13 @@ QCoro::Task<void> ProVaultSynchro::_sharedVaultSynchroBody(SyncScope& scope, std
     if (!self->_unlockedSince(token)) co_return;
     const auto recipients = co_await api->getRecipientsForSharedVaults(sharedVaultId);
     if (!self->_unlockedSince(token)) co_return;
-    self->sharing().setNbRecipients(sharedVaultId, int(recipients.size()));
+    self->setNbRecipients(sharedVaultId, int(recipients.size()));
 }
 
-QCoro::Task<void> ProVaultSynchro::launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {
+QCoro::Task<void> ProSynchro::launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
-    co_await lock->synchronized(parent, &ProVaultSynchro::_sharedVaultSynchroBody, _vault.shared_from_this(),
-                                sharedVaultId);
+    co_await lock->synchronized(parent, &ProSynchro::_sharedVaultSynchroBody, _vault.shared_from_this(), sharedVaultId);
 }
 
 }  // namespace kelvaro

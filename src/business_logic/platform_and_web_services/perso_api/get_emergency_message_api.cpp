@@ -1,0 +1,18 @@
+#include "business_logic/platform_and_web_services/perso_api/get_emergency_message_api.h"
+
+#include "business_logic/platform_and_web_services/perso_api/api_answer_rules.h"
+#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
+#include "business_logic/platform_and_web_services/perso_api/request_body.h"
+#include "foundation/exceptions/exceptions.h"
+
+namespace kelvaro {
+
+using namespace perso_api;
+
+QCoro::Task<EmergencyMessageResponseDto> GetEmergencyMessageAPI::getEmergencyMessage() const {
+    const auto response =
+        co_await KelvaroApi::of(*this)._post(QStringLiteral("get-emergency-message"), {}, KelvaroApi::ApiVersion::v2);
+    co_return EmergencyMessageResponseDto::fromJson(parseBody(response));
+}
+
+}  // namespace kelvaro

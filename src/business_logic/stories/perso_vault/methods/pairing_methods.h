@@ -1,0 +1,78 @@
+#pragma once
+// Pairing a new device with a personal vault and handing its data over: the inviting side leaves
+// the vault's content on the server as a one-time transfer under a code, the new side opens what
+// it reads back. Owned by its vault, whose content it sends.
+
+#include "business_logic/external_models/perso_server/device_pairing_data_to_transfer.h"
+#include "business_logic/external_models/perso_server/physical_data_transfer.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kelvaro {
+
+struct DeviceAdditionEvent;
+class ErrorReporter;
+class PersoVaultOrchestrator;
+class SyncScope;
+
+class PairingMethods {
+public:
+    explicit PairingMethods(PersoVaultOrchestrator& vault) : _vault(vault) {}
+    PairingMethods(const PairingMethods&) = delete;
+    PairingMethods& operator=(const PairingMethods&) = delete;
+
+    // Synchronises first, so that the data holds everything this device queued, then leaves
+    // the vault's content on the server as a one-time transfer under a new code.
+    QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode(SyncScope* parent = nullptr);
+    // Encrypts the payload under a new pair of halves and leaves it on the server: the pairing
+    // code and the hand-backs of what contacts entrusted to this vault. The payload is wiped.
+    QCoro::Task<PhysicalDataTransferDTO> generatePhysicalDataTransferDTO(QString payload,
+                                                                         PhysicalDataTransferType kind);
+    // DecryptionException when the payload does not open with the password; JsonFormatError
+    // when what it holds is not pairing data. What the decryption and the events' reading pass
+    // over is reported to the reporter (the device's).
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithPassword(
+        QString payload, QString password, std::shared_ptr<ErrorReporter> reporter);
+    static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(
+        QString payload, std::shared_ptr<ErrorReporter> reporter);
+
+    // Makes this device's index its own in the vault's log before it creates anything: sends
+    // its queued addition alone and, when an earlier addition in the log holds the same index,
+    // moves to the next free one and tries again. Leaves the whole server log in the list.
+    // A device that later finds its index held by another one as well (a device that took it
+    // without such a claim) moves on the same way during a synchronisation.
+    QCoro::Task<void> claimDeviceIndex(SyncScope* parent = nullptr);
+
+private:
+    friend class PersoSynchroMethods;
+
+    // Its rounds, inside the held lock.
+    QCoro::Task<void> _claimDeviceIndexSteps();
+
+    // Inside a synchronisation, after the received events were stored and before anything is
+    // sent: when another device holds this device's index, moves to a free one, claims it, and
+    // queues this device's master password under it.
+    QCoro::Task<void> _leaveDeviceIndexHeldByAnother(const std::vector<std::int64_t>& receivedAt);
+    // Whether to look for another device holding this device's index: on the first
+    // synchronisation, and when an addition of that index came.
+    bool _shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt);
+    // Whether another device holds this device's index, a device that moved on from it apart.
+    bool _deviceIndexHeldByAnother() const;
+    // This device's addition under the vault's next device index.
+    QCoro::Task<DeviceAdditionEvent> _freshDeviceAddition();
+    // Takes the addition's index as this device's; its queued creations take ids of it, and the
+    // addition goes first in the queue.
+    void _moveToNewDeviceIndex(DeviceAdditionEvent addition);
+
+    bool _deviceIndexChecked = false;
+
+    PersoVaultOrchestrator& _vault;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,121 @@
+#include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
+
+#include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/story_scope.h"
+#include "foundation/exceptions/exceptions.h"
+
+#include <QUrlQuery>
+
+#include <stdexcept>
+
+namespace kelvaro {
+
+namespace {
+
+const QString kScheme = QStringLiteral("kelvaro");
+const QString kContactHost = QStringLiteral("contact-protocol");
+
+// A name may hold "&", "#" or spaces: unescaped, they would cut or change the link.
+QString encoded(const QString& text) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+bool hasCode(const QUrl& link) {
+    return QUrlQuery(link).hasQueryItem(QStringLiteral("code"));
+}
+
+// Exactly three parts of exactly eight characters.
+bool isWellFormedCode(const QString& code) {
+    const QStringList parts = code.split(QLatin1Char('-'));
+    if (parts.size() != 3) return false;
+    for (const auto& part : parts)
+        if (part.size() != 8) return false;
+    return true;
+}
+
+void call(const std::function<void()>& callback) {
+    if (callback) callback();
+}
+
+}  // namespace
+
+QString storyBuildContactProtocolUrlForQRDisplay(const QString& code, const QString& name) {
+    return QStringLiteral("kelvaro://contact-protocol?name=") + encoded(name) + QStringLiteral("&code=") +
+           encoded(code);
+}
+
+QString buildDataBackupProtocolLink(const QString& code) {
+    return QStringLiteral("kelvaro://backup-protocol?code=") + encoded(code);
+}
+
+QString buildPasswordBackupProtocolLink(const QString& code) {
+    return QStringLiteral("kelvaro://password-backup-protocol?code=") + encoded(code);
+}
+
+bool storyContactProtocolQRValidator(const std::optional<QString>& text) {
+    if (!text) return false;
+    const QUrl link(*text, QUrl::StrictMode);
+    if (!link.isValid()) return false;
+    return link.scheme() == kScheme && link.host() == kContactHost && hasCode(link);
+}
+
+bool isContactProcotol(const QUrl& link, const QString& webAppHost) {
+    if (link.scheme() == QStringLiteral("https") && link.host() == webAppHost) {
+        const QStringList segments = link.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (segments == QStringList{kContactHost} && hasCode(link)) return true;
+    }
+    return link.scheme() == kScheme && link.host() == kContactHost && hasCode(link);
+}
+
+QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> environment, QUrl link,
+                                            ContactProtocolCallbacks callbacks) {
+    StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
+        const QUrlQuery query(link);
+        if (!query.hasQueryItem(QStringLiteral("code"))) throw std::invalid_argument("the link has no code");
+        const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
+        if (!isWellFormedCode(code)) {
+            call(callbacks.contactProtocolOnBadFormat);
+            co_return;
+        }
+        if (!callbacks.contactProtocolRequestChooseVaultToUnlock) co_return;
+        auto choosing = callbacks.contactProtocolRequestChooseVaultToUnlock();
+        const std::optional<std::int64_t> index = co_await std::move(choosing);
+        if (!index) co_return;
+        auto vault = environment->personalVault(*index);
+        if (!vault) throw std::logic_error("the chosen personal vault is not in the vault list");
+        scope.showLoader();
+        // The invitation's two expected refusals are answers for the user, not failures.
+        std::exception_ptr refusal;
+        std::optional<TrustedContactData> data;
+        try {
+            auto retrieval = vault->contacts().retrieveContactDataFromPairingCode(code);
+            data = co_await std::move(retrieval);
+        } catch (const SelfInvitationException&) {
+            refusal = std::current_exception();
+        } catch (const ContactInvitationRevokedException&) {
+            refusal = std::current_exception();
+        }
+        scope.finish();
+        if (refusal) {
+            try {
+                std::rethrow_exception(refusal);
+            } catch (const SelfInvitationException&) {
+                call(callbacks.contactProtocolOnSelfInvitationError);
+            } catch (...) {
+                call(callbacks.contactProtocolOnInvitationRevokedError);
+            }
+            co_return;
+        }
+        if (callbacks.contactProtocolOnSuccess) {
+            auto naming = callbacks.contactProtocolOnSuccess(*data);
+            co_await std::move(naming);
+        }
+    };
+    auto run =
+        runStory({.name = QStringLiteral("handleContactProtocolLink"), .loader = false, .environment = environment},
+                 std::move(body), [&callbacks](StoryFailure) { call(callbacks.contactProtocolBadCodeError); });
+    co_await std::move(run);
+}
+
+}  // namespace kelvaro

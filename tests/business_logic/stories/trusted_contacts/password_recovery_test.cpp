@@ -1,0 +1,75 @@
+// Finding the key that opens a vault file's backup line, from the key texts a contact hands back.
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/password_recovery_methods.h"
+#include "business_logic/stories/trusted_contacts/contact_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelvaro;
+using namespace kelvaro::testing;
+
+namespace {
+
+TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
+    SimulatedNetwork network;
+    SimulatedDevice device(network);
+    auto vault = device.createVault("Perso");
+    runTask(vault->password().registerPassword("forgotten"));
+    const QString good = vault->password().getLastPasswordBackupKey();
+    const QString other = device.env->cryptography->generateRandomSecretKey();
+    const std::int64_t index = vault->publicDescription().index;
+
+    struct Case {
+        const char* label;
+        QString keys;
+        const char* failure;  // "" when the vault content comes back
+        QStringList logs;     // the breadcrumbs after the first one
+    };
+    const Case cases[] = {
+        {"one key, not JSON", good, "", {"1 password backup keys to test."}},
+        {"an array whose second key opens",
+         QStringLiteral(R"(["%1","%2"])").arg(other, good),
+         "",
+         {"2 password backup keys to test.", "Password backup key 0 failed to decrypt backup."}},
+        {"an array holding a number is one key that does not decode",
+         QStringLiteral(R"(["%1",3])").arg(good),
+         "DecryptionException",
+         {"1 password backup keys to test.", "The password backup key 0  could not be base64 decoded.",
+          "No password backup key could decrypt the password backup !"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        device.reporter->logs.clear();
+        EXPECT_EQ(
+            failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(device.env, index, c.keys)),
+            c.failure);
+        EXPECT_EQ(device.reporter->logs.mid(1), c.logs);
+        if (*c.failure) continue;
+        const auto recovered =
+            runTask(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(device.env, index, c.keys));
+        EXPECT_EQ(recovered.passwordBackupKey, good);
+        EXPECT_TRUE(recovered.vaultContentJson.contains(QStringLiteral("eventList")));
+    }
+
+    // A key that opens the backup line while the password in it does not open the content: no
+    // later key is tried.
+    auto files = device.env->vaultFiles;
+    const QString text = *runTask(files->read(index));
+    const PersoDataFileContent file = PersoDataFileContent::fromString(text);
+    const SecretBytes key = SecretBytes::fromBase64(good);
+    runTask(files->write(index, PersoDataFileContent{file.encryptedVaultContent,
+                                                     device.env->cryptography->encryptWithSecretKey("not it", key)}
+                                    .toString()));
+    device.reporter->logs.clear();
+    EXPECT_EQ(failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(
+                  device.env, index, QStringLiteral(R"(["%1","%2"])").arg(good, other))),
+              "DecryptionException");
+    EXPECT_EQ(device.reporter->logs.last(),
+              "The password was recovered with key 0, but the data could not be decrypted with this password.");
+    EXPECT_EQ(failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(device.env, 99, good)),
+              "EmptyVaultDataException");
+}
+
+}  // namespace

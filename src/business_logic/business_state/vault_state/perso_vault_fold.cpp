@@ -2,6 +2,8 @@
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 
+#include <algorithm>
+
 namespace kelvaro {
 
 namespace {
@@ -79,8 +81,9 @@ void PersoVaultFold::Impl::moveContent(const QString& id, const QString& newId) 
 // element: the records of that id take the id "<id>~<n>" where they stand (n counts the records
 // of that id overtaken so far, and a folder's content goes with it), and the id names the new
 // element from then on, as it does on a device that lets the new one replace the old. Events
-// that follow address the older element by its new id. Everything here is read from the log in
-// its order, so every device folds the same log alike.
+// that follow address the older element by its new id, and the creation of an element that took
+// a new id, held again further on, is that element again under its new id. Everything here is
+// read from the log in its order, so every device folds the same log alike.
 template <class Event, class T, class WithId>
 void PersoVaultFold::Impl::create(ElementFamily family, FoldList<QString, T>& list,
                                   FoldList<QString, Creation>& creations, const Event& event, T record, bool replaces,
@@ -88,21 +91,34 @@ void PersoVaultFold::Impl::create(ElementFamily family, FoldList<QString, T>& li
     const QString& id = event.elId;
     const std::size_t made = hashValue(event);
     const Creation* last = creations.first(id);
-    int overtakenSoFar = last ? last->overtaken : 0;
+    const auto place = [&](const QString& at, T made) {
+        if (replaces)
+            list.replaceAll(at, std::move(made));
+        else
+            list.append(at, std::move(made));
+    };
+    if (last) {
+        const auto again = std::find_if(last->movedOn.begin(), last->movedOn.end(),
+                                        [&](const auto& moved) { return moved.first == made; });
+        if (again != last->movedOn.end()) {
+            place(again->second, withId(record, again->second));
+            return;
+        }
+    }
+    Creation now{made, last ? last->overtaken : 0,
+                 last ? last->movedOn : std::vector<std::pair<std::size_t, QString>>{}};
     if (last && last->event != made && list.contains(id) && madeByTwoDevices(id)) {
         QString newId;
         do {
-            newId = id + QLatin1Char('~') + QString::number(++overtakenSoFar);
+            newId = id + QLatin1Char('~') + QString::number(++now.overtaken);
         } while (list.contains(newId));
         list.rekeyAll(id, newId, [&](const T& older) { return withId(older, newId); });
         if (family == ElementFamily::folder) moveContent(id, newId);
         overtaken.push_back({family, id, newId});
+        now.movedOn.emplace_back(last->event, newId);
     }
-    if (replaces)
-        list.replaceAll(id, std::move(record));
-    else
-        list.append(id, std::move(record));
-    creations.assign(id, Creation{made, overtakenSoFar});
+    place(id, std::move(record));
+    creations.assign(id, std::move(now));
 }
 
 PersoVaultFold::PersoVaultFold() : _impl(std::make_unique<Impl>()) {}

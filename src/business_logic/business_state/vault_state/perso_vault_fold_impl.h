@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 
@@ -27,11 +29,13 @@ struct PersoVaultFold::Impl {
 
     // How many "addDevice" events of each device index the log has held so far.
     FoldList<std::int64_t, int> additions;
-    // Of each id of the own log, per kind: the creation that made its record last, and how many
-    // records of that id have taken another id (see create in perso_vault_fold.cpp).
+    // Of each id of the own log, per kind: the creation that made its record last, how many
+    // records of that id have taken another id, and the creations whose elements did, each with
+    // the id it took (see create in perso_vault_fold.cpp).
     struct Creation {
         std::size_t event = 0;  // the creation event's hash
         int overtaken = 0;
+        std::vector<std::pair<std::size_t, QString>> movedOn{};
     };
     FoldList<QString, Creation> cardCreations, ibanCreations, folderCreations, codeCreations, accountCreations,
         connectorCreations;

@@ -189,6 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                  madeOnTwoDevices({account("2_0", "A"), renameAccount("2_0", "B"), account("2_0", "A")}),
                  {},
                  "accounts: 2_0<0_0 \"A\"\ndevices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        FoldCase{"theOvertakenCreationAgainIsTheOvertakenAccount",
+                 madeOnTwoDevices({account("2_0", "phone's"), account("2_0", "tablet's"), account("2_0", "phone's")}),
+                 {},
+                 "accounts: 2_0<0_0 \"tablet's\" | 2_0~1<0_0 \"phone's\"\n"
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
         FoldCase{"createdAgainWhileOneDeviceHeldTheIndex",
                  {addDevice(2, "phone"), account("2_0", "first"), account("2_0", "again"), card("2_1", "one"),
                   card("2_1", "two"), addDevice(2, "tablet")},

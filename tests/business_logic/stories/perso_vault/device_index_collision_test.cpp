@@ -174,16 +174,29 @@ TEST(DeviceIndexCollision, ElementsMadeUnderOneIndexByTwoDevicesStayApartOnEvery
 
 TEST(DeviceIndexCollision, WhatTheDeviceStillHeldGoesOutUnderItsNewIndex) {
     ThreeDevices d(false, QStringLiteral("secret"));
-    // The phone makes an account while the server cannot be reached; the tablet's 2_0 and
-    // addition reach the server first.
+    // The phone makes an account and renames it while the server cannot be reached; the
+    // tablet's 2_0 and addition reach the server first.
     d.network.transport.dropConnection("get-perso-vault-events");
     EXPECT_EQ(failureClass(createAccount(d.onPhone, "phone's")), "HttpTransportException");
+    runTask(d.onPhone->elements().editInternetAccountName(idOf(*d.onPhone, "phone's"), "phone's, renamed"));
     EXPECT_EQ(d.tablet.createAccount("tablet's"), "2_0");
     d.tablet.synchronise();
 
+    // The phone moves, but its claim of the new index does not reach the server: the move is
+    // saved with all it still holds, and the program starts again from the file.
+    d.network.transport.dropConnection("update-perso-vault-events");
+    EXPECT_EQ(failureClass(d.onPhone->synchro().launchDeviceSynchro()), "HttpTransportException");
+    const std::int64_t vaultIndex = d.onPhone->publicDescription().index;
+    d.onPhone.reset();
+    d.phone.restart();
+    d.onPhone = d.phone.vault(vaultIndex);
+    runTask(d.onPhone->password().authWithPassword("secret"));
+    EXPECT_EQ(d.onPhone->currentDeviceIndex(), 3);
+
     d.synchroniseAll();
     EXPECT_EQ(d.onPhone->currentDeviceIndex(), 3);
-    const std::string expected = "1_0 laptop's pw-laptop's | 2_0 tablet's pw-tablet's | 3_0 phone's pw-phone's";
+    const std::string expected =
+        "1_0 laptop's pw-laptop's | 2_0 tablet's pw-tablet's | 3_0 phone's, renamed pw-phone's";
     EXPECT_EQ(accounts(*d.onLaptop), expected);
     EXPECT_EQ(accounts(*d.onPhone), expected);
     // The other devices read the phone's password under its new index.

@@ -130,15 +130,16 @@ QCoro::Task<void> PairingMethods::_leaveDeviceIndexHeldByAnother(const std::vect
     // Looked at again by the next synchronisation, should this one stop before the move is made.
     _deviceIndexChecked = false;
     _moveToNewDeviceIndex(co_await _freshDeviceAddition());
+    // The other devices read this device's master password under its own index. Queued before
+    // the claim, it is saved with the move should the claim fail, and follows any further move.
+    if (_vault.password().hasPassword()) {
+        auto& content = _vault.mutableRawContent();
+        content.eventQueue.push_back(
+            MasterPasswordUpdate{content.metadata.currentDeviceIndex, *_vault._auth->_masterPassword, _vault._now()});
+    }
     auto claiming = _claimDeviceIndexSteps();
     co_await std::move(claiming);
     _deviceIndexChecked = true;
-    // The other devices read this device's master password under its own index.
-    if (_vault.password().hasPassword()) {
-        auto& content = _vault.mutableRawContent();
-        content.eventQueue.push_back(MasterPasswordUpdate{content.metadata.currentDeviceIndex,
-                                                          *_vault._auth->_masterPassword, _vault._now()});
-    }
 }
 
 bool PairingMethods::_shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt) {
@@ -188,7 +189,8 @@ QCoro::Task<DeviceAdditionEvent> PairingMethods::_freshDeviceAddition() {
 
 void PairingMethods::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
     auto& content = _vault.mutableRawContent();
-    const QString formerIds = personalElementPrefix(content.metadata.currentDeviceIndex);
+    const std::int64_t former = content.metadata.currentDeviceIndex;
+    const QString formerIds = personalElementPrefix(former);
     // The metadata is a value: a new copy replaces it.
     PersoVaultMetadata metadata = content.metadata;
     metadata.currentDeviceIndex = addition.deviceIndex;
@@ -199,6 +201,10 @@ void PairingMethods::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
     renumberQueuedCreations(
         content.eventQueue, [&](const QString& id) { return elementNumberOf(id, formerIds).has_value(); },
         [&content] { return nextPersonalElementId(content); });
+    // So does the master password it queued under that index.
+    for (KelvaroEvent& event : content.eventQueue)
+        if (auto* update = std::get_if<MasterPasswordUpdate>(&event.variant()); update && update->deviceIndex == former)
+            update->deviceIndex = addition.deviceIndex;
     content.eventQueue.insert(content.eventQueue.begin(), std::move(addition));
 }
 

@@ -133,19 +133,27 @@ TEST(Screenshots, WhatComesOverThePagesOfAProVault) {
 
     // The list of the account's devices asked for again, as after a device is renamed or revoked,
     // and not answered yet.
-    shootScenes(world.world, opening,
-                {{QStringLiteral("devices-pro-loading"), [](RunningProgram& p) {
-                      chooseTab(p, VaultTab::devices);
-                      p.world.network.transport.delay("get-authorized-devices", std::chrono::hours(24), 1 << 10);
-                      detach(p.environment().deviceStates->fetchProDevices(), QStringLiteral("screenshot"));
-                      auto* tab = tabBody<ProDeviceListView>(p);
-                      ASSERT_NE(tab, nullptr);
-                      ASSERT_TRUE(spinUntil([&] {
-                          return std::holds_alternative<ProDevicesLoading>(
-                              p.environment().deviceStates->proDevicesResult());
-                      }));
-                      settle();
-                  }}});
+    shootScenes(
+        world.world, opening,
+        {{QStringLiteral("devices-pro-loading"),
+          [](RunningProgram& p) {
+              chooseTab(p, VaultTab::devices);
+              p.world.network.transport.delay("get-authorized-devices", std::chrono::minutes(1));
+              detach(p.environment().deviceStates->fetchProDevices(), QStringLiteral("screenshot"));
+              auto* tab = tabBody<ProDeviceListView>(p);
+              ASSERT_NE(tab, nullptr);
+              ASSERT_TRUE(spinUntil([&] {
+                  return std::holds_alternative<ProDevicesLoading>(p.environment().deviceStates->proDevicesResult());
+              }));
+              settle();
+          },
+          // The answer comes in while the program that asked still runs.
+          [](RunningProgram& p) {
+              p.world.network.timers->advance(std::chrono::minutes(1));
+              EXPECT_TRUE(spinUntil([&] {
+                  return !std::holds_alternative<ProDevicesLoading>(p.environment().deviceStates->proDevicesResult());
+              }));
+          }}});
 }
 
 // After too many wrong passwords the company's server blocks the account: the unlock prompt counts

@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
@@ -99,7 +100,7 @@ TEST(Icons, FolderColoursAndCredentialPictures) {
 TEST(Icons, EachNameDrawsAPictureOfItsOwn) {
     // One picture per meaning: two names drawing the same shape cannot be told apart.
     std::vector<std::pair<int, QImage>> drawn;
-    for (int n = 0; n <= int(IconName::chevronUp); ++n) {
+    for (int n = 0; n <= int(IconName::importFile); ++n) {
         const QImage image = iconPixmap(IconName(n), KelvaroColors::primary, 24).toImage();
         EXPECT_FALSE(image.isNull());
         for (const auto& [other, picture] : drawn) EXPECT_NE(image, picture) << n << " draws as " << other;
@@ -332,6 +333,27 @@ TEST(PasswordFieldTest, TheProgramsEstimatorScoresAndAdvises) {
     EXPECT_EQ(estimate.score, 0);
     EXPECT_FALSE(estimate.warning.isEmpty());
     EXPECT_EQ(defaultStrengthEstimator()(QStringLiteral("x7#Kq9!vLp2$wZ4m")).score, 4);
+}
+
+TEST(ElidedLabelTest, CutsWithAnEllipsisAndShowsTheWholeTextAsTooltip) {
+    QWidget holder;
+    auto* label = new ElidedLabel(&holder, &holder);
+    holder.resize(800, 100);
+    holder.show();
+    const QString text = QStringLiteral("Acme Industries - jean.dupont@acme-industries.example");
+    label->setFullText(text);
+    const int whole = label->fontMetrics().horizontalAdvance(text);
+
+    label->resize(whole / 2, 20);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), whole / 2);
+    EXPECT_EQ(holder.toolTip(), text);
+    EXPECT_EQ(label->fullText(), text);
+
+    // Room enough again: the whole text, and no tooltip repeating it.
+    label->resize(whole + 10, 20);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_TRUE(holder.toolTip().isEmpty());
 }
 
 TEST(Panels, WarningStripesFollowTheWidth) {

@@ -98,7 +98,10 @@ TextButtonWithIcon::TextButtonWithIcon(TextFn label, std::function<void()> onPre
     : QPushButton(parent) {
     KelvaroThemeData::setRole(this, "text");
     setCursor(Qt::PointingHandCursor);
-    QPixmap badge(QSize(40, 40) * 2);
+    // The badge carries a transparent margin on its right: the button itself puts next to no
+    // space between its icon and its text.
+    constexpr int kGap = 12;
+    QPixmap badge(QSize(40 + kGap, 40) * 2);
     badge.setDevicePixelRatio(2);
     badge.fill(Qt::transparent);
     {
@@ -110,7 +113,7 @@ TextButtonWithIcon::TextButtonWithIcon(TextFn label, std::function<void()> onPre
         painter.drawPixmap(QRectF(8, 8, 24, 24), iconPixmap(IconName::add, Qt::white, 24, 2), QRectF(0, 0, 48, 48));
     }
     setIcon(QIcon(badge));
-    setIconSize({40, 40});
+    setIconSize({40 + kGap, 40});
     bindText(this, std::move(label));
     connect(this, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }

@@ -107,6 +107,9 @@ const char* shape(IconName name) {
             return R"(<path d="M4 9l8 8 8-8" stroke="C" stroke-width="2.8" fill="none"/>)";
         case IconName::chevronUp:
             return R"(<path d="M4 15l8-8 8 8" stroke="C" stroke-width="2.8" fill="none"/>)";
+        case IconName::importFile:
+            // An arrow going down into a tray.
+            return R"(<path d="M12 3v11.5M7 10l5 5 5-5" stroke="C" stroke-width="2.4" fill="none"/><path d="M4 15v4c0 .6.4 1 1 1h14c.6 0 1-.4 1-1v-4" stroke="C" stroke-width="2.4" fill="none"/>)";
     }
     return "";
 }

@@ -56,6 +56,7 @@ enum class IconName {
     personAdd,
     chevronDown,
     chevronUp,
+    importFile,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

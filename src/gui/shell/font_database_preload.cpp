@@ -1,6 +1,7 @@
 #include "gui/shell/font_database_preload.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 namespace kelvaro {
 

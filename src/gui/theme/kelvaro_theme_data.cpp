@@ -59,7 +59,8 @@ QPushButton[kelvaroRole="warning"] { background: transparent; color: #F6A400; pa
 QPushButton[kelvaroRole="warning"]:hover { background: rgba(246, 164, 0, 0.1); }
 QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-radius: 22px; min-height: 45px;
                                     padding: 0 24px; }
-QPushButton[kelvaroRole="pro"] { background: #F6A400; color: white; border-radius: 22px; min-height: 45px;
+/* A deep amber: white on the plain amber is too pale to read. */
+QPushButton[kelvaroRole="pro"] { background: #A86500; color: white; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
 QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 22px; padding: 0 18px; min-height: 44px; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }

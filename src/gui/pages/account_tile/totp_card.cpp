@@ -14,11 +14,17 @@ namespace kelvaro {
 namespace {
 
 // A 20-point ring draining over the period, with the seconds left beside it in bold: inside
-// the ring's 12 points they could not be read.
+// the ring's 12 points they could not be read. The seconds are set in the code's own font and
+// centred like it, so that both stand on one baseline.
 class CountdownRing final : public QWidget {
 public:
-    explicit CountdownRing(TotpCardViewModel& vm, QWidget* parent = nullptr) : QWidget(parent), _vm(vm) {
-        setFixedSize(28 + 24, 28);
+    static constexpr int kRing = 20;
+    static constexpr int kStroke = 4;
+    static constexpr int kHeight = kRing + kStroke;  // the stroke lies half outside the ring
+
+    CountdownRing(TotpCardViewModel& vm, QFont font, QWidget* parent = nullptr) : QWidget(parent), _vm(vm) {
+        setFont(font);
+        setFixedSize(kHeight + 6 + fontMetrics().horizontalAdvance(QStringLiteral("00")), kHeight);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -26,15 +32,14 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF ring(4, 4, 20, 20);
-        QPen pen(QColor(0xE0, 0xE0, 0xE0), 4, Qt::SolidLine, Qt::RoundCap);
+        const QRectF ring(kStroke / 2.0, kStroke / 2.0, kRing, kRing);
+        QPen pen(QColor(0xE0, 0xE0, 0xE0), kStroke, Qt::SolidLine, Qt::RoundCap);
         painter.setPen(pen);
         painter.drawEllipse(ring);
         pen.setColor(KelvaroColors::primary);
         painter.setPen(pen);
         painter.drawArc(ring, 90 * 16, int(360 * 16 * _vm.countdownFraction()));
-        painter.setFont(KelvaroThemeData::font(13, QFont::Bold));
-        painter.drawText(rect().adjusted(28, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+        painter.drawText(rect().adjusted(kHeight + 6, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
                          QString::number(_vm.countdownSeconds()));
     }
 
@@ -54,10 +59,11 @@ TotpCard::TotpCard(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     _codeLabel = new CardSubtitle(subtitleRow);
-    _codeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    row->addWidget(_codeLabel);
-    _ring = new CountdownRing(*_viewModel, subtitleRow);
-    row->addWidget(_ring);
+    _codeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    _codeLabel->ensurePolished();  // the font comes from its style sheet
+    _ring = new CountdownRing(*_viewModel, _codeLabel->font(), subtitleRow);
+    row->addWidget(_codeLabel, 0, Qt::AlignVCenter);
+    row->addWidget(_ring, 0, Qt::AlignVCenter);
     row->addStretch(1);
     _generate = cardIconButton(
         IconName::restore, [] { return qtTrId("account_tile_totp_generate"); }, [this] { _viewModel->onGenerate(); },

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -73,6 +74,11 @@ void CredentialListDelegate::destroyEditor(QWidget* editor, const QModelIndex& i
     QStyledItemDelegate::destroyEditor(editor, index);
 }
 
+void CredentialListDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                  const QModelIndex&) const {
+    editor->setGeometry(option.rect);
+}
+
 QSize CredentialListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const CredentialRow* row = _model.row(index.row());
     if (!row) return {};
@@ -93,7 +99,11 @@ CredentialListView::CredentialListView(const std::vector<CredentialRow>* rows, C
     _delegate->setPicker(picker);
     _delegate->isDisabled = _callbacks.isDisabled;
     _delegate->expandedHeight = [this](const CredentialRow&) {
-        return _expandedWidget ? _expandedWidget->sizeHint().height() : CredentialRowGeometry::kCredentialHeight;
+        if (!_expandedWidget) return CredentialRowGeometry::kCredentialHeight;
+        // Wrapped texts of the tile take the height they need at the row's width.
+        const int width = viewport()->width();
+        return _expandedWidget->hasHeightForWidth() ? _expandedWidget->heightForWidth(width)
+                                                    : _expandedWidget->sizeHint().height();
     };
     setItemDelegate(_delegate);
     setFrameShape(QFrame::NoFrame);
@@ -271,6 +281,15 @@ void CredentialListView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CredentialListView::viewportEvent(QEvent* event) {
+    // The open tile grew or shrank (a one-time code shown, a history opened): its row follows,
+    // or the tile would be squeezed into its old height.
+    if (event->type() == QEvent::LayoutRequest && _expandedWidget) scheduleDelayedItemsLayout();
+    // A scroll bar that comes or goes narrows or widens the rows: they are laid out again, or
+    // the open tile would keep the old width and run under the scroll bar.
+    if (event->type() == QEvent::Resize) {
+        auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() != resize->oldSize().width()) scheduleDelayedItemsLayout();
+    }
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex index = indexAt(help->pos());
@@ -352,6 +371,7 @@ private:
 }  // namespace
 
 void CredentialTile::setRow(CredentialRow row) {
+    _line->setContentsMargins(row.depth * CredentialRowGeometry::kDepthStep, 2, 0, 2);
     static_cast<TileHeader*>(_header)->setRow(std::move(row));
 }
 
@@ -359,9 +379,11 @@ CredentialTile::CredentialTile(CredentialRow row, QWidget* content, CredentialLi
     : QWidget(parent), _content(content) {
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("kelvaro--CredentialTile { background: white; }"));
+    // The open tile stays at its depth: only the bars beside it go.
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(0, 2, 0, 2);
+    line->setContentsMargins(row.depth * CredentialRowGeometry::kDepthStep, 2, 0, 2);
     line->setSpacing(0);
+    _line = line;
     auto* shield = new QLabel(this);
     shield->setFixedWidth(CredentialRowGeometry::kShieldWidth);
     shield->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
+
 namespace kelvaro {
 
 class CredentialListModel final : public QAbstractListModel {
@@ -50,6 +52,9 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    // The expanded tile takes its whole row, not the text area the style would give an editor.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
 private:
     const CredentialListModel& _model;
@@ -116,6 +121,7 @@ public:
     void setRow(CredentialRow row);
 
 private:
+    QHBoxLayout* _line;
     QWidget* _header;
     QWidget* _content;
 };

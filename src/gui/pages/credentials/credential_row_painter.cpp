@@ -134,7 +134,7 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
         g.tile = QRect(rect.left() + barsWidth, rect.top(), rect.width() - barsWidth, rect.height());
         g.tap = g.tile;
         if (row.folderMenu != FolderMenuKind::none) {
-            g.menu = QRect(g.tile.right() - 40, g.tile.top() + 4, 36, 32);
+            g.menu = QRect(g.tile.right() - kMenuInset, g.tile.top() + 4, 36, 32);
             g.tap.setRight(g.menu.left() - 1);
         }
         if (row.accessesButton) {
@@ -145,15 +145,19 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
         }
         return g;
     }
+    // The header of an open tile lies inside its box's border and margin; its menu and check
+    // box keep the place they have on the closed row.
+    int right = rect.right();
     if (expandedHeader) {
         g.tile = rect;
+        right += kBoxInset;
     } else {
         g.tile = QRect(rect.left() + barsWidth + kShieldWidth, rect.top() + 2, rect.width() - barsWidth - kShieldWidth,
                        kHeaderHeight);
     }
     g.tap = g.tile;
     if (row.credentialMenu != CredentialMenuKind::none) {
-        g.menu = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
+        g.menu = QRect(right - kMenuInset, g.tile.top() + 6, 36, 36);
         g.tap.setRight(g.menu.left() - 1);
         if (row.accessesButton) {
             const int width = accessesWidth(row);
@@ -161,7 +165,7 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
             g.tap.setRight(g.accesses.left() - 1);
         }
     } else if (row.checkBox) {
-        g.check = QRect(g.tile.right() - 44, g.tile.top() + 6, 36, 36);
+        g.check = QRect(right - kMenuInset, g.tile.top() + 6, 36, 36);
         g.tap.setRight(g.check.left() - 1);
     }
     return g;

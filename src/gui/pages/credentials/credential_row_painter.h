@@ -41,6 +41,11 @@ struct CredentialRowGeometry {
     static constexpr int kCredentialHeight = kHeaderHeight + 4;  // 2 px above and below
     static constexpr int kDepthStep = 14;
     static constexpr int kShieldWidth = 30;
+    // Every menu and check box of the list starts this far left of the row's right edge, so
+    // that folders, closed and open credentials line them up.
+    static constexpr int kMenuInset = 44;
+    // The open tile's border and margin around its header.
+    static constexpr int kBoxInset = 4;
 
     QRect bars;      // the depth bars
     QRect tile;      // the folder tile or the credential's bordered box

@@ -126,7 +126,7 @@ IconName addEntryIcon(AddMenuEntry entry) {
         case AddMenuEntry::sharedFolder:
             return IconName::folderShared;
         case AddMenuEntry::importCredentials:
-            return IconName::add;
+            return IconName::importFile;
     }
     return IconName::add;
 }

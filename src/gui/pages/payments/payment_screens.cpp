@@ -69,28 +69,22 @@ CreditCardForm::CreditCardForm(CreditCardFormViewModel* viewModel, bool nextFiel
     _render();
 }
 
-// Expiry date and CVV side by side.
+// Expiry date and CVV side by side, both at the top of the row: a message under one of them
+// makes the row taller without moving the other.
 void CreditCardForm::_buildExpiryAndCvv(QVBoxLayout* column) {
     auto* row = new QHBoxLayout();
     row->setSpacing(16);
-    auto* left = new QVBoxLayout();
-    auto* right = new QVBoxLayout();
-    row->addLayout(left, 1);
-    row->addLayout(right, 1);
     column->addLayout(row);
-    auto* leftBox = new QWidget(column->parentWidget());
-    auto* leftColumn = new QVBoxLayout(leftBox);
-    leftColumn->setContentsMargins(0, 0, 0, 0);
-    _fields.push_back(addField(
-        leftColumn, [] { return qtTrId("payment_card_expiry_label"); },
-        TextFn([] { return QStringLiteral("MM/YY"); })));
-    left->addWidget(leftBox);
-    auto* rightBox = new QWidget(column->parentWidget());
-    auto* rightColumn = new QVBoxLayout(rightBox);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    _fields.push_back(addField(
-        rightColumn, [] { return qtTrId("payment_cvv"); }, TextFn([] { return QStringLiteral("123"); })));
-    right->addWidget(rightBox);
+    const auto addColumn = [&](TextFn label, TextFn hint) {
+        auto* box = new QWidget(column->parentWidget());
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(0, 0, 0, 0);
+        boxColumn->setSpacing(0);
+        _fields.push_back(addField(boxColumn, std::move(label), std::move(hint)));
+        row->addWidget(box, 1, Qt::AlignTop);
+    };
+    addColumn([] { return qtTrId("payment_card_expiry_label"); }, [] { return QStringLiteral("MM/YY"); });
+    addColumn([] { return qtTrId("payment_cvv"); }, [] { return QStringLiteral("123"); });
 }
 
 // Digits only in the number and the CVV, the number in groups of four, the name in capitals, the

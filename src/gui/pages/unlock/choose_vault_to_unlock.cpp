@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
 #include "gui/frame/readable_width.h"
@@ -89,16 +90,17 @@ void ChooseVaultToUnlock::_render() {
                            "border-bottom: 1px solid #EEEEEE; } QPushButton:hover { background: #F5F5F5; }"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 8, 4);
-        auto* text = new QLabel(row);
+        // A long name or address is cut with an ellipsis; the row's tooltip shows it whole.
+        auto* text = new ElidedLabel(row, row);
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&vault)) {
-            text->setText(perso->name);
+            text->setFullText(perso->name);
         } else {
             const auto& pro = std::get<ProVaultPublicDescription>(vault);
             auto* badge = new ProVaultLabel(row);
             badge->setAttribute(Qt::WA_TransparentForMouseEvents);
             layout->addWidget(badge);
-            text->setText(pro.config.bankName + QStringLiteral(" - ") + pro.email);
+            text->setFullText(pro.config.bankName + QStringLiteral(" - ") + pro.email);
         }
         layout->addWidget(text, 1);
         auto* chevron = new QLabel(row);

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,9 +25,9 @@ namespace {
 struct Screen {
     CredentialsScreen* screen = nullptr;
     std::unique_ptr<App> app;
-    Screen() {
+    explicit Screen(bool accountContent = false) {
         Localization::instance().setLanguage(Language::en);
-        app = CredentialsScreen::window(screen, someCredentials);
+        app = CredentialsScreen::window(screen, someCredentials, accountContent);
         app->resize(1024, 720);
         app->show();
         settle();
@@ -73,6 +74,40 @@ TEST(CredentialsView, PressingRowsExpandsOneCredentialAndFoldsFolders) {
     s.press(s.row("1", CredentialKind::folder), &CredentialRowGeometry::tap);
     EXPECT_EQ(s.screen->fixture.listStates.foldedFolders.valueNotifier.value(), QStringList({"1"}));
     EXPECT_EQ(int(vm.rows().size()), rows - 5);  // Personal's code, account, Banks and its two accounts
+}
+
+TEST(CredentialsView, AnOpenTileKeepsItsPlaceInTheTreeAndFollowsItsContent) {
+    Screen s(true);
+    auto& vm = s.view().viewModel();
+    auto* list = s.view().list();
+    const auto deep = std::find_if(vm.rows().begin(), vm.rows().end(),
+                                   [](const CredentialRow& r) { return !r.isFolder && r.depth > 0; });
+    ASSERT_NE(deep, vm.rows().end());
+    const int at = int(deep - vm.rows().begin());
+    const CredentialRowGeometry closed = list->geometryOf(at);
+    s.press(at, &CredentialRowGeometry::tap);
+    auto* tile = dynamic_cast<CredentialTile*>(list->expandedWidget());
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->content(), nullptr);
+    const auto expectInPlace = [&](const char* when) {
+        const QRect header(tile->header()->mapTo(list->viewport(), QPoint()), tile->header()->size());
+        const auto open = CredentialRowGeometry::of(header, vm.rows()[std::size_t(at)], true);
+        // Indented as when closed, its menu on the line of every other menu, inside the list.
+        EXPECT_EQ(header.left(), closed.tile.left() + CredentialRowGeometry::kBoxInset) << when;
+        for (int other = 0; other < int(vm.rows().size()); ++other) {
+            const QRect menu = list->geometryOf(other).menu;
+            if (other != at && !menu.isEmpty()) EXPECT_EQ(open.menu.center().x(), menu.center().x()) << when;
+        }
+        EXPECT_LE(tile->geometry().right(), list->viewport()->width() - 1) << when;
+        EXPECT_GE(tile->height(), tile->minimumSizeHint().height()) << when;
+    };
+    expectInPlace("opened");
+
+    // The content grows taller than the list: its row grows with it and a scroll bar comes.
+    tile->content()->setMinimumHeight(list->viewport()->height() + 200);
+    settle();
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    expectInPlace("grown");
 }
 
 TEST(CredentialsView, ASearchWaitsForTheLastKeystrokeAndClearResetsTheFilters) {

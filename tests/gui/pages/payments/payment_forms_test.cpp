@@ -1,9 +1,16 @@
 // The credit-card and IBAN forms' checks and readings: which texts are refused with which
-// message, how a two-digit expiry year is placed, and what the stories receive.
+// message, how a two-digit expiry year is placed, what the stories receive, and the row of the
+// expiry date and the CVV.
 #include "gui/pages/payments/payment_forms.h"
 
 #include "business_logic/business_state/element_states/payment_element.h"
+#include "gui/pages/payments/payment_screen_view_models.h"
+#include "gui/pages/payments/payment_screens.h"
 #include "gui/qstring_printer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +99,36 @@ TEST(CreditCardFormChecks, HandsTheStoriesTheFieldsAsShownAndTheExpiryAsADate) {
                                 .postalCode = "75001"});
     EXPECT_EQ(creditCardFormTexts(&card),
               (CreditCardFormTexts{"Visa", "4970101234567890", "M DOE", "04/31", "", "75001"}));
+}
+
+// The expiry date and the CVV share a row: a message under either one must not move the other.
+TEST(CreditCardFormLayout, KeepsExpiryAndCvvInLineWhateverMessageShowsUnderThem) {
+    struct Case {
+        const char* what;
+        QString expiry;
+        QString cvv;
+    };
+    const std::vector<Case> cases = {
+        {"expiry in a wrong form", "13/30", "123"},
+        {"CVV in a wrong form", "12/30", "1"},
+        {"both wrong", "", "12"},
+    };
+    for (const auto& c : cases) {
+        CreditCardFormTexts texts = validCard();
+        texts.expiryDate = c.expiry;
+        texts.cvv = c.cvv;
+        auto* viewModel = new CreditCardFormViewModel(texts, [](CreditCardFormTexts) {});
+        CreditCardForm form(viewModel, false);
+        viewModel->setParent(&form);
+        form.resize(700, 700);
+        form.show();
+        viewModel->submit();
+        QApplication::processEvents();
+        ASSERT_TRUE(form.expiry().error->isVisible() || form.cvv().error->isVisible()) << c.what;
+        const auto top = [&](QWidget* w) { return w->mapTo(&form, QPoint()).y(); };
+        EXPECT_EQ(top(form.expiry().field), top(form.cvv().field)) << c.what;
+        EXPECT_EQ(top(form.expiry().field->parentWidget()), top(form.cvv().field->parentWidget())) << c.what;
+    }
 }
 
 TEST(IbanFormChecks, RefusesWithTheValidatorsReasonAndStoresWithoutSpaces) {

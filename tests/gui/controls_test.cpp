@@ -7,6 +7,7 @@
 #include "gui/controls/panels.h"
 #include "gui/controls/password_field.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/controls/qr_code_view.h"
 #include "gui/controls/search_footer.h"
 #include "gui/controls/strength_display.h"
 #include "gui/controls/sync_button.h"
@@ -74,6 +75,43 @@ TEST(Strength, AdviceByLevelDuplicatesAndEntropy) {
     EXPECT_EQ(DetailedStrengthX::textColor({AggStrength::orange}), QColor(Qt::white));
     EXPECT_EQ(DetailedStrengthX::bgColor({AggStrength::green}), QColor(Qt::transparent));
     EXPECT_EQ(DetailedStrengthX::textColor({AggStrength::unknown}), KelvaroColors::primary);
+}
+
+// Without the codecs module the QR code cannot be drawn: the view says so, and tries again when
+// its page is shown again rather than staying empty for good.
+TEST(QrCode, AMissingEncoderIsSaidAndTriedAgainWhenShownAgain) {
+    bool missing = true;
+    int attempts = 0;
+    QWidget page;
+    auto* view = new QrCodeView(QStringLiteral("kelvaro://pair/abc"), 200, &page, [&](const QString&) {
+        ++attempts;
+        if (missing) throw std::runtime_error("module missing");
+        QImage image(21, 21, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    });
+    page.show();
+    settle();
+    EXPECT_TRUE(view->failed());
+    EXPECT_TRUE(view->image().isNull());
+    const int failedAttempts = attempts;
+
+    missing = false;
+    view->update();
+    settle();
+    EXPECT_TRUE(view->failed()) << "a repaint alone does not load the module";
+    EXPECT_EQ(attempts, failedAttempts);
+
+    page.hide();
+    page.show();
+    settle();
+    EXPECT_FALSE(view->failed());
+    EXPECT_FALSE(view->image().isNull());
+
+    page.hide();
+    page.show();
+    settle();
+    EXPECT_EQ(attempts, failedAttempts + 1) << "a code drawn once is not made again";
 }
 
 TEST(Icons, FolderColoursAndCredentialPictures) {

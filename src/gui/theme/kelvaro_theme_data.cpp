@@ -1,8 +1,10 @@
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace kelvaro {
 
@@ -80,8 +82,10 @@ QComboBox:focus { padding-right: 31px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 28px; }
 QComboBox::down-arrow { image: url(:/theme/arrow_down.svg); width: 24px; height: 24px; }
 QComboBox::down-arrow:disabled { image: url(:/theme/arrow_down_disabled.svg); }
-QComboBox QAbstractItemView { background: white; color: #212121; border: 1px solid #BDBDBD;
-              selection-background-color: #DDE6F0; selection-color: #2C5384; outline: none; }
+QComboBox QAbstractItemView { background: white; color: #2C5384; border: 1px solid #D6D6D6; border-radius: 4px;
+              padding: 4px 0; selection-background-color: #F0F0F0; selection-color: #2C5384; outline: none; }
+QComboBox QAbstractItemView::item { padding: 8px 24px 8px 16px; min-height: 20px; border: none; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: #F0F0F0; }
 
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid #2C5384; border-radius: 4px; background: transparent; }
@@ -142,6 +146,13 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->setProperty("kelvaroRole", QString::fromLatin1(role));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+void KelvaroThemeData::dropDownTheme(QComboBox* box) {
+    // The list's entries drawn by the item delegate take the menus' look from the style sheet
+    // and keep each entry's own colour; every entry shows at once, with no scroll strips.
+    box->setItemDelegate(new QStyledItemDelegate(box));
+    box->setMaxVisibleItems(kDropDownVisibleItems);
 }
 
 void KelvaroThemeData::persoVaultButtonTheme(QPushButton* button) {

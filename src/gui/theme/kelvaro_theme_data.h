@@ -8,6 +8,7 @@
 #include <QString>
 
 class QApplication;
+class QComboBox;
 class QPushButton;
 
 namespace kelvaro {
@@ -52,6 +53,10 @@ public:
     // personal vault (dark blue) from a pro one (amber).
     static void persoVaultButtonTheme(QPushButton* button);
     static void proVaultButtonTheme(QPushButton* button);
+
+    // A drop-down list drawn as the program's menus are.
+    static constexpr int kDropDownVisibleItems = 16;
+    static void dropDownTheme(QComboBox* box);
 
     // Sets a button's role and refreshes its style.
     static void setRole(QWidget* widget, const char* role);

@@ -378,6 +378,27 @@ TEST(Panels, WarningStripesFollowTheWidth) {
     EXPECT_EQ(WarningContainer::stripePairs(814), 81);
 }
 
+// A row's menu button near the bottom: the menu opens above the button, not over its own row.
+TEST(PopupMenu, AButtonsMenuOpensUnderItOrAboveItNeverOverIt) {
+    const QRect window(0, 0, 800, 600);
+    const QSize menu(120, 160);
+    struct Case {
+        const char* name;
+        QRect button;
+        QPoint expected;
+    };
+    const std::vector<Case> cases{
+        {"room below: under it, right edges aligned", {740, 100, 32, 32}, {652, 132}},
+        {"near the bottom: above it", {740, 500, 32, 32}, {652, 340}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = menuPositionAtButton(window, menu, c.button);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_FALSE(QRect(at, menu).intersects(c.button));
+    }
+}
+
 TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
     const QRect window(100, 50, 800, 600);  // right edge 899, bottom edge 649
     struct Case {

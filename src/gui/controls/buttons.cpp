@@ -132,6 +132,16 @@ AddFieldButton::AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent)
     });
 }
 
+QToolButton* closeButton(TextFn tooltip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    KelvaroThemeData::setRole(button, "appBarIcon");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize({24, 24});
+    button->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary, 24));
+    bindToolTip(button, std::move(tooltip));
+    return button;
+}
+
 QRButton::QRButton(QWidget* parent) : QPushButton(parent) {
     setEnabled(false);
     KelvaroThemeData::setRole(this, "filled");

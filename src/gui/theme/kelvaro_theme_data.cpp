@@ -63,6 +63,8 @@ QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-rad
                                     padding: 0 24px; }
 QPushButton[kelvaroRole="pro"] { background: #F6A400; color: white; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
+QPushButton[kelvaroRole="caution"] { background: #F6A400; color: #2C5384; }
+QPushButton[kelvaroRole="caution"]:hover { background: #FFB524; }
 QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 22px; padding: 0 18px; min-height: 44px; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
@@ -146,6 +148,18 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->setProperty("kelvaroRole", QString::fromLatin1(role));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+void KelvaroThemeData::mainActionTheme(QPushButton* button, MainActionPlace place, const char* role) {
+    setRole(button, role);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(kMainActionHeight);
+    if (place == MainActionPlace::column) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        button->setMinimumWidth(kMainActionBarWidth);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
 }
 
 void KelvaroThemeData::dropDownTheme(QComboBox* box) {

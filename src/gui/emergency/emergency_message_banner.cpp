@@ -141,7 +141,9 @@ void EmergencyMessageBanner::_fitHeight() {
     // The message's own layout measures it (margins, link, spacing), with the toggle row below.
     QWidget* body = _scroll->widget();
     body->ensurePolished();
-    const int bodyHeight = std::max(body->layout()->totalHeightForWidth(kWidth), body->sizeHint().height());
+    // What the layout measured before the style reached the message is stale.
+    body->layout()->invalidate();
+    const int bodyHeight = body->layout()->totalHeightForWidth(kWidth);
     const int wanted = bodyHeight + layout()->itemAt(1)->sizeHint().height();
     setFixedHeight(std::min(kOpenMaxHeight, std::max(kClosedHeight, wanted)));
 }

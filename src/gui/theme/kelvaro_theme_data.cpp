@@ -79,7 +79,8 @@ QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #2C53
 QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px solid #B00020; padding: 7px 9px; }
 QLineEdit[kelvaroRole="search"] { border: 2px solid rgba(44, 83, 132, 0.5); border-radius: 24px;
               padding: 0 16px; min-height: 44px; }
-QComboBox { padding-right: 32px; }
+QComboBox { padding-right: 32px; combobox-popup: 0; }
+QComboBoxPrivateContainer { border: none; background: transparent; padding: 0; margin: 0; }
 QComboBox:focus { padding-right: 31px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 28px; }
 QComboBox::down-arrow { image: url(:/theme/arrow_down.svg); width: 24px; height: 24px; }

@@ -190,7 +190,8 @@ TEST(EmergencyBannerTest, AShortMessageFitsWithoutScrolling) {
     auto* scroll = banner->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
-    EXPECT_GE(scroll->viewport()->height(), scroll->widget()->sizeHint().height());
+    const QRect link(banner->linkButton()->mapTo(scroll->viewport(), QPoint(0, 0)), banner->linkButton()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(link));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "gui/controls/panels.h"
 #include "gui/controls/password_field.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/controls/qr_code_view.h"
 #include "gui/controls/search_footer.h"
 #include "gui/controls/strength_display.h"
 #include "gui/controls/sync_button.h"
@@ -75,6 +76,43 @@ TEST(Strength, AdviceByLevelDuplicatesAndEntropy) {
     EXPECT_EQ(DetailedStrengthX::textColor({AggStrength::orange}), QColor(Qt::white));
     EXPECT_EQ(DetailedStrengthX::bgColor({AggStrength::green}), QColor(Qt::transparent));
     EXPECT_EQ(DetailedStrengthX::textColor({AggStrength::unknown}), KelvaroColors::primary);
+}
+
+// Without the codecs module the QR code cannot be drawn: the view says so, and tries again when
+// its page is shown again rather than staying empty for good.
+TEST(QrCode, AMissingEncoderIsSaidAndTriedAgainWhenShownAgain) {
+    bool missing = true;
+    int attempts = 0;
+    QWidget page;
+    auto* view = new QrCodeView(QStringLiteral("kelvaro://pair/abc"), 200, &page, [&](const QString&) {
+        ++attempts;
+        if (missing) throw std::runtime_error("module missing");
+        QImage image(21, 21, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    });
+    page.show();
+    settle();
+    EXPECT_TRUE(view->failed());
+    EXPECT_TRUE(view->image().isNull());
+    const int failedAttempts = attempts;
+
+    missing = false;
+    view->update();
+    settle();
+    EXPECT_TRUE(view->failed()) << "a repaint alone does not load the module";
+    EXPECT_EQ(attempts, failedAttempts);
+
+    page.hide();
+    page.show();
+    settle();
+    EXPECT_FALSE(view->failed());
+    EXPECT_FALSE(view->image().isNull());
+
+    page.hide();
+    page.show();
+    settle();
+    EXPECT_EQ(attempts, failedAttempts + 1) << "a code drawn once is not made again";
 }
 
 TEST(Icons, FolderColoursAndCredentialPictures) {
@@ -360,6 +398,27 @@ TEST(Panels, WarningStripesFollowTheWidth) {
     EXPECT_EQ(WarningContainer::stripePairs(800), 80);
     EXPECT_EQ(WarningContainer::stripePairs(815), 82);  // 81.5 rounds away from zero
     EXPECT_EQ(WarningContainer::stripePairs(814), 81);
+}
+
+// A row's menu button near the bottom: the menu opens above the button, not over its own row.
+TEST(PopupMenu, AButtonsMenuOpensUnderItOrAboveItNeverOverIt) {
+    const QRect window(0, 0, 800, 600);
+    const QSize menu(120, 160);
+    struct Case {
+        const char* name;
+        QRect button;
+        QPoint expected;
+    };
+    const std::vector<Case> cases{
+        {"room below: under it, right edges aligned", {740, 100, 32, 32}, {652, 132}},
+        {"near the bottom: above it", {740, 500, 32, 32}, {652, 340}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = menuPositionAtButton(window, menu, c.button);
+        EXPECT_EQ(at, c.expected);
+        EXPECT_FALSE(QRect(at, menu).intersects(c.button));
+    }
 }
 
 TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {

@@ -54,8 +54,8 @@ TEST(Dialogs, ViewModelReceivesTheButtonPressedOrCancelled) {
         bool deleted;
     };
     const std::vector<Case> cases = {
-        {"delete pressed", [](TestWindow& w) { QTest::mouseClick(topConfirmation(w)->confirmButton(), Qt::LeftButton); },
-         true},
+        {"delete pressed",
+         [](TestWindow& w) { QTest::mouseClick(topConfirmation(w)->confirmButton(), Qt::LeftButton); }, true},
         {"cancel pressed", [](TestWindow& w) { QTest::mouseClick(topConfirmation(w)->cancelButton(), Qt::LeftButton); },
          false},
         {"click outside", [](TestWindow& w) { QTest::mouseClick(&w.dialogs(), Qt::LeftButton, {}, QPoint(5, 5)); },
@@ -87,12 +87,13 @@ TEST(Dialogs, ViewModelReceivesTheButtonPressedOrCancelled) {
 TEST(Dialogs, TextEntryRequiresATextThenAsksTheValidator) {
     TestWindow window;
     auto answer = start(showTextEditionDialog(
-        window.dialogs(), [] { return QStringLiteral("Name"); }, QString(), [](const QString& text) {
+        window.dialogs(), [] { return QStringLiteral("Name"); }, QString(),
+        [](const QString& text) {
             return text == QStringLiteral("taken") ? std::optional(QStringLiteral("Already used")) : std::nullopt;
         }));
     auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(window.app->focusWidget(), dialog->field());  // the field takes the keyboard first
+    EXPECT_EQ(window.app->focusWidget(), dialog->field());                   // the field takes the keyboard first
     QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, QPoint(5, 5));  // not dismissible
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->errorText(), QStringLiteral("This field is required"));
@@ -141,10 +142,11 @@ TEST(Dialogs, FolderCreationTakesThePickersChoice) {
 }
 
 std::vector<std::shared_ptr<const InternetAccountState>> twoAccounts() {
-    return {InternetAccountState::make({.id = QStringLiteral("3"), .name = QStringLiteral("Mail"),
-                                        .login = QStringLiteral("bob@example.com")}),
-            InternetAccountState::make({.id = QStringLiteral("7"), .name = QStringLiteral("Bank"),
-                                        .login = QStringLiteral("bob")})};
+    return {
+        InternetAccountState::make(
+            {.id = QStringLiteral("3"), .name = QStringLiteral("Mail"), .login = QStringLiteral("bob@example.com")}),
+        InternetAccountState::make(
+            {.id = QStringLiteral("7"), .name = QStringLiteral("Bank"), .login = QStringLiteral("bob")})};
 }
 
 TEST(Dialogs, AccountPickerNeedsAChoiceAndADismissalGivesNothing) {
@@ -167,6 +169,27 @@ TEST(Dialogs, AccountPickerNeedsAChoiceAndADismissalGivesNothing) {
     settle();
     ASSERT_TRUE(dismissed->done);
     EXPECT_FALSE(dismissed->value->has_value());
+}
+
+// A dialog opened over another (a confirmation over a picker) dims the window once, not twice,
+// and a press beside both still reaches only the top one.
+TEST(Dialogs, ASecondDialogDimsTheWindowOnlyOnce) {
+    TestWindow window;
+    const QPoint corner(5, 5);
+    auto picker = start(showInternetAccountPicker(window.dialogs(), twoAccounts()));
+    settle();
+    const QColor once = window.app->grab().toImage().pixelColor(corner);
+    auto info = start(showInformationDialog(
+        window.dialogs(), [] { return QStringLiteral("Pick it?"); }, [] { return QStringLiteral("Folder"); }));
+    settle();
+    ASSERT_EQ(window.dialogs().count(), 2);
+    EXPECT_EQ(window.app->grab().toImage().pixelColor(corner), once);
+
+    QTest::mouseClick(&window.dialogs(), Qt::LeftButton, {}, corner);
+    settle();
+    EXPECT_TRUE(info->done);
+    EXPECT_FALSE(picker->done);
+    EXPECT_EQ(window.dialogs().count(), 1);
 }
 
 TEST(Dialogs, UrlDialogCopiesTheAddressAsNotSensitive) {

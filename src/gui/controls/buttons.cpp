@@ -135,13 +135,28 @@ AddFieldButton::AddFieldButton(std::vector<MenuEntry> entries, QWidget* parent)
     });
 }
 
+QToolButton* closeButton(TextFn tooltip, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    KelvaroThemeData::setRole(button, "appBarIcon");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize({24, 24});
+    button->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary, 24));
+    bindToolTip(button, std::move(tooltip));
+    return button;
+}
+
 QRButton::QRButton(QWidget* parent) : QPushButton(parent) {
     setEnabled(false);
     KelvaroThemeData::setRole(this, "filled");
     setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 36));
     setIconSize({36, 36});
-    setStyleSheet(QStringLiteral("QPushButton { padding: 8px 16px; font-size: 12px; }"));
+    // A darker grey than other disabled buttons, so that its white word reads; the tooltip
+    // says why it never works here.
+    setStyleSheet(
+        QStringLiteral("QPushButton { padding: 8px 16px; font-size: 12px; }"
+                       "QPushButton:disabled { background: #757575; color: white; }"));
     bindText(this, [] { return qtTrId("qr_button_scan"); });
+    bindToolTip(this, [] { return qtTrId("qr_button_unavailable"); });
 }
 
 }  // namespace kelvaro

@@ -90,6 +90,10 @@ private:
     QMenu* _menu;
 };
 
+// The cross that closes a page or a sheet: the app bar's icon button, 24 px dark blue with a
+// round hover, the tooltip given.
+QToolButton* closeButton(TextFn tooltip, QWidget* parent);
+
 // The QR-scan button beside code fields: there is no camera here, so it is always disabled.
 class QRButton final : public QPushButton {
     Q_OBJECT

@@ -16,6 +16,20 @@ QPoint menuPositionInside(const QRect& window, const QSize& menu, const QPoint& 
     return at;
 }
 
+QPoint menuPositionAtButton(const QRect& window, const QSize& menu, const QRect& button) {
+    QPoint at(button.right() + 1 - menu.width(), button.bottom() + 1);
+    if (at.y() + menu.height() > window.bottom() + 1) at.ry() = button.top() - menu.height();
+    return menuPositionInside(window, menu, at);
+}
+
+void popupAtButton(QMenu* menu, const QWidget* button) {
+    const QWidget* window = button->window();
+    menu->ensurePolished();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+    menu->popup(menuPositionAtButton(area, menu->sizeHint(), anchor));
+}
+
 void popupInWindow(QMenu* menu, const QPoint& globalPos, const QWidget* anchor) {
     const QWidget* window = anchor ? anchor->window() : nullptr;
     if (!window) {

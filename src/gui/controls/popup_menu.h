@@ -16,6 +16,13 @@ namespace kelvaro {
 // the bottom, and never past the left or top edges.
 QPoint menuPositionInside(const QRect& window, const QSize& menu, const QPoint& wanted);
 
+// Where a button's menu goes: under the button, its right edge on the button's; when it does
+// not fit under it, above the button, so that it never covers the button's own row.
+QPoint menuPositionAtButton(const QRect& window, const QSize& menu, const QRect& button);
+
+// Opens a button's menu (see menuPositionAtButton), kept inside the button's window.
+void popupAtButton(QMenu* menu, const QWidget* button);
+
 // Opens the menu at a global point, kept inside the window that shows `anchor`.
 void popupInWindow(QMenu* menu, const QPoint& globalPos, const QWidget* anchor);
 

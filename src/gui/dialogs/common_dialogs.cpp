@@ -62,8 +62,8 @@ ConfirmationDialog::ConfirmationDialog(TextFn cancelCaption, TextFn message, Tex
     _confirm = frame().addButton(std::move(confirmCaption), options.confirmRole, [this] { finish(true); });
 }
 
-QCoro::Task<bool> showConfirmationDialog(DialogHost& host, TextFn cancelCaption, TextFn message,
-                                         TextFn confirmCaption, ConfirmationOptions options) {
+QCoro::Task<bool> showConfirmationDialog(DialogHost& host, TextFn cancelCaption, TextFn message, TextFn confirmCaption,
+                                         ConfirmationOptions options) {
     auto* dialog = new ConfirmationDialog(std::move(cancelCaption), std::move(message), std::move(confirmCaption),
                                           std::move(options));
     const auto answer = co_await host.open(dialog);
@@ -103,13 +103,17 @@ TextEditDialog::TextEditDialog(TextFn label, QString initialValue, TextValidator
     });
 }
 
-QString TextEditDialog::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
+QString TextEditDialog::errorText() const {
+    return _error->isVisible() ? _error->text() : QString();
+}
 
 bool TextEditDialog::_check() {
     std::optional<QString> error;
     const QString text = _field->text();
-    if (text.isEmpty()) error = qtTrId("dialog_field_required");
-    else if (_validator) error = _validator(text);
+    if (text.isEmpty())
+        error = qtTrId("dialog_field_required");
+    else if (_validator)
+        error = _validator(text);
     showError(_field, _error, error);
     return !error;
 }
@@ -120,8 +124,7 @@ void TextEditDialog::_save_() {
 
 QCoro::Task<std::optional<QString>> showTextEditionDialog(DialogHost& host, TextFn label, QString initialValue,
                                                           TextValidator validator) {
-    co_return co_await host.open(
-        new TextEditDialog(std::move(label), std::move(initialValue), std::move(validator)));
+    co_return co_await host.open(new TextEditDialog(std::move(label), std::move(initialValue), std::move(validator)));
 }
 
 // ---- Folder creation ----
@@ -150,7 +153,9 @@ FolderCreationDialog::FolderCreationDialog(FolderPickerFactory picker, QWidget* 
     _save = frame().addButton([] { return qtTrId("dialog_save"); }, "text", [this] { _save_(); });
 }
 
-QString FolderCreationDialog::errorText() const { return _error->isVisible() ? _error->text() : QString(); }
+QString FolderCreationDialog::errorText() const {
+    return _error->isVisible() ? _error->text() : QString();
+}
 
 void FolderCreationDialog::_save_() {
     if (_name->text().isEmpty()) {
@@ -176,6 +181,7 @@ InternetAccountPicker::InternetAccountPicker(std::vector<std::shared_ptr<const I
     for (const auto& account : accounts)
         _list->addItem(account->name + QStringLiteral(" (") + account->login + QLatin1Char(')'), account->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
+    KelvaroThemeData::dropDownTheme(_list);
     retranslate(_list, [list = _list] { list->setPlaceholderText(qtTrId("account_picker_placeholder")); });
     frame().content()->addWidget(_list);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
@@ -222,11 +228,14 @@ UrlDialog::UrlDialog(QString url, QWidget* parent) : AlertDialog<std::monostate>
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     frame().content()->addWidget(address);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
-    auto* copy = new ClipboardButton(url, [] { return qtTrId("url_dialog_copy_label"); }, false);
+    auto* copy = new ClipboardButton(
+        url, [] { return qtTrId("url_dialog_copy_label"); }, false);
     frame().addWidget(copy);
     _copy = copy;
 }
 
-QCoro::Task<void> showUrlDialog(DialogHost& host, QString url) { co_await host.open(new UrlDialog(std::move(url))); }
+QCoro::Task<void> showUrlDialog(DialogHost& host, QString url) {
+    co_await host.open(new UrlDialog(std::move(url)));
+}
 
 }  // namespace kelvaro

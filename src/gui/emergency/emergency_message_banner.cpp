@@ -123,9 +123,36 @@ void EmergencyMessageBanner::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+void EmergencyMessageBanner::showEvent(QShowEvent* event) {
+    // Made before it had a window, the banner measured its message in another style: measured
+    // again once shown, the message and its link fit without a scroll bar.
+    _fitHeight();
+    QWidget::showEvent(event);
+}
+
+void EmergencyMessageBanner::_fitHeight() {
+    if (!_toggle) return;
+    if (!_state.value().visible) {
+        setFixedHeight(kClosedHeight);
+        return;
+    }
+    setMinimumHeight(0);
+    setMaximumHeight(kOpenMaxHeight);
+    // The message's own layout measures it (margins, link, spacing), with the toggle row below.
+    QWidget* body = _scroll->widget();
+    body->ensurePolished();
+    // What the layout measured before the style reached the message is stale.
+    body->layout()->invalidate();
+    const int bodyHeight = body->layout()->totalHeightForWidth(kWidth);
+    const int wanted = bodyHeight + layout()->itemAt(1)->sizeHint().height();
+    setFixedHeight(std::min(kOpenMaxHeight, std::max(kClosedHeight, wanted)));
+}
+
 void EmergencyMessageBanner::_render() {
     const auto& state = _state.value();
-    setVisible(state.emergencyMessage.has_value());
+    // Not yet in a window, showing it would open it as a window of its own: the layout it is
+    // added to shows it.
+    if (parentWidget() || !state.emergencyMessage) setVisible(state.emergencyMessage.has_value());
     if (!state.emergencyMessage) return;
     if (!_toggle) _build();
     const bool open = state.visible;
@@ -139,18 +166,7 @@ void EmergencyMessageBanner::_render() {
     _closedTitle->setVisible(!open);
     _toggle->setIcon(kelvaroIcon(open ? IconName::chevronUp : IconName::chevronDown, Qt::white, 24));
     _toggle->setToolTip(open ? qtTrId("emergency_collapse") : qtTrId("emergency_expand"));
-    if (open) {
-        setMinimumHeight(0);
-        setMaximumHeight(kOpenMaxHeight);
-        // The message's own layout measures it (margins, link, spacing), with the toggle row below.
-        QWidget* body = _scroll->widget();
-        body->ensurePolished();
-        const int bodyHeight = body->layout()->totalHeightForWidth(kWidth);
-        const int wanted = bodyHeight + layout()->itemAt(1)->sizeHint().height();
-        setFixedHeight(std::min(kOpenMaxHeight, std::max(kClosedHeight, wanted)));
-    } else {
-        setFixedHeight(kClosedHeight);
-    }
+    _fitHeight();
 }
 
 }  // namespace kelvaro

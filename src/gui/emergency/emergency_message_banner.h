@@ -24,8 +24,7 @@ public:
         // Only http and https links reach it.
         std::function<void(QString url)> openLink;
     };
-    EmergencyMessageBanner(Observable<EmergencyMessageBannerState>& state, Actions actions,
-                           QWidget* parent = nullptr);
+    EmergencyMessageBanner(Observable<EmergencyMessageBannerState>& state, Actions actions, QWidget* parent = nullptr);
 
     // The text shown for a message in the interface's language ("en" or "fr").
     static QString textOf(const EmergencyMessage& message, const QString& language);
@@ -40,10 +39,12 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _build();
     void _render();
+    void _fitHeight();
 
     Observable<EmergencyMessageBannerState>& _state;
     Actions _actions;

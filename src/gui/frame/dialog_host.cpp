@@ -17,13 +17,14 @@ namespace {
 constexpr int kMargin = 24;
 const QColor kBarrier(0, 0, 0, 138);  // the usual modal barrier, black at 54 %
 
-// The barrier drawn again between stacked dialogs; a press on it is a press on the barrier.
+// Between stacked dialogs, the layer that keeps presses off the lower one; a press on it is a
+// press on the barrier. It draws nothing: the window behind is dimmed once, however many
+// dialogs are open (a confirmation over a picker, say).
 class Scrim final : public QWidget {
 public:
     explicit Scrim(QWidget* host) : QWidget(host) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kBarrier); }
     void mousePressEvent(QMouseEvent* event) override { QCoreApplication::sendEvent(parentWidget(), event); }
 };
 }  // namespace

@@ -347,5 +347,9 @@ Notice this link is private and can only be used once. It cannot be shared. It w
         <source>Select a contact</source>
         <translation>Select a contact</translation>
     </message>
+    <message id="contacts_picker_placeholder">
+        <source>Choose a contact from the list</source>
+        <translation>Choose a contact from the list</translation>
+    </message>
 </context>
 </TS>

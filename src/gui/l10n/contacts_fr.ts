@@ -349,5 +349,9 @@ Notez que ce lien est privé et ne peut être utilisé qu'une seule fois. Il ne 
         <source>Select a contact</source>
         <translation>Choisir un contact</translation>
     </message>
+    <message id="contacts_picker_placeholder">
+        <source>Choose a contact from the list</source>
+        <translation>Choisissez un contact dans la liste</translation>
+    </message>
 </context>
 </TS>

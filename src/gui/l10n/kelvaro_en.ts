@@ -474,6 +474,14 @@
         <source>Scan</source>
         <translation>Scan</translation>
     </message>
+    <message id="qr_button_unavailable">
+        <source>Scanning a QR code is not available on this computer: type or paste the code.</source>
+        <translation>Scanning a QR code is not available on this computer: type or paste the code.</translation>
+    </message>
+    <message id="qr_code_unavailable">
+        <source>The QR code cannot be shown.</source>
+        <translation>The QR code cannot be shown.</translation>
+    </message>
     <message id="add_field_button_label">
         <source>Add a field</source>
         <translation>Add a field</translation>
@@ -1526,6 +1534,10 @@ You can synchronise your vault on all your devices thanks to an end-to-end encry
     <message id="pick_folder">
         <source>Pick folder &quot;%1&quot;?</source>
         <translation>Pick folder &quot;%1&quot;?</translation>
+    </message>
+    <message id="folder_picker_unusable">
+        <source>Not available for this move</source>
+        <translation>Not available for this move</translation>
     </message>
     <message id="folder_picker_field_label">
         <source>Create in folder</source>

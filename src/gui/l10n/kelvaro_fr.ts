@@ -474,6 +474,14 @@
         <source>Scan</source>
         <translation>Scanner</translation>
     </message>
+    <message id="qr_button_unavailable">
+        <source>Scanning a QR code is not available on this computer: type or paste the code.</source>
+        <translation>La lecture d'un QR code n'est pas disponible sur cet ordinateur : saisissez ou collez le code.</translation>
+    </message>
+    <message id="qr_code_unavailable">
+        <source>The QR code cannot be shown.</source>
+        <translation>Le QR code ne peut pas être affiché.</translation>
+    </message>
     <message id="add_field_button_label">
         <source>Add a field</source>
         <translation>Ajouter un champ</translation>
@@ -1526,6 +1534,10 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
     <message id="pick_folder">
         <source>Pick folder &quot;%1&quot;?</source>
         <translation>Choisir le dossier &quot;%1&quot; ?</translation>
+    </message>
+    <message id="folder_picker_unusable">
+        <source>Not available for this move</source>
+        <translation>Indisponible pour ce déplacement</translation>
     </message>
     <message id="folder_picker_field_label">
         <source>Create in folder</source>

@@ -386,6 +386,14 @@ this item</translation>
         <source>You are the last owner of this shared vault.</source>
         <translation>You are the last owner of this shared vault.</translation>
     </message>
+    <message id="pro_level_nobody">
+        <source>Nobody has this access level.</source>
+        <translation>Nobody has this access level.</translation>
+    </message>
+    <message id="pro_addition_has_access">
+        <source>%1 (has access already)</source>
+        <translation>%1 (has access already)</translation>
+    </message>
     <message id="access_level_dialog_title">
         <source>Access Level</source>
         <translation>Access Level</translation>

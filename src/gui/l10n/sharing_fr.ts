@@ -387,6 +387,14 @@ cet élément</translation>
         <source>You are the last owner of this shared vault.</source>
         <translation>Vous êtes le dernier propriétaire de ce coffre-fort partagé.</translation>
     </message>
+    <message id="pro_level_nobody">
+        <source>Nobody has this access level.</source>
+        <translation>Personne n'a ce niveau d'accès.</translation>
+    </message>
+    <message id="pro_addition_has_access">
+        <source>%1 (has access already)</source>
+        <translation>%1 (a déjà accès)</translation>
+    </message>
     <message id="access_level_dialog_title">
         <source>Access Level</source>
         <translation>Niveau d'Accès</translation>

@@ -1,8 +1,10 @@
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace kelvaro {
 
@@ -62,6 +64,8 @@ QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-rad
 /* A deep amber: white on the plain amber is too pale to read. */
 QPushButton[kelvaroRole="pro"] { background: #A86500; color: white; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
+QPushButton[kelvaroRole="caution"] { background: #F6A400; color: #2C5384; }
+QPushButton[kelvaroRole="caution"]:hover { background: #FFB524; }
 QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 22px; padding: 0 18px; min-height: 44px; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
@@ -76,13 +80,16 @@ QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #2C53
 QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px solid #B00020; padding: 7px 9px; }
 QLineEdit[kelvaroRole="search"] { border: 2px solid rgba(44, 83, 132, 0.5); border-radius: 24px;
               padding: 0 16px; min-height: 44px; }
-QComboBox { padding-right: 32px; }
+QComboBox { padding-right: 32px; combobox-popup: 0; }
+QComboBoxPrivateContainer { border: none; background: transparent; padding: 0; margin: 0; }
 QComboBox:focus { padding-right: 31px; }
 QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; border: none; width: 28px; }
 QComboBox::down-arrow { image: url(:/theme/arrow_down.svg); width: 24px; height: 24px; }
 QComboBox::down-arrow:disabled { image: url(:/theme/arrow_down_disabled.svg); }
-QComboBox QAbstractItemView { background: white; color: #212121; border: 1px solid #BDBDBD;
-              selection-background-color: #DDE6F0; selection-color: #2C5384; outline: none; }
+QComboBox QAbstractItemView { background: white; color: #2C5384; border: 1px solid #D6D6D6; border-radius: 4px;
+              padding: 4px 0; selection-background-color: #F0F0F0; selection-color: #2C5384; outline: none; }
+QComboBox QAbstractItemView::item { padding: 8px 24px 8px 16px; min-height: 20px; border: none; }
+QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: #F0F0F0; }
 
 QCheckBox { spacing: 8px; }
 QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid #2C5384; border-radius: 4px; background: transparent; }
@@ -143,6 +150,25 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->setProperty("kelvaroRole", QString::fromLatin1(role));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+}
+
+void KelvaroThemeData::mainActionTheme(QPushButton* button, MainActionPlace place, const char* role) {
+    setRole(button, role);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(kMainActionHeight);
+    if (place == MainActionPlace::column) {
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        button->setMinimumWidth(kMainActionBarWidth);
+        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+}
+
+void KelvaroThemeData::dropDownTheme(QComboBox* box) {
+    // The list's entries drawn by the item delegate take the menus' look from the style sheet
+    // and keep each entry's own colour; every entry shows at once, with no scroll strips.
+    box->setItemDelegate(new QStyledItemDelegate(box));
+    box->setMaxVisibleItems(kDropDownVisibleItems);
 }
 
 void KelvaroThemeData::persoVaultButtonTheme(QPushButton* button) {

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QApplication;
+class QComboBox;
 class QPushButton;
 
 namespace kelvaro {
@@ -52,6 +53,21 @@ public:
     // personal vault (dark blue) from a pro one (amber).
     static void persoVaultButtonTheme(QPushButton* button);
     static void proVaultButtonTheme(QPushButton* button);
+
+    // A page's main action has one shape everywhere: a filled button, 40 px high, corners of
+    // 4 px. Its place follows the kind of page: `column`, across the form's column under the
+    // last field (a step that asks for one thing: a code, a name, a password choice);
+    // `bar`, at least 200 px wide in the bar at the page's foot, centred by the caller (a form
+    // that scrolls above it). `role` is "filled" (teal) or "caution" (amber, an action that
+    // lowers the vault's protection).
+    enum class MainActionPlace { column, bar };
+    static constexpr int kMainActionHeight = 40;
+    static constexpr int kMainActionBarWidth = 200;
+    static void mainActionTheme(QPushButton* button, MainActionPlace place, const char* role = "filled");
+
+    // A drop-down list drawn as the program's menus are.
+    static constexpr int kDropDownVisibleItems = 16;
+    static void dropDownTheme(QComboBox* box);
 
     // Sets a button's role and refreshes its style.
     static void setRole(QWidget* widget, const char* role);

@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -112,12 +114,17 @@ TEST(EmergencyBannerTest, TextFallbacksAndWhichLinksOpen) {
               "The Kelvaro team is currently working on the resolution of an incident.");
 
     const std::pair<const char*, bool> links[] = {
-        {"https://status.kelvaro.test/incident", true}, {"http://status.kelvaro.test", true},
-        {"HTTPS://status.kelvaro.test", true},          {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},                  {"kelvaro://pro-setup?url=x", false},
-        {"https://", false},                            {"not a link", false},
+        {"https://status.kelvaro.test/incident", true},
+        {"http://status.kelvaro.test", true},
+        {"HTTPS://status.kelvaro.test", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"kelvaro://pro-setup?url=x", false},
+        {"https://", false},
+        {"not a link", false},
     };
-    for (const auto& [link, openable] : links) EXPECT_EQ(EmergencyMessageBanner::isOpenableLink(link), openable) << link;
+    for (const auto& [link, openable] : links)
+        EXPECT_EQ(EmergencyMessageBanner::isOpenableLink(link), openable) << link;
 }
 
 TEST(EmergencyBannerTest, OpenClosedAndGoneFollowTheState) {
@@ -125,7 +132,10 @@ TEST(EmergencyBannerTest, OpenClosedAndGoneFollowTheState) {
     Observable<EmergencyMessageBannerState> state;
     int toggles = 0;
     QStringList opened;
-    auto* banner = new EmergencyMessageBanner(state, {[&] { state.setValue(state.value().toggled()); ++toggles; },
+    auto* banner = new EmergencyMessageBanner(state, {[&] {
+                                                          state.setValue(state.value().toggled());
+                                                          ++toggles;
+                                                      },
                                                       [&](QString url) { opened << url; }});
     w.app->banners().addBanner(banner);
     settle();
@@ -163,6 +173,25 @@ TEST(EmergencyBannerTest, OpenClosedAndGoneFollowTheState) {
     state.setValue({});
     settle();
     EXPECT_FALSE(banner->isVisible());
+}
+
+// A banner made while its message is already open (the state is restored before the window
+// shows) must still fit its message: one line and the link, with nothing to scroll.
+TEST(EmergencyBannerTest, AShortMessageFitsWithoutScrolling) {
+    TestWindow w;
+    EmergencyMessage m;
+    m.texts = {{"en", "Synchronisation is interrupted for some users since 9:40."}};
+    m.link = QStringLiteral("https://status.kelvaro.test");
+    Observable<EmergencyMessageBannerState> state({true, m});
+    auto* banner = new EmergencyMessageBanner(state, {[&] { state.setValue(state.value().toggled()); }, {}});
+    w.app->banners().addBanner(banner);
+    settle();
+    ASSERT_TRUE(banner->linkButton()->isVisible());
+    auto* scroll = banner->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    const QRect link(banner->linkButton()->mapTo(scroll->viewport(), QPoint(0, 0)), banner->linkButton()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(link));
 }
 
 namespace {

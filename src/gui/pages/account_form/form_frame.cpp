@@ -4,6 +4,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,7 +46,7 @@ QPushButton* addFormSaveBar(QWidget* form) {
     bottom->setContentsMargins(24, 8, 24, 16);
     auto* save = new QPushButton(saveBar);
     save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
-    save->setMinimumWidth(200);
+    KelvaroThemeData::mainActionTheme(save, KelvaroThemeData::MainActionPlace::bar);
     bindText(save, [] { return qtTrId("dialog_save"); });
     bottom->addStretch();
     bottom->addWidget(save);

@@ -88,7 +88,7 @@ TrustedContactTile::TrustedContactTile(ContactPtr contact,
     _menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(_menuButton, &QToolButton::clicked, this, [this] {
         QMenu* menu = buildMenu();
-        popupInWindow(menu, _menuButton->mapToGlobal(_menuButton->rect().bottomLeft()), this);
+        popupAtButton(menu, _menuButton);
     });
     row->addWidget(_menuButton, 0, Qt::AlignVCenter);
 }

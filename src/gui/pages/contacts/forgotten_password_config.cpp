@@ -31,6 +31,9 @@ TrustedContactPicker::TrustedContactPicker(ContactList contacts, QWidget* parent
     for (const auto& contact : contacts)
         if (contact) _list->addItem(contact->name, contact->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
+    KelvaroThemeData::dropDownTheme(_list);
+    // Until a contact is chosen, the list says what OK waits for.
+    retranslate(_list, [list = _list] { list->setPlaceholderText(qtTrId("contacts_picker_placeholder")); });
     frame().content()->addWidget(_list);
     _empty = new QLabel(this);
     _empty->setWordWrap(true);

@@ -28,9 +28,8 @@ QLineEdit* field(QVBoxLayout* column, TextFn label, QWidget* body) {
 QPushButton* mainButton(QVBoxLayout* column, TextFn text, QWidget* body) {
     column->addSpacing(16);
     auto* button = new QPushButton(body);
-    KelvaroThemeData::setRole(button, "filled");
+    KelvaroThemeData::mainActionTheme(button, KelvaroThemeData::MainActionPlace::column);
     bindText(button, std::move(text));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(button);
     column->addStretch(1);
     return button;

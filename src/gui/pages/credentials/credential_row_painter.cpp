@@ -211,7 +211,17 @@ void paintFolderTile(QPainter& painter, const CredentialRowGeometry& g, const Cr
         paintCredentialAccessesButton(painter, g.accesses, row, primary());
         right = g.accesses.left() - 4;
     }
-    if (look.picker) {
+    if (look.picker && look.disabled) {
+        // No chevron where nothing opens: the row says why it cannot be chosen instead.
+        QFont small = KelvaroThemeData::font(12);
+        small.setItalic(true);
+        painter.setFont(small);
+        painter.setPen(colour);
+        const QString why = qtTrId("folder_picker_unusable");
+        const int width = painter.fontMetrics().horizontalAdvance(why);
+        painter.drawText(QRect(right - width, g.tile.top(), width, g.tile.height()), Qt::AlignVCenter, why);
+        right -= width + 12;
+    } else if (look.picker) {
         painter.drawPixmap(right - 20, mid - 10, credentialGlyph(CredentialGlyph::chevronRight, colour, 20));
         right -= 28;
     }

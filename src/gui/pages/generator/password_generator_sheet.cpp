@@ -1,4 +1,5 @@
 #include "gui/pages/generator/password_generator_sheet.h"
+#include "gui/controls/buttons.h"
 
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
@@ -95,8 +96,7 @@ void PasswordGeneratorSheet::_buildHeader(QVBoxLayout* column) {
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 600;"));
     bindText(title, [] { return qtTrId("generator_title"); });
     header->addWidget(title, 1);
-    _close = iconButton(
-        IconName::close, [] { return qtTrId("generator_close"); }, this);
+    _close = kelvaro::closeButton([] { return qtTrId("generator_close"); }, this);
     header->addWidget(_close);
     column->addLayout(header);
 }

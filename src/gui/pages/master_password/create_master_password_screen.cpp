@@ -59,9 +59,9 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     column->addStretch();
 
     _submit = new QPushButton(body);
-    KelvaroThemeData::setRole(_submit, "filled");
+    KelvaroThemeData::mainActionTheme(_submit, KelvaroThemeData::MainActionPlace::column);
     bindText(_submit, [] { return qtTrId("master_password_submit"); });
-    column->addWidget(_submit, 0, Qt::AlignHCenter);
+    column->addWidget(_submit);
 
     _wire();
     _render();

@@ -1,4 +1,5 @@
 #include "gui/pages/pairing/onboard_biometry_view.h"
+#include "gui/controls/buttons.h"
 
 #include "foundation/async.h"
 #include "gui/controls/icons.h"
@@ -83,11 +84,7 @@ OnBoardBiometryView::OnBoardBiometryView(OnBoardBiometryViewModel::Dependencies 
     column->setSpacing(8);
     auto* header = new QHBoxLayout();
     header->addStretch(1);
-    _close = new QToolButton(this);
-    _close->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary));
-    _close->setIconSize({24, 24});
-    _close->setCursor(Qt::PointingHandCursor);
-    bindToolTip(_close, [] { return qtTrId("onboard_biometry_close"); });
+    _close = kelvaro::closeButton([] { return qtTrId("onboard_biometry_close"); }, this);
     header->addWidget(_close);
     column->addLayout(header);
 

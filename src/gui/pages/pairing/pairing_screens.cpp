@@ -154,7 +154,7 @@ ForgottenPasswordScreen::ForgottenPasswordScreen(ForgottenPasswordViewModel::Dep
     column->addWidget(paragraph([] { return qtTrId("forgotten_password_explanation"); }, content));
     _code = addCodeInput(column, _viewModel, content);
     _validate = new QPushButton(content);
-    KelvaroThemeData::setRole(_validate, "filled");
+    KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);
     bindText(_validate, [] { return qtTrId("forgotten_password_validate"); });
     column->addWidget(_validate);
     column->addStretch(1);

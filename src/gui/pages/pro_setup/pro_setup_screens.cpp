@@ -148,9 +148,9 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     _error = formErrorLabel(content);
     column->addWidget(_error);
     _validate = new QPushButton(content);
-    KelvaroThemeData::setRole(_validate, "filled");
+    KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);
     bindText(_validate, [] { return qtTrId("pro_setup_validate"); });
-    column->addWidget(_validate, 0, Qt::AlignLeft);
+    column->addWidget(_validate);
     column->addStretch();
     outer->addWidget(readableColumn(content, this), 1);
     // At the bottom, where toasts stay above it.

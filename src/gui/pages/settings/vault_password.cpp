@@ -69,18 +69,18 @@ void VaultPasswordScreen::_buildDevicesWarning(QVBoxLayout* column, QWidget* bod
     column->addWidget(_warningHolder);
 }
 
-// Define, change and remove, centred one under the other.
+// Define, change and remove, one under the other across the column.
 void VaultPasswordScreen::_buildButtons(QVBoxLayout* column, QWidget* body) {
     auto button = [&](TextFn text, const char* role) {
         auto* b = new QPushButton(body);
-        KelvaroThemeData::setRole(b, role);
+        KelvaroThemeData::mainActionTheme(b, KelvaroThemeData::MainActionPlace::column, role);
         bindText(b, std::move(text));
-        column->addWidget(b, 0, Qt::AlignHCenter);
+        column->addWidget(b);
         return b;
     };
     _define = button([] { return qtTrId("vault_password_define"); }, "filled");
     _edit = button([] { return qtTrId("vault_password_edit"); }, "filled");
-    _remove = button([] { return qtTrId("vault_password_remove"); }, "clear");
+    _remove = button([] { return qtTrId("vault_password_remove"); }, "caution");
 }
 
 // Biometric unlocking, under a divider.
@@ -105,8 +105,7 @@ void VaultPasswordScreen::_wire() {
         _biometrySwitch->setChecked(_viewModel->state().biometryEnabled);
         detach(_viewModel->setBiometry(checked), QStringLiteral("VaultPassword.biometry"));
     });
-    _biometry->setOnTap(
-        [this] { detach(_viewModel->toggleBiometry(), QStringLiteral("VaultPassword.biometry")); });
+    _biometry->setOnTap([this] { detach(_viewModel->toggleBiometry(), QStringLiteral("VaultPassword.biometry")); });
     connect(_viewModel, &VaultPasswordViewModel::changed, this, &VaultPasswordScreen::_render);
     retranslate(this, [this] { _render(); });
 }

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kelvaro {
@@ -69,10 +68,9 @@ void VaultSettingsView::_buildAutolock(QVBoxLayout* column, QWidget* body) {
                                      TextFn([] { return qtTrId("settings_autolock_subtitle"); }), body);
     _autolock = new QComboBox();
     _autolock->setMinimumWidth(96);
-    // The list's entries are drawn by the item delegate, which follows each entry's own colour:
-    // the combo box's menu-like drawing gave every entry the list's colour, the delays the server
-    // refuses included.
-    _autolock->setItemDelegate(new QStyledItemDelegate(_autolock));
+    // Drawn by the item delegate, each entry keeps its own colour, the delays the server refuses
+    // included.
+    KelvaroThemeData::dropDownTheme(_autolock);
     autolock->setTrailing(_autolock);
     column->addWidget(autolock);
     _limitNote = new QLabel(body);

@@ -87,6 +87,14 @@ QWidget* recipientListItem(const QString& label, bool isMe, bool selectable, boo
     return indent;
 }
 
+// Under a level that nobody holds, where a recipient row would be.
+QWidget* nobodyAtLevel(QWidget* parent) {
+    auto* note = new QLabel(qtTrId("pro_level_nobody"), parent);
+    note->setContentsMargins(45, 0, 0, 0);
+    note->setStyleSheet(QStringLiteral("color: #757575; font-style: italic;"));
+    return note;
+}
+
 }  // namespace
 
 ProSharedVaultInfosScreen::ProSharedVaultInfosScreen(ProSharedVaultInfosViewModel::Dependencies dependencies,
@@ -173,10 +181,17 @@ void ProSharedVaultInfosScreen::_render() {
             QStringLiteral("QPushButton { color: #D32F2F; border: 1px solid #D32F2F; "
                            "border-radius: 4px; padding: 6px 12px; background: transparent; }"));
         if (s.lastOwner) {
-            // Faded but pressable: the press explains why the last owner cannot leave.
+            // Faded but pressable: the press explains why the last owner cannot leave, and so
+            // does the line beside it before any press.
             auto* fade = new QGraphicsOpacityEffect(_leave);
             fade->setOpacity(0.3);
             _leave->setGraphicsEffect(fade);
+            _leave->setToolTip(qtTrId("pro_last_owner_leave"));
+            auto* why = new QLabel(qtTrId("pro_last_owner_leave"), buttons);
+            why->setWordWrap(true);
+            why->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            KelvaroThemeData::setRole(why, "small");
+            h->insertWidget(1, why, 1);
         }
         connect(_leave, &QPushButton::clicked, vm,
                 [vm] { detach(vm->onLeave(), QStringLiteral("proLeaveSharedVault")); });
@@ -184,6 +199,7 @@ void ProSharedVaultInfosScreen::_render() {
         _bodyLayout->addWidget(buttons);
         for (const auto& group : s.groups) {
             _bodyLayout->addWidget(levelTitle(group.level, _body));
+            if (group.rows.empty()) _bodyLayout->addWidget(nobodyAtLevel(_body));
             for (const auto& row : group.rows) {
                 const auto id = row.id;
                 auto* item = recipientListItem(

@@ -126,6 +126,8 @@ void ProSharedVaultRecipientAdditionScreen::_render() {
                     "QPushButton { text-align: left; border: none; padding: 8px; color: %1; background: transparent; }")
                     .arg(candidate.isRecipient ? QStringLiteral("#9E9E9E") : QStringLiteral("#2C5384")));
             if (candidate.isRecipient) {
+                // Greyed and inert, and saying why.
+                row->setText(qtTrId("pro_addition_has_access").arg(candidate.email));
                 row->setCursor(Qt::ArrowCursor);
             } else {
                 row->setCursor(Qt::PointingHandCursor);

@@ -68,9 +68,8 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     column->addLayout(row);
 
     _validate = new QPushButton(body);
-    KelvaroThemeData::setRole(_validate, "filled");
+    KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);
     bindText(_validate, [] { return qtTrId("totp_setup_validate"); });
-    _validate->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(_validate);
     column->addStretch(1);
 

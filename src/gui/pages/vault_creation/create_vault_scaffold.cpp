@@ -1,4 +1,5 @@
 #include "gui/pages/vault_creation/create_vault_scaffold.h"
+#include "gui/controls/buttons.h"
 
 #include "gui/controls/icons.h"
 #include "gui/frame/readable_width.h"
@@ -59,10 +60,7 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
     row->addWidget(_next);
     outer->addWidget(bar);
 
-    _close = new QToolButton(this);
-    _close->setIcon(kelvaroIcon(IconName::close, KelvaroColors::primary, 22));
-    _close->setAutoRaise(true);
-    _close->setCursor(Qt::PointingHandCursor);
+    _close = kelvaro::closeButton([] { return qtTrId("app_bar_close"); }, this);
     _close->setFixedSize(40, 40);
     connect(_close, &QToolButton::clicked, this, [this] {
         if (navigator()) navigator()->popToRoot();

@@ -145,7 +145,7 @@ QToolButton* closeButton(TextFn tooltip, QWidget* parent) {
     return button;
 }
 
-QRButton::QRButton(QWidget* parent) : QPushButton(parent) {
+QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) {
     setEnabled(false);
     KelvaroThemeData::setRole(this, "filled");
     setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 36));

@@ -95,10 +95,10 @@ private:
 QToolButton* closeButton(TextFn tooltip, QWidget* parent);
 
 // The QR-scan button beside code fields: there is no camera here, so it is always disabled.
-class QRButton final : public QPushButton {
+class QRButtonPlaceholder final : public QPushButton {
     Q_OBJECT
 public:
-    explicit QRButton(QWidget* parent = nullptr);
+    explicit QRButtonPlaceholder(QWidget* parent = nullptr);
 };
 
 }  // namespace kelvaro

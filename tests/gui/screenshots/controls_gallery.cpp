@@ -90,7 +90,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     KelvaroThemeData::setRole(outlined, "outlined");
     buttons->addWidget(outlined);
     buttons->addWidget(new AddFieldButton({{[] { return qtTrId("account_form_note"); }, [] {}}}, p));
-    buttons->addWidget(new QRButton(p));
+    buttons->addWidget(new QRButtonPlaceholder(p));
     buttons->addStretch();
     left->addLayout(buttons);
 

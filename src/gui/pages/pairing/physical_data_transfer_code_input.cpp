@@ -36,7 +36,7 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
     column->setSpacing(4);
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    _scan = new QRButton(this);
+    _scan = new QRButtonPlaceholder(this);
     row->addWidget(_scan, 0, Qt::AlignTop);
     auto* fieldColumn = new QVBoxLayout();
     fieldColumn->setSpacing(4);

@@ -37,7 +37,7 @@ CreateProVaultScreen::CreateProVaultScreen(CreateProVaultViewModel::Dependencies
     : CreateVaultScaffold(parent) {
     _viewModel = new CreateProVaultViewModel(std::move(dependencies), this);
     body()->addWidget(createVaultHeading([] { return qtTrId("pro_setup_url_heading"); }, 22, this));
-    body()->addWidget(new QRButton(this), 0, Qt::AlignLeft);
+    body()->addWidget(new QRButtonPlaceholder(this), 0, Qt::AlignLeft);
     body()->addWidget(formFieldLabel([] { return qtTrId("pro_setup_url_label"); }, this));
     _url = new QLineEdit(this);
     _url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);

@@ -49,7 +49,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
 
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
-    _scan = new QRButton(body);
+    _scan = new QRButtonPlaceholder(body);
     row->addWidget(_scan, 0, Qt::AlignTop);
     auto* keyColumn = new QVBoxLayout();
     keyColumn->setSpacing(4);

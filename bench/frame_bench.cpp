@@ -333,7 +333,7 @@ BENCHMARK(BM_PersoUnlockWithKeystrokeAtOnce)->Unit(benchmark::kMillisecond)->Ite
 
 // In a child process: the unlock timed until the device's first list shows, its figures written
 // on the standard output (then, on a line of its own, what its longest task ran), and the process ended at once, as
-// what it built needs no cleaning up.
+// what it built needs no cleaning up (its files are under the temporary folder of the bench that started it).
 int timeUnlockForParent(SimulatedDevice& device, const char* operation, std::function<QCoro::Task<void>()> unlock) {
     QCoreApplication::processEvents();
     Screens screens{device};

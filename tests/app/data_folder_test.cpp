@@ -77,7 +77,7 @@ TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
     QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
     const QString said = qtTrId("exception_unreadable_vault_file").arg(qtTrId("file_problem_not_a_regular_file"));
     ASSERT_TRUE(spinUntil([&] { return p.toastShown(said); }));
-    ASSERT_TRUE(spinUntil([&] { return !p.environment().vaultUnlockInProgress; }));
+    ASSERT_TRUE(spinUntil([&] { return !p.environment().unlockInProgress; }));
     EXPECT_EQ(p.dialogs().count(), 0);
 
     // The vault's file put back, the next tap asks for the password and opens it.

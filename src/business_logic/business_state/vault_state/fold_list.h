@@ -56,6 +56,31 @@ public:
             _replace(position, update(std::as_const(_slots[std::size_t(position)].value)));
     }
 
+    // The records of key take newKey, which no record has, where they stand; each one becomes
+    // update(record).
+    template <class F>
+    void rekeyAll(const Key& key, const Key& newKey, F&& update) {
+        Head* head = _find(key, FoldKeyHash{}(key));
+        if (head == nullptr) return;
+        const Position first = head->first, last = head->last;
+        _heads.takeBack(*head);
+        for (Position position = first; position != kNone; position = _slots[std::size_t(position)].next) {
+            _replace(position, update(std::as_const(_slots[std::size_t(position)].value)));
+            _slots[std::size_t(position)].key = newKey;
+        }
+        _heads.insert({FoldKeyHash{}(newKey), first, last});
+        if (_journaling) _journal.push_back({.kind = Undo::rekeyed, .key = key, .position = first, .newKey = newKey});
+    }
+
+    // Replaces each record, in place, by update(record) when that gives one.
+    template <class F>
+    void updateEach(F&& update) {
+        for (std::size_t i = 0; i < _slots.size(); ++i) {
+            if (!_slots[i].live) continue;
+            if (auto changed = update(std::as_const(_slots[i].value))) _replace(Position(i), std::move(*changed));
+        }
+    }
+
     bool contains(const Key& key) const { return _find(key, FoldKeyHash{}(key)) != nullptr; }
     const T* first(const Key& key) const {
         const Head* head = _find(key, FoldKeyHash{}(key));
@@ -107,6 +132,16 @@ public:
                 case Undo::replaced:
                     _slots[std::size_t(undo->position)].value = std::move(undo->values.front());
                     break;
+                case Undo::rekeyed: {
+                    Head* head = _find(undo->newKey, FoldKeyHash{}(undo->newKey));
+                    const Position last = head->last;
+                    _heads.takeBack(*head);
+                    for (Position position = undo->position; position != kNone;
+                         position = _slots[std::size_t(position)].next)
+                        _slots[std::size_t(position)].key = undo->key;
+                    _heads.insert({FoldKeyHash{}(undo->key), undo->position, last});
+                    break;
+                }
             }
         }
         _journal.clear();
@@ -165,12 +200,14 @@ private:
         static void takeBack(Head& head) { head.first = kTakenBack; }
     };
     struct Undo {
-        enum Kind { appended, removed, replaced } kind;
+        enum Kind { appended, removed, replaced, rekeyed } kind;
         Key key{};
         Position position = 0;
         QVarLengthArray<Position, 1> positions{};
         // The records removed, at positions; the record replaced at position.
         std::vector<T> values{};
+        // The key that the records from position on took.
+        Key newKey{};
     };
 
     // The key's head, none when no record has that key.

@@ -1,5 +1,8 @@
 #include "business_logic/business_state/vault_state/perso_vault_fold_impl.h"
+#include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
+
+#include <algorithm>
 
 namespace kelvaro {
 
@@ -35,6 +38,89 @@ void PersoVaultFold::Impl::createFolder(const QString& id, const QString& name, 
     folders.append(id, FolderState::make(id, name, parentID, false));
 }
 
+namespace {
+
+const auto withStateId = [](const auto& element, const QString& newId) { return element->copyWith({.id = newId}); };
+const auto withRecordId = [](auto record, const QString& newId) {
+    record.id = newId;
+    return record;
+};
+
+}  // namespace
+
+bool PersoVaultFold::Impl::madeByTwoDevices(const QString& id) const {
+    const std::optional<std::int64_t> index = creatorDeviceIndex(id);
+    if (!index) return false;
+    const int* added = additions.first(*index);
+    return added != nullptr && *added >= 2;
+}
+
+void PersoVaultFold::Impl::moveContent(const QString& id, const QString& newId) {
+    const auto placedIn = [&](const auto& element) -> std::optional<std::decay_t<decltype(element)>> {
+        if (element->parentID != id) return std::nullopt;
+        return element->copyWith({.parentID = newId});
+    };
+    folders.updateEach(placedIn);
+    secureCodes.updateEach(placedIn);
+    internetAccounts.updateEach(placedIn);
+    connectorAccounts.updateEach(placedIn);
+    sharedVaultParentMap.updateEach(
+        [&](const QString& folder) { return folder == id ? std::optional<QString>(newId) : std::nullopt; });
+}
+
+// Each device numbers the elements it creates from "<its device index>_0" on, so an id names one
+// element as long as no two devices hold one index. Two devices that did (paired at the same
+// moment, and one of them never moved to a free index) both made "<index>_0", and the log then
+// holds two creations of that id that are two elements. A device that lets the later one replace
+// the earlier loses the earlier element on every device, its events still in the log.
+//
+// So a creation whose id a record of the list still has is the same element created again, and
+// the list's own rule applies (accounts and codes replaced and moved to the end, the other kinds
+// listed twice), when the same creation event made that record, or when the log has added only
+// one device with the id's device index so far: one device made both. Otherwise it is another
+// element: the records of that id take the id "<id>~<n>" where they stand (n counts the records
+// of that id overtaken so far, and a folder's content goes with it), and the id names the new
+// element from then on, as it does on a device that lets the new one replace the old. Events
+// that follow address the older element by its new id, and the creation of an element that took
+// a new id, held again further on, is that element again under its new id. Everything here is
+// read from the log in its order, so every device folds the same log alike.
+template <class Event, class T, class WithId>
+void PersoVaultFold::Impl::create(ElementFamily family, FoldList<QString, T>& list,
+                                  FoldList<QString, Creation>& creations, const Event& event, T record, bool replaces,
+                                  WithId&& withId) {
+    const QString& id = event.elId;
+    const std::size_t made = hashValue(event);
+    const Creation* last = creations.first(id);
+    const auto place = [&](const QString& at, T made) {
+        if (replaces)
+            list.replaceAll(at, std::move(made));
+        else
+            list.append(at, std::move(made));
+    };
+    if (last) {
+        const auto again = std::find_if(last->movedOn.begin(), last->movedOn.end(),
+                                        [&](const auto& moved) { return moved.first == made; });
+        if (again != last->movedOn.end()) {
+            place(again->second, withId(record, again->second));
+            return;
+        }
+    }
+    Creation now{made, last ? last->overtaken : 0,
+                 last ? last->movedOn : std::vector<std::pair<std::size_t, QString>>{}};
+    if (last && last->event != made && list.contains(id) && madeByTwoDevices(id)) {
+        QString newId;
+        do {
+            newId = id + QLatin1Char('~') + QString::number(++now.overtaken);
+        } while (list.contains(newId));
+        list.rekeyAll(id, newId, [&](const T& older) { return withId(older, newId); });
+        if (family == ElementFamily::folder) moveContent(id, newId);
+        overtaken.push_back({family, id, newId});
+        now.movedOn.emplace_back(last->event, newId);
+    }
+    place(id, std::move(record));
+    creations.assign(id, std::move(now));
+}
+
 PersoVaultFold::PersoVaultFold() : _impl(std::make_unique<Impl>()) {}
 PersoVaultFold::~PersoVaultFold() = default;
 
@@ -63,9 +149,10 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         event,
         // Secure codes: a creation replaces the codes with its id and goes to the end.
         [&](const SecureCodeCreationEvent& e) {
-            s.secureCodes.replaceAll(
-                e.elId, SecureCodeState::make(
-                            {.id = e.elId, .name = e.name, .parentID = e.parentID, .code = e.code, .note = e.note}));
+            s.create(ElementFamily::secureCode, s.secureCodes, s.codeCreations, e,
+                     SecureCodeState::make(
+                         {.id = e.elId, .name = e.name, .parentID = e.parentID, .code = e.code, .note = e.note}),
+                     true, withStateId);
         },
         [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(e.elId); },
         [&](const SecureCodeNameEditionEvent& e) {
@@ -82,14 +169,16 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Internet accounts: a creation replaces the accounts with its id and goes to the end.
         [&](const InternetAccountCreationEvent& e) {
-            s.internetAccounts.replaceAll(e.elId, InternetAccountState::make({.id = e.elId,
-                                                                              .name = e.name,
-                                                                              .parentID = e.parentID,
-                                                                              .urls = withoutUrlPlaceholders(e.urls),
-                                                                              .login = e.login,
-                                                                              .password = e.pwd,
-                                                                              .note = e.note,
-                                                                              .totp = e.totp}));
+            s.create(ElementFamily::internetAccount, s.internetAccounts, s.accountCreations, e,
+                     InternetAccountState::make({.id = e.elId,
+                                                 .name = e.name,
+                                                 .parentID = e.parentID,
+                                                 .urls = withoutUrlPlaceholders(e.urls),
+                                                 .login = e.login,
+                                                 .password = e.pwd,
+                                                 .note = e.note,
+                                                 .totp = e.totp}),
+                     true, withStateId);
         },
         [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(e.elId); },
         [&](const InternetAccountNameEditionEvent& e) {
@@ -120,14 +209,16 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Connector accounts: a creation with a known id adds a second account.
         [&](const ConnectorAccountCreationEvent& e) {
-            s.connectorAccounts.append(e.elId, ConnectorAccountState::make({.id = e.elId,
-                                                                            .name = e.name,
-                                                                            .parentID = e.parentID,
-                                                                            .url = e.url,
-                                                                            .login = e.login,
-                                                                            .password = e.pwd,
-                                                                            .note = e.note,
-                                                                            .accountData = e.accountData}));
+            s.create(ElementFamily::connectorAccount, s.connectorAccounts, s.connectorCreations, e,
+                     ConnectorAccountState::make({.id = e.elId,
+                                                  .name = e.name,
+                                                  .parentID = e.parentID,
+                                                  .url = e.url,
+                                                  .login = e.login,
+                                                  .password = e.pwd,
+                                                  .note = e.note,
+                                                  .accountData = e.accountData}),
+                     false, withStateId);
         },
         [&](const ConnectorAccountDeletionEvent& e) { s.connectorAccounts.removeAll(e.elId); },
         [&](const ConnectorAccountNameEditionEvent& e) {
@@ -148,7 +239,10 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
                 e.elId, [&](const ConnectorAccountState& a) { return a.copyWith({.parentID = e.parentID}); });
         },
         // Folders: deleting one leaves its content where it was.
-        [&](const FolderCreationEvent& e) { s.createFolder(e.elId, e.name, e.parentID); },
+        [&](const FolderCreationEvent& e) {
+            s.create(ElementFamily::folder, s.folders, s.folderCreations, e,
+                     FolderState::make(e.elId, e.name, e.parentID, false), false, withStateId);
+        },
         [&](const FolderDeletionEvent& e) { s.folders.removeAll(e.elId); },
         [&](const FolderEditionEvent& e) {
             s.editFolder(e.elId, [&](const FolderState& f) { return f.copyWith({.name = e.name}); });
@@ -158,11 +252,13 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // IBANs.
         [&](const IbanCreationEvent& e) {
-            s.ibans.append(e.elId, IbanDTO{.id = e.elId,
-                                           .ibanTitle = e.ibanTitle,
-                                           .ibanNumber = e.ibanNumber,
-                                           .bic = e.bic,
-                                           .holderName = e.holderName});
+            s.create(ElementFamily::iban, s.ibans, s.ibanCreations, e,
+                     IbanDTO{.id = e.elId,
+                             .ibanTitle = e.ibanTitle,
+                             .ibanNumber = e.ibanNumber,
+                             .bic = e.bic,
+                             .holderName = e.holderName},
+                     false, withRecordId);
         },
         [&](const IbanDeletionEvent& e) { s.ibans.removeAll(e.elId); },
         [&](const IbanTitleEditionEvent& e) { editIban(e.elId, [&](IbanDTO& i) { i.ibanTitle = e.ibanTitle; }); },
@@ -173,13 +269,15 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Credit cards.
         [&](const CreditCardCreationEvent& e) {
-            s.creditCards.append(e.elId, CreditCardDTO{.id = e.elId,
-                                                       .cardTitle = e.cardTitle,
-                                                       .cardNumber = e.cardNumber,
-                                                       .nameOnCard = e.nameOnCard,
-                                                       .expiryDate = e.expiryDate,
-                                                       .postalCode = e.postalCode,
-                                                       .cvv = e.cvv});
+            s.create(ElementFamily::creditCard, s.creditCards, s.cardCreations, e,
+                     CreditCardDTO{.id = e.elId,
+                                   .cardTitle = e.cardTitle,
+                                   .cardNumber = e.cardNumber,
+                                   .nameOnCard = e.nameOnCard,
+                                   .expiryDate = e.expiryDate,
+                                   .postalCode = e.postalCode,
+                                   .cvv = e.cvv},
+                     false, withRecordId);
         },
         [&](const CreditCardDeletionEvent& e) { s.creditCards.removeAll(e.elId); },
         [&](const CreditCardTitleEditionEvent& e) {
@@ -200,6 +298,8 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Devices: an index already listed is listed again; a removal takes every device of its index.
         [&](const DeviceAdditionEvent& e) {
+            const int* added = s.additions.first(e.deviceIndex);
+            s.additions.assign(e.deviceIndex, added ? *added + 1 : 1);
             s.devices.append(
                 e.deviceIndex,
                 DeviceDTO{.index = e.deviceIndex, .name = e.name, .appVersion = e.appVersion, .creationDate = e.date});
@@ -332,11 +432,18 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const 
 
 void PersoVaultFold::openJournal() {
     _impl->forEachList([](auto& list) { list.openJournal(); });
+    _impl->overtakenBeforeJournal = _impl->overtaken.size();
 }
 
 void PersoVaultFold::rollBack() {
     _impl->forEachList([](auto& list) { list.rollBack(); });
     _impl->shared.reset();
+    auto& overtaken = _impl->overtaken;
+    overtaken.erase(overtaken.begin() + std::ptrdiff_t(_impl->overtakenBeforeJournal), overtaken.end());
+}
+
+const std::vector<OvertakenElement>& PersoVaultFold::overtakenElements() const {
+    return _impl->overtaken;
 }
 
 PersoVaultLogFold::PersoVaultLogFold() = default;

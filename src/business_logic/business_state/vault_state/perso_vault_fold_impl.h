@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 
@@ -25,6 +27,21 @@ struct PersoVaultFold::Impl {
     FoldList<QString, std::shared_ptr<const SharedVaultDTO>> sharedVaults;
     FoldList<QString, QString> sharedVaultParentMap;
 
+    // How many "addDevice" events of each device index the log has held so far.
+    FoldList<std::int64_t, int> additions;
+    // Of each id of the own log, per kind: the creation that made its record last, how many
+    // records of that id have taken another id, and the creations whose elements did, each with
+    // the id it took (see create in perso_vault_fold.cpp).
+    struct Creation {
+        std::size_t event = 0;  // the creation event's hash
+        int overtaken = 0;
+        std::vector<std::pair<std::size_t, QString>> movedOn{};
+    };
+    FoldList<QString, Creation> cardCreations, ibanCreations, folderCreations, codeCreations, accountCreations,
+        connectorCreations;
+    std::vector<OvertakenElement> overtaken;
+    std::size_t overtakenBeforeJournal = 0;
+
     template <class F>
     void forEachList(F&& f) {
         f(creditCards);
@@ -37,6 +54,13 @@ struct PersoVaultFold::Impl {
         f(trustedContacts);
         f(sharedVaults);
         f(sharedVaultParentMap);
+        f(additions);
+        f(cardCreations);
+        f(ibanCreations);
+        f(folderCreations);
+        f(codeCreations);
+        f(accountCreations);
+        f(connectorCreations);
     }
 
     // The shared vault whose log is being folded.
@@ -57,6 +81,15 @@ struct PersoVaultFold::Impl {
     QString placementOf(const QString& sharedVaultId) const;
 
     void createFolder(const QString& id, const QString& name, const QString& parentID);
+
+    // A creation of the vault's own log (see perso_vault_fold.cpp).
+    template <class Event, class T, class WithId>
+    void create(ElementFamily family, FoldList<QString, T>& list, FoldList<QString, Creation>& creations,
+                const Event& event, T record, bool replaces, WithId&& withId);
+    // Whether two devices may have made the id: the device index it starts with was added twice.
+    bool madeByTwoDevices(const QString& id) const;
+    // The records placed in folder id are placed in newId.
+    void moveContent(const QString& id, const QString& newId);
     template <class F>
     void editFolder(const QString& id, F&& change) {
         folders.updateAll(id, [&](const std::shared_ptr<const FolderState>& f) { return change(*f); });

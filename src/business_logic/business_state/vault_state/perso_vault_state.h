@@ -87,6 +87,18 @@ public:
     bool hasSharedVaultChild(const QString& folderId, const QSet<QString>& alreadyCheckedFolders = {}) const;
 };
 
+// The kinds of elements of a personal vault, each in its own list.
+enum class ElementFamily { creditCard, iban, folder, secureCode, internetAccount, connectorAccount };
+
+// An element of the vault's own log that a later creation of its id overtook: two devices held
+// one device index, so each made that id for an element of its own. The element stays, under
+// newId; id names the element of the later creation from then on.
+struct OvertakenElement {
+    ElementFamily family;
+    QString id;
+    QString newId;
+};
+
 // The fold step by step. Every event of a log is applied, in the log's order, as every device
 // of the vault applies it: an event the log holds twice is applied twice. An event of a kind
 // that its log may not hold (a shared vault's name in the vault's own log, a credit card in a
@@ -127,6 +139,9 @@ public:
     // What is folded from now on can be taken back: the fold is then as it was here.
     void openJournal();
     void rollBack();
+
+    // The elements overtaken so far, in fold order.
+    const std::vector<OvertakenElement>& overtakenElements() const;
 
 private:
     struct Impl;

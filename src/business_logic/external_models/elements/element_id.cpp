@@ -33,4 +33,16 @@ QString stateID(std::int64_t sharedVaultId, const QString& elementId) {
     return QStringLiteral("sv") + QString::number(sharedVaultId) + QLatin1Char('/') + elementId;
 }
 
+std::optional<std::int64_t> creatorDeviceIndex(const QString& id) {
+    const qsizetype separator = id.indexOf(QLatin1Char('_'));
+    if (separator <= 0 || separator > 18) return std::nullopt;
+    std::int64_t index = 0;
+    for (qsizetype i = 0; i < separator; ++i) {
+        const char16_t c = id[i].unicode();
+        if (c < u'0' || c > u'9') return std::nullopt;
+        index = index * 10 + (c - u'0');
+    }
+    return index;
+}
+
 }  // namespace kelvaro

@@ -30,4 +30,8 @@ QString elementIDInSharedVault(const QString& id);
 // The id of an element of a professional shared vault inside the vault's state: "sv12/34".
 QString stateID(std::int64_t sharedVaultId, const QString& elementId);
 
+// The index of the device that made an id of a personal vault's own log, "<device index>_<n>";
+// none for an id of another form.
+std::optional<std::int64_t> creatorDeviceIndex(const QString& id);
+
 }  // namespace kelvaro

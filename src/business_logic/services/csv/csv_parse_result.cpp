@@ -48,7 +48,7 @@ const QString& folderOf(const CSVParseResult& row) {
     return std::visit([](const auto& r) -> const QString& { return r.folder; }, row);
 }
 
-ImportType importTypeFromFilename(const QString& fileName) {
+ImportType fromFilename(const QString& fileName) {
     if (fileName.endsWith(QLatin1String(".xml"))) return ImportType::keepass;
     if (fileName.endsWith(QLatin1String(".xlsx"))) return ImportType::xlsx;
     if (fileName.endsWith(QLatin1String(".json"))) return ImportType::json;

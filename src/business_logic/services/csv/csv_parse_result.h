@@ -48,7 +48,7 @@ enum class ImportType { csv, keepass, xlsx, json };
 
 // ".xml": keepass; ".xlsx": xlsx; ".json": json; anything else: csv. Case-sensitive, as the
 // files we are given by the other managers are named in lower case.
-ImportType importTypeFromFilename(const QString& fileName);
+ImportType fromFilename(const QString& fileName);
 
 }  // namespace kelvaro
 

@@ -17,9 +17,9 @@ namespace {
 struct UnlockInProgressGuard {
     explicit UnlockInProgressGuard(std::shared_ptr<DeviceEnvironment> environment)
         : environment(std::move(environment)) {
-        this->environment->vaultUnlockInProgress = true;
+        this->environment->unlockInProgress = true;
     }
-    ~UnlockInProgressGuard() { environment->vaultUnlockInProgress = false; }
+    ~UnlockInProgressGuard() { environment->unlockInProgress = false; }
     std::shared_ptr<DeviceEnvironment> environment;
     UnlockInProgressGuard(const UnlockInProgressGuard&) = delete;
     UnlockInProgressGuard& operator=(const UnlockInProgressGuard&) = delete;

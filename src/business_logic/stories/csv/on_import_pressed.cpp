@@ -64,7 +64,7 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             auto read = fileWorkOnWorker([path] { return readImportFile(path); });
             QByteArray bytes = co_await std::move(read);
             current = requireCurrent(*environment);
-            const ImportType type = importTypeFromFilename(path);
+            const ImportType type = fromFilename(path);
             auto import = onImportExport(*environment, current, [&bytes, type](auto& vault) {
                 return vault.importDataFromFile(std::move(bytes), type);
             });

@@ -92,6 +92,11 @@ inline KelvaroEvent code(QString id, QString name, QString parent = root) {
     e.parentID = parent;
     return e;
 }
+inline KelvaroEvent deleteSecureCode(QString id) {
+    SecureCodeDeletionEvent e;
+    e.elId = id;
+    return e;
+}
 inline KelvaroEvent connector(QString id, QString name, QString parent = root,
                               std::optional<QString> note = std::nullopt) {
     ConnectorAccountCreationEvent e;

@@ -84,6 +84,9 @@ public:
     }
 
     KelvaroEvent next(Place place = Place::ownLog) {
+        // Device 1 added again and again: two devices then hold its index, and creations of its
+        // ids by either overtake each other.
+        if (place == Place::ownLog && _pick(12) == 0) return addDevice(1, QStringLiteral("again"));
         const std::vector<json::object>& kinds = _kinds[place];
         json::object event = kinds[_pick(kinds.size())];
         for (auto& [key, value] : event) {

@@ -154,6 +154,75 @@ INSTANTIATE_TEST_SUITE_P(
                                "accounts: a<0_0 \"A\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two devices that held device index 2 at once each made their own elements from 2_0 on.
+Log madeOnTwoDevices(Log events) {
+    Log log{addDevice(1, "laptop"), addDevice(2, "phone"), addDevice(2, "tablet")};
+    log.insert(log.end(), events.begin(), events.end());
+    return log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    IdsMadeByTwoDevices, PersoFoldTable,
+    ::testing::Values(
+        FoldCase{"theOlderAccountStaysUnderANewIdAndEachIsEditedApart",
+                 madeOnTwoDevices({account("2_0", "phone's"), account("2_1", "other"), account("2_0", "tablet's"),
+                                   renameAccount("2_0~1", "phone's, renamed"),
+                                   renameAccount("2_0", "tablet's, renamed"), deleteAccount("2_1")}),
+                 {},
+                 "accounts: 2_0~1<0_0 \"phone's, renamed\" | 2_0<0_0 \"tablet's, renamed\"\n"
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        FoldCase{"aDeletionOfTheIdTakesTheNewerOnly",
+                 madeOnTwoDevices({code("2_0", "phone's"), code("2_0", "tablet's"), account("2_0", "A"),
+                                   deleteSecureCode("2_0")}),
+                 {},
+                 "codes: 2_0~1<0_0 \"phone's\"\naccounts: 2_0<0_0 \"A\"\n"
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        FoldCase{"eachLaterCreationOvertakesTheOneBefore",
+                 madeOnTwoDevices({account("2_0", "first"), account("2_0", "second"), account("2_0", "third")}),
+                 {},
+                 "accounts: 2_0~1<0_0 \"first\" | 2_0~2<0_0 \"second\" | 2_0<0_0 \"third\"\n"
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        // The same creation held twice is one element, and so is an element created again by
+        // the one device that held its index when it did so; an element deleted meanwhile
+        // leaves nothing to overtake.
+        FoldCase{"theSameCreationAgainIsTheSameAccount",
+                 madeOnTwoDevices({account("2_0", "A"), renameAccount("2_0", "B"), account("2_0", "A")}),
+                 {},
+                 "accounts: 2_0<0_0 \"A\"\ndevices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        FoldCase{"theOvertakenCreationAgainIsTheOvertakenAccount",
+                 madeOnTwoDevices({account("2_0", "phone's"), account("2_0", "tablet's"), account("2_0", "phone's")}),
+                 {},
+                 "accounts: 2_0<0_0 \"tablet's\" | 2_0~1<0_0 \"phone's\"\n"
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        FoldCase{"createdAgainWhileOneDeviceHeldTheIndex",
+                 {addDevice(2, "phone"), account("2_0", "first"), account("2_0", "again"), card("2_1", "one"),
+                  card("2_1", "two"), addDevice(2, "tablet")},
+                 {},
+                 "cards: 2_1 \"one\" | 2_1 \"two\"\naccounts: 2_0<0_0 \"again\"\n"
+                 "devices: 2 \"phone\" | 2 \"tablet\""},
+        FoldCase{"deletedBeforeTheOtherCreation",
+                 madeOnTwoDevices({account("2_0", "phone's"), deleteAccount("2_0"), account("2_0", "tablet's")}),
+                 {},
+                 "accounts: 2_0<0_0 \"tablet's\"\ndevices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        // Cards, IBANs and connector accounts are otherwise listed twice and edited together.
+        FoldCase{"cardsOfTwoDevicesAreEditedApart",
+                 madeOnTwoDevices({card("2_0", "phone's"), card("2_0", "tablet's"), retitleCard("2_0", "tablet's 2"),
+                                   retitleCard("2_0~1", "phone's 2")}),
+                 {},
+                 "cards: 2_0~1 \"phone's 2\" | 2_0 \"tablet's 2\"\n"
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\""},
+        // What was placed in the older folder stays there; what comes later into the id goes
+        // into the newer one.
+        FoldCase{"anOvertakenFolderKeepsItsContent",
+                 madeOnTwoDevices({folder("2_0", "phone's"), code("2_1", "in phone's", "2_0"), createSharedVault("1_0"),
+                                   placeSharedVault("1_0", "2_0"), folder("2_0", "tablet's"),
+                                   account("1_1", "in tablet's", "2_0")}),
+                 {},
+                 "folders: 2_0~1<0_0 \"phone's\" | 2_0<0_0 \"tablet's\"\ncodes: 2_1<2_0~1 \"in phone's\"\n"
+                 "accounts: 1_1<2_0 \"in tablet's\"\ndevices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\"\n"
+                 "sharedVaults: 1_0 \"\" []\nplaced: 1_0->2_0~1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The logs of personal shared vaults, folded after the whole own log.
 INSTANTIATE_TEST_SUITE_P(
     SharedLogs, PersoFoldTable,

@@ -204,7 +204,7 @@ TEST(ImportType, ComesFromTheExtensionAsWritten) {
         {"export", ImportType::csv},
         {"export.xml.txt", ImportType::csv},
     };
-    for (const auto& [name, type] : cases) EXPECT_EQ(importTypeFromFilename(QString::fromLatin1(name)), type) << name;
+    for (const auto& [name, type] : cases) EXPECT_EQ(fromFilename(QString::fromLatin1(name)), type) << name;
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
         EXPECT_TRUE(screen->toasts.empty());
         EXPECT_TRUE(reporter->reports.empty());
         EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
-        EXPECT_FALSE(device.env->vaultUnlockInProgress);
+        EXPECT_FALSE(device.env->unlockInProgress);
         if (c.dialogs > 0) {
             const auto& request = screen->prompts.front();
             EXPECT_TRUE(screen->unlockInProgressInDialog);
@@ -141,7 +141,7 @@ TEST_F(PersoUnlockStoryTest, ALockRightAfterTheOpeningWinsOverShowingTheVault) {
     EXPECT_EQ(screen->successes, 0);
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(reporter->reports.empty());
-    EXPECT_FALSE(device.env->vaultUnlockInProgress);
+    EXPECT_FALSE(device.env->unlockInProgress);
 }
 
 // A vault that does not read is reported, and the user is told why it does not open, at the
@@ -191,7 +191,7 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSoAtOnce) {
         ASSERT_EQ(reporter->reports.size(), reported + 1);
         EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
         EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
-        EXPECT_FALSE(device.env->vaultUnlockInProgress);
+        EXPECT_FALSE(device.env->unlockInProgress);
     }
 }
 

@@ -472,7 +472,7 @@ TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
         // Into a new vault, as when moving to another program and back.
         ExportedPersoVault other;
         runTask(other.vault->importExport().importDataFromFile(readAll(*screen.path),
-                                                               importTypeFromFilename(*screen.path)));
+                                                               fromFilename(*screen.path)));
         EXPECT_EQ(other.sortedRows(), expected) << what;
         const auto state = other.vault->unlockedState();
         std::map<QString, Kind> back;
@@ -565,7 +565,7 @@ void checkRoundTrips(const std::shared_ptr<DeviceEnvironment>& environment, cons
         screen.path = dir.file("export." + exportFormatName(format));
         runTask(storyExportVault(environment, kTitle, screen.callbacks()));
         ASSERT_EQ(screen.errors + screen.notAllowed, 0) << where;
-        EXPECT_EQ(importInto(readAll(*screen.path), importTypeFromFilename(*screen.path)), expected) << where;
+        EXPECT_EQ(importInto(readAll(*screen.path), fromFilename(*screen.path)), expected) << where;
     }
 }
 

@@ -1,11 +1,9 @@
 // A device whose vault file is older than what it made since (a backup put back, a save that
 // failed after the upload) makes new elements: none of them takes the id of one it made
 // before, on any device.
-#include "../../platform_and_web_services/perso_api/dev_server_process.h"
-#include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
-#include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
+#include "business_logic/stories/perso_vault/perso_servers_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,21 +37,6 @@ void putBack(const SimulatedDevice& device, const std::map<QString, QByteArray>&
         file.write(bytes);
     }
 }
-
-// The personal server the devices reach: the in-memory one, or the development server over
-// HTTP.
-struct Servers {
-    explicit Servers(bool overHttp) {
-        if (!overHttp) return;
-        devServer.emplace();
-        EXPECT_TRUE(devServer->start());
-        network.persoServerBaseUrl = persoServerBaseUrlFor(devServer->origin());
-        companion.emplace();
-    }
-    std::optional<DevServerProcess> devServer;
-    SimulatedNetwork network;
-    std::optional<LoopbackHttpCompanion> companion;
-};
 
 // Device 1 holds a vault with one account, which device 2 also holds.
 struct TwoDevicesOfOneVault : Servers {

@@ -75,15 +75,16 @@ KelvaroEvent deviceAddition(std::int64_t index, const QString& name) {
 }  // namespace
 
 TEST(PeerWrittenLogs, ADeviceIndexAddedTwiceIsListedTwiceAndRemovedOnceOnEveryDevice) {
+    // An index that neither A nor B holds: a device whose own index others hold moves on.
     OneVaultOnTwoDevices d;
-    d.peerWrites(deviceAddition(2, QStringLiteral("phone")));
-    d.peerWrites(deviceAddition(2, QStringLiteral("phone again")));
+    d.peerWrites(deviceAddition(4, QStringLiteral("phone")));
+    d.peerWrites(deviceAddition(4, QStringLiteral("phone again")));
     for (const auto& vault : {d.onA, d.onB}) {
         runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
-        EXPECT_EQ(devicesOf(*vault), (QStringList{"1 device", "2 phone", "2 phone again"}));
+        EXPECT_EQ(devicesOf(*vault), (QStringList{"1 device", "4 phone", "4 phone again"}));
     }
 
-    d.peerWrites(DeviceRemovalEvent{2});
+    d.peerWrites(DeviceRemovalEvent{4});
     for (const auto& vault : {d.onA, d.onB}) {
         runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
         EXPECT_EQ(devicesOf(*vault), QStringList{"1 device"});

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <optional>
 #include <type_traits>
 
 namespace kelvaro {
@@ -37,6 +38,10 @@ QString* renumberableIdOf(KelvaroEvent& event) {
 }
 
 }  // namespace
+
+void forEachNamedElementId(const KelvaroEvent& event, const std::function<void(const QString&)>& f) {
+    forEachElementIdField(event, f);
+}
 
 const QString* createdIdOf(const KelvaroEvent& event) {
     return std::visit(
@@ -111,11 +116,16 @@ std::size_t renumberTakenCreations(std::vector<KelvaroEvent>& queue, const Index
             if (queued == event) queuedIds[*id] = true;
     }
     if (takenBy.isEmpty()) return 0;
+    return renumberQueuedCreations(
+        queue, [&](const QString& id) { return takenBy.contains(id) && !queuedIds.value(id); }, newId);
+}
 
+std::size_t renumberQueuedCreations(std::vector<KelvaroEvent>& queue, const std::function<bool(const QString&)>& moves,
+                                    const std::function<QString()>& newId) {
     std::size_t renumbered = 0;
     for (std::size_t i = 0; i < queue.size(); ++i) {
         QString* id = renumberableIdOf(queue[i]);
-        if (id == nullptr || !takenBy.contains(*id) || queuedIds.value(*id)) continue;
+        if (id == nullptr || !moves(*id)) continue;
         const QString taken = *id;
         const QString fresh = newId();
         *id = fresh;
@@ -126,6 +136,68 @@ std::size_t renumberTakenCreations(std::vector<KelvaroEvent>& queue, const Index
         ++renumbered;
     }
     return renumbered;
+}
+
+namespace {
+
+template <class E, class... Kinds>
+constexpr bool isOneOf = (std::is_same_v<E, Kinds> || ...);
+
+// The kind of element that an event's elId names, for the events that change an element already
+// there; none for the others (a creation names the element it makes).
+template <class E>
+constexpr std::optional<ElementFamily> familyNamedBy() {
+    if constexpr (isOneOf<E, SecureCodeDeletionEvent, SecureCodeNameEditionEvent, SecureCodeCodeEditionEvent,
+                          SecureCodeNoteEditionEvent, SecureCodeMoveEvent>)
+        return ElementFamily::secureCode;
+    else if constexpr (isOneOf<E, InternetAccountDeletionEvent, InternetAccountNameEditionEvent,
+                               InternetAccountLoginEditionEvent, InternetAccountPasswordEditionEvent,
+                               InternetAccountUrlsEditionEvent, InternetAccountNoteEditionEvent,
+                               InternetAccountTotpEditionEvent, InternetAccountMoveEvent>)
+        return ElementFamily::internetAccount;
+    else if constexpr (isOneOf<E, ConnectorAccountDeletionEvent, ConnectorAccountNameEditionEvent,
+                               ConnectorAccountNoteEditionEvent, ConnectorAccountDataEditionEvent,
+                               ConnectorAccountMoveEvent>)
+        return ElementFamily::connectorAccount;
+    // A shared vault's placement names the folder it goes in.
+    else if constexpr (isOneOf<E, FolderDeletionEvent, FolderEditionEvent, FolderMoveEvent, SharedVaultMoveToFolder>)
+        return ElementFamily::folder;
+    else if constexpr (isOneOf<E, IbanDeletionEvent, IbanTitleEditionEvent, IbanNumberEditionEvent, IbanBicEditionEvent,
+                               IbanHolderNameEditionEvent>)
+        return ElementFamily::iban;
+    else if constexpr (isOneOf<E, CreditCardDeletionEvent, CreditCardTitleEditionEvent, CreditCardNumberEditionEvent,
+                               CreditCardNameOnCardEditionEvent, CreditCardExpiryDateEditionEvent,
+                               CreditCardCvvEditionEvent, CreditCardPostalCodeEditionEvent>)
+        return ElementFamily::creditCard;
+    else
+        return std::nullopt;
+}
+
+}  // namespace
+
+void followOvertakenElements(std::vector<KelvaroEvent>& queue, const std::vector<OvertakenElement>& overtaken) {
+    if (overtaken.empty()) return;
+    // The id the element took first: later overtakings of the same id concern elements this
+    // device never knew under it.
+    QHash<QString, QString> newIds[6];
+    for (const OvertakenElement& element : overtaken) {
+        QHash<QString, QString>& ids = newIds[std::size_t(element.family)];
+        if (!ids.contains(element.id)) ids.insert(element.id, element.newId);
+    }
+    const auto follow = [&](ElementFamily family, QString& id) {
+        const QHash<QString, QString>& ids = newIds[std::size_t(family)];
+        if (const auto found = ids.constFind(id); found != ids.constEnd()) id = *found;
+    };
+    for (KelvaroEvent& event : queue) {
+        std::visit(
+            [&](auto& e) {
+                using E = std::decay_t<decltype(e)>;
+                if constexpr (constexpr auto family = familyNamedBy<E>(); family.has_value()) follow(*family, e.elId);
+                if constexpr (requires { requires std::is_same_v<decltype(E::parentID), QString>; })
+                    follow(ElementFamily::folder, e.parentID);
+            },
+            event.variant());
+    }
 }
 
 }  // namespace kelvaro

@@ -7,6 +7,7 @@
 // sent, and so do the queued events after it that name it: every device then folds both
 // elements, each under its own id.
 
+#include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
 
@@ -43,6 +44,9 @@ QString nextPersonalElementId(RawPersoVaultContent& content);
 // none for the other kinds.
 const QString* createdIdOf(const KelvaroEvent& event);
 
+// Each id the event names: its element's, its folder's, the shared vault's it places.
+void forEachNamedElementId(const KelvaroEvent& event, const std::function<void(const QString&)>& f);
+
 // Whether the queue holds the creation of one of these ids.
 bool createsAnyOf(const std::vector<KelvaroEvent>& queue, const QSet<QString>& ids);
 
@@ -53,5 +57,15 @@ bool createsAnyOf(const std::vector<KelvaroEvent>& queue, const QSet<QString>& i
 // creations took a new id.
 std::size_t renumberTakenCreations(std::vector<KelvaroEvent>& queue, const IndexedEventList& log,
                                    const std::function<QString()>& newId);
+
+// Gives a new id from newId to every queued creation whose id `moves` picks; the queued events
+// after it that name the old id name the new one. Gives how many creations took a new id.
+std::size_t renumberQueuedCreations(std::vector<KelvaroEvent>& queue, const std::function<bool(const QString&)>& moves,
+                                    const std::function<QString()>& newId);
+
+// The queued events that name an element the log has just overtaken (another device's creation
+// of its id came in) name it by the new id it took: they were made before this device knew of the
+// other element, so they concern the one it knew.
+void followOvertakenElements(std::vector<KelvaroEvent>& queue, const std::vector<OvertakenElement>& overtaken);
 
 }  // namespace kelvaro

@@ -3,11 +3,13 @@
 
 #include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/perso_vault/methods/element_numbering.h"
 #include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace kelvaro {
 
@@ -121,6 +124,90 @@ QCoro::Task<void> PairingMethods::claimDeviceIndex(SyncScope* parent) {
         self);
 }
 
+QCoro::Task<void> PairingMethods::_leaveDeviceIndexHeldByAnother(const std::vector<std::int64_t>& receivedAt) {
+    auto self = _vault.shared_from_this();
+    if (!_shouldCheckDeviceIndex(receivedAt) || !_deviceIndexHeldByAnother()) co_return;
+    // Looked at again by the next synchronisation, should this one stop before the move is made.
+    _deviceIndexChecked = false;
+    _moveToNewDeviceIndex(co_await _freshDeviceAddition());
+    // The other devices read this device's master password under its own index. Queued before
+    // the claim, it is saved with the move should the claim fail, and follows any further move.
+    if (_vault.password().hasPassword()) {
+        auto& content = _vault.mutableRawContent();
+        content.eventQueue.push_back(
+            MasterPasswordUpdate{content.metadata.currentDeviceIndex, *_vault._auth->_masterPassword, _vault._now()});
+    }
+    auto claiming = _claimDeviceIndexSteps();
+    co_await std::move(claiming);
+    _deviceIndexChecked = true;
+}
+
+bool PairingMethods::_shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt) {
+    // Once in the life of the program (the file may hold another device's addition already), then
+    // whenever an addition of this device's index comes.
+    if (!std::exchange(_deviceIndexChecked, true)) return true;
+    const auto& content = _vault.mutableRawContent();
+    return std::any_of(receivedAt.begin(), receivedAt.end(), [&](std::int64_t index) {
+        return isAdditionOf(content.eventList.at(index), content.metadata.currentDeviceIndex);
+    });
+}
+
+bool PairingMethods::_deviceIndexHeldByAnother() const {
+    const RawPersoVaultContent& content = *_vault._rawContent;
+    const std::int64_t mine = content.metadata.currentDeviceIndex;
+    std::vector<const DeviceAdditionEvent*> additions;
+    const auto collect = [&](const KelvaroEvent& event) {
+        if (const auto* added = std::get_if<DeviceAdditionEvent>(&event.variant())) additions.push_back(added);
+    };
+    for (const auto& [index, event] : content.eventList) collect(event);
+    for (const KelvaroEvent& event : content.eventQueue) collect(event);
+    // A device that gave up an index added itself again under another one with the same name,
+    // version and date: it no longer holds the first.
+    std::vector<const DeviceAdditionEvent*> holders;
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const DeviceAdditionEvent& added = *additions[i];
+        if (added.deviceIndex != mine) continue;
+        const bool movedOn = std::any_of(additions.begin() + std::ptrdiff_t(i) + 1, additions.end(), [&](auto* later) {
+            return later->deviceIndex != mine && later->name == added.name && later->appVersion == added.appVersion &&
+                   later->date == added.date;
+        });
+        const bool counted =
+            std::any_of(holders.begin(), holders.end(), [&](auto* holder) { return *holder == added; });
+        if (!movedOn && !counted) holders.push_back(&added);
+    }
+    return holders.size() >= 2;
+}
+
+QCoro::Task<DeviceAdditionEvent> PairingMethods::_freshDeviceAddition() {
+    auto self = _vault.shared_from_this();
+    auto environment = _vault._environment();
+    auto provider = environment->deviceMetadata;
+    const DeviceMetadata metadata = co_await provider->getDeviceMetadataWithCache();
+    co_return DeviceAdditionEvent{KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents()), metadata.deviceName,
+                                  environment->appVersion, _vault._now()};
+}
+
+void PairingMethods::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
+    auto& content = _vault.mutableRawContent();
+    const std::int64_t former = content.metadata.currentDeviceIndex;
+    const QString formerIds = personalElementPrefix(former);
+    // The metadata is a value: a new copy replaces it.
+    PersoVaultMetadata metadata = content.metadata;
+    metadata.currentDeviceIndex = addition.deviceIndex;
+    metadata.lastElementIndex = -1;
+    content.metadata = metadata;
+    raiseElementCounter(content);
+    // What this device made under the index it leaves and did not send yet goes out under the new one.
+    renumberQueuedCreations(
+        content.eventQueue, [&](const QString& id) { return elementNumberOf(id, formerIds).has_value(); },
+        [&content] { return nextPersonalElementId(content); });
+    // So does the master password it queued under that index.
+    for (KelvaroEvent& event : content.eventQueue)
+        if (auto* update = std::get_if<MasterPasswordUpdate>(&event.variant()); update && update->deviceIndex == former)
+            update->deviceIndex = addition.deviceIndex;
+    content.eventQueue.insert(content.eventQueue.begin(), std::move(addition));
+}
+
 QCoro::Task<void> PairingMethods::_claimDeviceIndexSteps() {
     auto self = _vault.shared_from_this();
     // A new vault claims before its state is first built: its content is what must be there.
@@ -139,10 +226,17 @@ QCoro::Task<void> PairingMethods::_claimDeviceIndexSteps() {
     for (int round = 0; round < kMaxClaimRounds; ++round) {
         // The whole log, read without a device index: asking as a device would act as the
         // device that may already own the index.
-        const std::vector<ServerEventResponse> all = co_await api->getAllPersoVaultEvents(syncId, start.syncAuthCode);
+        std::vector<ServerEventResponse> all = co_await api->getAllPersoVaultEvents(syncId, start.syncAuthCode);
         _vault._ensureUnlockedSince(token);
+        // What the list lacks is taken as a synchronisation takes what it receives.
+        std::erase_if(all, [&](const ServerEventResponse& item) {
+            return _vault._rawContent->eventList.contains(item.eventIndex);
+        });
+        auto reading = readReceivedEvents(std::move(all), start.syncKey, environment->reporter);
+        std::vector<ReceivedEventRead> read = co_await std::move(reading);
+        _vault._ensureUnlockedSince(token);
+        _vault.synchro()._storeReceivedEvents(std::move(read), claimTag());
         auto& content = *_vault._rawContent;
-        addReceivedEvents(all, key, content.eventList, *environment->reporter, claimTag());
 
         // The earliest addition of an index owns it.
         const std::int64_t mine = content.metadata.currentDeviceIndex;
@@ -161,10 +255,10 @@ QCoro::Task<void> PairingMethods::_claimDeviceIndexSteps() {
             } else {
                 addition = std::get<DeviceAdditionEvent>(content.eventList.at(*sentAt).variant());
             }
+            // The same name, version and date under the new index: the addition left behind then
+            // reads, on every device, as one of a device that moved on.
             addition.deviceIndex = KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents());
-            addition.date = _vault._now();
-            content.metadata.currentDeviceIndex = addition.deviceIndex;
-            content.eventQueue.insert(content.eventQueue.begin(), addition);
+            _moveToNewDeviceIndex(addition);
             sentAt.reset();
         }
 

@@ -10,10 +10,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace kelvaro {
 
+struct DeviceAdditionEvent;
 class ErrorReporter;
 class PersoVaultOrchestrator;
 class SyncScope;
@@ -42,11 +45,32 @@ public:
     // Makes this device's index its own in the vault's log before it creates anything: sends
     // its queued addition alone and, when an earlier addition in the log holds the same index,
     // moves to the next free one and tries again. Leaves the whole server log in the list.
+    // A device that later finds its index held by another one as well (a device that took it
+    // without such a claim) moves on the same way during a synchronisation.
     QCoro::Task<void> claimDeviceIndex(SyncScope* parent = nullptr);
 
 private:
+    friend class PersoSynchroMethods;
+
     // Its rounds, inside the held lock.
     QCoro::Task<void> _claimDeviceIndexSteps();
+
+    // Inside a synchronisation, after the received events were stored and before anything is
+    // sent: when another device holds this device's index, moves to a free one, claims it, and
+    // queues this device's master password under it.
+    QCoro::Task<void> _leaveDeviceIndexHeldByAnother(const std::vector<std::int64_t>& receivedAt);
+    // Whether to look for another device holding this device's index: on the first
+    // synchronisation, and when an addition of that index came.
+    bool _shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt);
+    // Whether another device holds this device's index, a device that moved on from it apart.
+    bool _deviceIndexHeldByAnother() const;
+    // This device's addition under the vault's next device index.
+    QCoro::Task<DeviceAdditionEvent> _freshDeviceAddition();
+    // Takes the addition's index as this device's; its queued creations take ids of it, and the
+    // addition goes first in the queue.
+    void _moveToNewDeviceIndex(DeviceAdditionEvent addition);
+
+    bool _deviceIndexChecked = false;
 
     PersoVaultOrchestrator& _vault;
 };

@@ -2,6 +2,7 @@
 // same followed by a rebuild, and the full synchronisation with contacts and shared vaults.
 
 #include "business_logic/business_to_ui_model/devices/device_states.h"
+#include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
@@ -169,6 +170,46 @@ QCoro::Task<void> synchronizeOneSharedVault(std::shared_ptr<SharedVaultEventSour
     if (isKelvaroException(failure)) errors->push_back(failure);
 }
 
+// Whether a creation that came may have overtaken an element the queue names: one of its ids is
+// named in the queue and two devices were added with the index it starts with (the fold's rule).
+bool mayOvertakeQueuedIds(const RawPersoVaultContent& content, const QSet<QString>& createdIds) {
+    if (createdIds.isEmpty() || content.eventQueue.empty()) return false;
+    QSet<std::int64_t> indexes;
+    for (const KelvaroEvent& event : content.eventQueue)
+        forEachNamedElementId(event, [&](const QString& named) {
+            if (!createdIds.contains(named)) return;
+            if (const auto index = creatorDeviceIndex(named)) indexes.insert(*index);
+        });
+    if (indexes.isEmpty()) return false;
+    std::map<std::int64_t, int> added;
+    for (const auto& [at, event] : content.eventList)
+        if (const auto* addition = std::get_if<DeviceAdditionEvent>(&event.variant());
+            addition && indexes.contains(addition->deviceIndex) && ++added[addition->deviceIndex] >= 2)
+            return true;
+    return false;
+}
+
+// The elements of the log that the received events overtook, in fold order. A log whose fold
+// fails has none: its rebuild reports the failure.
+std::vector<OvertakenElement> overtakenByReceived(const IndexedEventList& list,
+                                                  const std::vector<std::int64_t>& receivedAt) {
+    const std::set<std::int64_t> received(receivedAt.begin(), receivedAt.end());
+    std::vector<OvertakenElement> overtaken;
+    try {
+        PersoVaultFold fold;
+        for (const auto& [index, event] : list) {
+            const std::size_t before = fold.overtakenElements().size();
+            fold.applyEvent(event);
+            if (!received.contains(index)) continue;
+            const auto& all = fold.overtakenElements();
+            overtaken.insert(overtaken.end(), all.begin() + std::ptrdiff_t(before), all.end());
+        }
+    } catch (...) {
+        return {};
+    }
+    return overtaken;
+}
+
 }  // namespace
 
 void PersoSynchroMethods::dropLocalDuplicatedEvents(const KelvaroEvent& received) {
@@ -265,37 +306,12 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     const bool receivedAny = !received.events.empty();
     auto reading = readReceivedEvents(std::move(received.events), metadata.syncKey, _vault._reporter);
     std::vector<ReceivedEventRead> read = co_await std::move(reading);
-    {
-        // The synchronisation lock is held: a lock asked meanwhile waits to wipe the content.
-        auto& content = _vault.mutableRawContent();
-        const QString ownIds = personalElementPrefix(metadata.currentDeviceIndex);
-        std::int64_t counter = content.metadata.lastElementIndex;
-        QSet<QString> createdIds;
-        for (ReceivedEventRead& item : read) {
-            // Reported missing, the event comes again at every synchronisation until a device
-            // repairs it: the report is made once.
-            if (item.unreadable && _reportedUnreadableIndexes.insert(item.eventIndex).second)
-                _vault._report(synchroTag(), item.unreadable);
-            if (!item.event) continue;
-            dropLocalDuplicatedEvents(*item.event);
-            when(*item.event, ReceivedEventDispatch{_vault});
-            raiseElementCounter(counter, *item.event, ownIds);
-            if (const QString* id = createdIdOf(*item.event)) createdIds.insert(*id);
-            content.eventList.insert_or_assign(item.eventIndex, std::move(*item.event));
-        }
-        // And past what it queued by other ways than the counter.
-        for (const KelvaroEvent& event : content.eventQueue) raiseElementCounter(counter, event, ownIds);
-        if (counter > content.metadata.lastElementIndex) {
-            PersoVaultMetadata raised = content.metadata;
-            raised.lastElementIndex = counter;
-            content.metadata = raised;
-        }
-        // A creation queued before another element's with its id reached this device goes out
-        // under a new id.
-        if (createsAnyOf(content.eventQueue, createdIds))
-            renumberTakenCreations(content.eventQueue, content.eventList,
-                                   [this] { return _vault.events().nextElementID(); });
-    }
+    // The synchronisation lock is held: a lock asked meanwhile waits to wipe the content.
+    const std::vector<std::int64_t> receivedAt = _storeReceivedEvents(std::move(read), synchroTag());
+    // Nothing made under an index that another device holds is sent.
+    co_await _vault.pairing()._leaveDeviceIndexHeldByAnother(receivedAt);
+    // The device index is read again: a move to a free one changed it.
+    const std::int64_t deviceIndex = _vault.mutableRawContent().metadata.currentDeviceIndex;
 
     // The queue, each event under its position in it, and the events other devices reported
     // missing that this one holds. What leaves the queue later is exactly this snapshot.
@@ -315,7 +331,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     // queued event, or the whole queue stays queued.
     std::map<std::int64_t, std::int64_t> inserted;
     if (!queueItems.empty() || !missingEvents.empty()) {
-        inserted = co_await api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex,
+        inserted = co_await api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, deviceIndex,
                                                         std::move(queueItems), std::move(missingEvents));
     }
     bool complete = inserted.size() == uploaded.size();
@@ -348,10 +364,59 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     co_await _vault.sharing().cleanUpRemovedSharedVaults();
 
     // This device's status for the server, then the device statuses the screens show.
-    co_await api->updateDeviceSyncStatus(syncId, metadata.syncAuthCode, metadata.currentDeviceIndex, highest,
-                                         std::move(missing));
+    co_await api->updateDeviceSyncStatus(syncId, metadata.syncAuthCode, deviceIndex, highest, std::move(missing));
     auto deviceStates = environment->deviceStates;
     co_await deviceStates->fetchPersoDeviceStatuses();
+}
+
+std::vector<std::int64_t> PersoSynchroMethods::_storeReceivedEvents(std::vector<ReceivedEventRead> read,
+                                                                    const QString& tag) {
+    auto& content = _vault.mutableRawContent();
+    std::vector<std::int64_t> stored;
+    stored.reserve(read.size());
+    for (ReceivedEventRead& item : read) {
+        // Reported missing, the event comes again at every synchronisation until a device
+        // repairs it: the report is made once.
+        if (item.unreadable && _reportedUnreadableIndexes.insert(item.eventIndex).second)
+            _vault._report(tag, item.unreadable);
+        if (!item.event) continue;
+        dropLocalDuplicatedEvents(*item.event);
+        when(*item.event, ReceivedEventDispatch{_vault});
+        content.eventList.insert_or_assign(item.eventIndex, std::move(*item.event));
+        stored.push_back(item.eventIndex);
+    }
+    // Before anything else is awaited: a run stopped later leaves a queue that already fits.
+    _fitQueueToReceived(stored);
+    return stored;
+}
+
+void PersoSynchroMethods::_fitQueueToReceived(const std::vector<std::int64_t>& receivedAt) {
+    auto& content = _vault.mutableRawContent();
+    // The counter moves past this device's ids in what came, and in what it queued by other
+    // ways than the counter.
+    const QString ownIds = personalElementPrefix(content.metadata.currentDeviceIndex);
+    std::int64_t counter = content.metadata.lastElementIndex;
+    QSet<QString> createdIds;
+    for (const std::int64_t index : receivedAt) {
+        const KelvaroEvent& event = content.eventList.at(index);
+        raiseElementCounter(counter, event, ownIds);
+        if (const QString* id = createdIdOf(event)) createdIds.insert(*id);
+    }
+    for (const KelvaroEvent& event : content.eventQueue) raiseElementCounter(counter, event, ownIds);
+    if (counter > content.metadata.lastElementIndex) {
+        PersoVaultMetadata raised = content.metadata;
+        raised.lastElementIndex = counter;
+        content.metadata = raised;
+    }
+    // A creation queued before another element's with its id reached this device goes out
+    // under a new id.
+    if (createsAnyOf(content.eventQueue, createdIds))
+        renumberTakenCreations(content.eventQueue, content.eventList,
+                               [this] { return _vault.events().nextElementID(); });
+    // What the queue says of an element that another device's creation of its id overtook
+    // concerns the element this device knew: it follows it to its new id.
+    if (mayOvertakeQueuedIds(content, createdIds))
+        followOvertakenElements(content.eventQueue, overtakenByReceived(content.eventList, receivedAt));
 }
 
 QCoro::Task<void> PersoSynchroMethods::launchDeviceSynchroThenRefreshState(SyncScope* parent) {

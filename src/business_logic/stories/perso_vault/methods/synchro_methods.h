@@ -20,6 +20,7 @@ namespace kelvaro {
 
 class KelvaroEvent;
 class PersoVaultOrchestrator;
+struct ReceivedEventRead;
 class SyncScope;
 
 class PersoSynchroMethods {
@@ -54,8 +55,20 @@ public:
     QCoro::Task<void> forceUpdateBackupsIfNeeded();
 
 private:
+    // The claim of a device index takes what it reads of the log as a synchronisation does.
+    friend class PairingMethods;
+
     // The steps of launchDeviceSynchro inside the held lock, without its error path.
     QCoro::Task<void> _deviceSynchroSteps();
+
+    // The received events stored in the list, each as a synchronisation takes it (its queued
+    // copy dropped, the queue's older edits of its field dropped), then the queue fitted to
+    // them; unreadable ones are reported once under the tag. Gives the indexes stored.
+    std::vector<std::int64_t> _storeReceivedEvents(std::vector<ReceivedEventRead> read, const QString& tag);
+    // The queue made ready for sending after what came: the element counter past this device's
+    // ids, queued creations whose id came with another element renumbered, and the queued
+    // events about an element that a received creation overtook following it to its new id.
+    void _fitQueueToReceived(const std::vector<std::int64_t>& receivedAt);
 
     // The received events that could not be read, already reported (by server index).
     std::set<std::int64_t> _reportedUnreadableIndexes;

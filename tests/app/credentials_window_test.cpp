@@ -13,9 +13,11 @@
 
 #include <QPushButton>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,27 @@ QStringList visibleLabels(QWidget* widget) {
     for (auto* label : widget->findChildren<QLabel*>())
         if (label->isVisible()) texts << label->text();
     return texts;
+}
+
+// The window in front, as the one a person types into.
+bool activate(RunningProgram& p) {
+    p.window->activateWindow();
+    // The offscreen platform may leave the window it has focused inactive for the widgets.
+    if (QApplication::activeWindow() != p.window.get()) QApplication::setActiveWindow(p.window.get());
+    return spinUntil([&] { return QApplication::activeWindow() == p.window.get(); });
+}
+
+// Keys as the window receives them: each goes where the focus is when it is typed.
+void typeWhereTheFocusIs(const QString& text) {
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), text);
+}
+
+// Escape where the focus is: in the open menu, else in the window, activated again if the closing
+// of a menu left it inactive.
+void pressEscape(RunningProgram& p) {
+    if (!QApplication::activePopupWidget() && QApplication::activeWindow() != p.window.get()) ASSERT_TRUE(activate(p));
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    settle();
 }
 
 class CredentialsWindow : public ::testing::Test {
@@ -240,6 +263,79 @@ TEST_F(CredentialsWindow, ARowMenuNearTheSearchBarStaysClearOfTheAddButton) {
     EXPECT_FALSE(menu.intersects(add)) << menu.y() << "+" << menu.height() << " over " << add.y();
     EXPECT_LE(menu.bottom(), view->footer()->mapToGlobal(QPoint(0, 0)).y());
     view->openMenu()->close();
+}
+
+// Escape closes what is open above the vault screen, one thing at a time, and only then locks
+// the vault.
+TEST_F(CredentialsWindow, EscapeClosesWhatIsOpenBeforeItLeavesTheVault) {
+    struct Case {
+        const char* name;
+        std::function<bool(RunningProgram&)> open;
+        std::function<bool(RunningProgram&)> isOpen;
+    };
+    const std::vector<Case> cases{
+        {"the add menu", [](RunningProgram& p) { return openAddMenu(p) != nullptr; },
+         [](RunningProgram& p) { return credentials(p)->addMenuOpen().value(); }},
+        {"a dialog opened from the add menu",
+         [](RunningProgram& p) {
+             return pressAddEntry(p, AddMenuEntry::folder) &&
+                    spinUntil([&] { return dynamic_cast<FolderCreationDialog*>(p.dialogs().top()) != nullptr; });
+         },
+         [](RunningProgram& p) { return p.dialogs().count() > 0; }},
+        {"a row's menu",
+         [](RunningProgram& p) {
+             auto* view = credentials(p);
+             QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->geometryOf(0).menu.center());
+             return spinUntil([&] { return view->openMenu() && view->openMenu()->isVisible(); });
+         },
+         [](RunningProgram& p) { return credentials(p)->openMenu() && credentials(p)->openMenu()->isVisible(); }},
+    };
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(activate(p));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Where a person who just opened the vault types: the search field.
+        credentials(p)->footer()->field()->setFocus();
+        settle();
+        ASSERT_TRUE(c.open(p));
+        ASSERT_TRUE(c.isOpen(p));
+        pressEscape(p);
+        ASSERT_EQ(p.current<VaultScreen>(), screen) << "the vault was left";
+        ASSERT_NE(credentials(p), nullptr);
+        EXPECT_FALSE(c.isOpen(p));
+    }
+    // Nothing open: Escape is the way back, which locks the vault.
+    pressEscape(p);
+    EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
+// A password typed in a rush and the address field clicked at once: the feedback under the
+// password is final as the last key lands, so the field is still where it was clicked when the
+// address is typed, and it takes every key.
+TEST_F(CredentialsWindow, KeysTypedRightAfterThePasswordAllReachTheNextField) {
+    ASSERT_TRUE(activate(p));
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
+    InternetAccountCreationScreen* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<InternetAccountCreationScreen>()) != nullptr; }));
+    auto* form = page->form();
+    settle();
+    QLineEdit* address = form->urlRows().front().field;
+    QTest::mouseClick(form->passwordField(), Qt::LeftButton);
+    typeWhereTheFocusIs(QStringLiteral("first-Secret-81"));
+    settle();
+    // Clicked through the window where the field is drawn, as the pointer finds it.
+    const QPoint at = address->mapTo(p.window.get(), address->rect().center());
+    QTest::mouseClick(p.window->windowHandle(), Qt::LeftButton, {}, at);
+    typeWhereTheFocusIs(QStringLiteral("https://"));
+    p.world.network.timers->advance(std::chrono::milliseconds(200));
+    settle();
+    EXPECT_EQ(address->mapTo(p.window.get(), address->rect().center()), at);
+    typeWhereTheFocusIs(QStringLiteral("mail.example.test"));
+    settle();
+    EXPECT_EQ(form->passwordField()->text(), QStringLiteral("first-Secret-81"));
+    EXPECT_EQ(address->text(), QStringLiteral("https://mail.example.test"));
+    EXPECT_TRUE(address->hasFocus());
 }
 
 }  // namespace

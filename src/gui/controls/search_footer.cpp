@@ -2,12 +2,14 @@
 
 #include "foundation/qt_observer.h"
 #include "gui/controls/icons.h"
+#include "gui/frame/input_blocker.h"
 #include "gui/frame/navigator.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -91,6 +93,7 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
 }
 
 SearchFooter::~SearchFooter() {
+    if (_behindMenu) _behindMenu->setActive(false);
     // The menu lives in the window: it goes with the bar.
     if (_backdrop) {
         _backdrop->hide();
@@ -107,21 +110,41 @@ void SearchFooter::setSearchActive(bool active) {
 
 namespace {
 
-// Darkens the window behind the open add menu; a press on it closes the menu.
+// Darkens the window behind the open add menu; a press on it or Escape closes the menu. It holds
+// the keyboard while shown, so that Escape closes the menu instead of leaving the page below.
 class Backdrop final : public QWidget {
 public:
-    Backdrop(std::function<void()> onPress, QWidget* parent) : QWidget(parent), _onPress(std::move(onPress)) {}
+    Backdrop(std::function<void()> onClose, QWidget* parent) : QWidget(parent), _onClose(std::move(onClose)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0, 0, 0, 138)); }
     void mousePressEvent(QMouseEvent* event) override {
         event->accept();
-        if (_onPress) _onPress();
+        if (_onClose) _onClose();
     }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() != Qt::Key_Escape) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+        if (_onClose) _onClose();
+    }
+    // Tab stays on the menu rather than reaching the page behind it.
+    bool focusNextPrevChild(bool) override { return true; }
 
 private:
-    std::function<void()> _onPress;
+    std::function<void()> _onClose;
 };
+
+// The page that shows the widget, or the widget itself outside a page.
+QWidget* pageOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<Page*>(w)) return w;
+    return widget;
+}
 
 // One entry of the add menu: its text and its round icon are one button. The text lets presses
 // through to the entry; the icon is a button of its own that does the same.
@@ -197,6 +220,10 @@ void SearchFooter::_renderMenu() {
     }
     _menu->setVisible(open);
     _backdrop->setVisible(open);
+    // Keys and shortcuts of the page behind wait until the menu closes; its focus then comes back.
+    if (!_behindMenu) _behindMenu = std::make_unique<InputBlocker>(pageOf(this));
+    _behindMenu->setActive(open);
+    if (open) _backdrop->setFocus(Qt::PopupFocusReason);
 }
 
 }  // namespace kelvaro

@@ -21,6 +21,8 @@ class QToolButton;
 
 namespace kelvaro {
 
+class InputBlocker;
+
 struct KelvaroSpeedDialChild {
     TextFn label;
     QIcon icon;
@@ -64,6 +66,7 @@ private:
     QPointer<QWidget> _backdrop;  // a child of the window, not of the bar
     QToolButton* _backdropClose = nullptr;
     std::unique_ptr<TimerHandle> _pending;
+    std::unique_ptr<InputBlocker> _behindMenu;
 };
 
 }  // namespace kelvaro

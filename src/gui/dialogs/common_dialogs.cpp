@@ -97,6 +97,7 @@ TextEditDialog::TextEditDialog(TextFn label, QString initialValue, TextValidator
     });
     connect(_field, &QLineEdit::returnPressed, this, [this] { _save_(); });
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
+    setCancelControl(_cancel);
     _save = frame().addButton([] { return qtTrId("dialog_save"); }, "text", [this] { _save_(); });
     retranslate(this, [this] {
         if (_error->isVisible()) _check();
@@ -150,6 +151,7 @@ FolderCreationDialog::FolderCreationDialog(FolderPickerFactory picker, QWidget* 
     });
     connect(_name, &QLineEdit::returnPressed, this, [this] { _save_(); });
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
+    setCancelControl(_cancel);
     _save = frame().addButton([] { return qtTrId("dialog_save"); }, "text", [this] { _save_(); });
 }
 
@@ -228,6 +230,7 @@ UrlDialog::UrlDialog(QString url, QWidget* parent) : AlertDialog<std::monostate>
     address->setTextInteractionFlags(Qt::TextSelectableByMouse);
     frame().content()->addWidget(address);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
+    setCancelControl(_cancel);
     auto* copy = new ClipboardButton(
         url, [] { return qtTrId("url_dialog_copy_label"); }, false);
     frame().addWidget(copy);

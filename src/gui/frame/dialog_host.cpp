@@ -169,7 +169,13 @@ void DialogHost::mousePressEvent(QMouseEvent* event) {
 
 void DialogHost::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        if (auto* dialog = top(); dialog && dialog->isDismissible()) dialog->cancel();
+        if (auto* dialog = top()) {
+            QAbstractButton* cancel = dialog->cancelControl();
+            if (dialog->isDismissible())
+                dialog->cancel();
+            else if (cancel && cancel->isEnabled() && cancel->isVisibleTo(dialog))
+                cancel->click();
+        }
         event->accept();
         return;
     }

@@ -6,6 +6,7 @@
 #include "gui/frame/completion.h"
 #include "gui/frame/input_blocker.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ public:
     // A click on the barrier (or Escape) cancels a dismissible dialog.
     bool isDismissible() const { return _dismissible; }
     void setDismissible(bool dismissible) { _dismissible = dismissible; }
+    // The button that cancels a dialog a stray click must not close (what was typed in it would
+    // be lost): Escape, pressed on purpose, presses it.
+    QAbstractButton* cancelControl() const { return _cancelControl; }
+    void setCancelControl(QAbstractButton* button) { _cancelControl = button; }
     Placement placement() const { return _placement; }
     void setPlacement(Placement placement) { _placement = placement; }
 
@@ -44,6 +49,7 @@ protected:
 
 private:
     bool _dismissible = true;
+    QPointer<QAbstractButton> _cancelControl;
     Placement _placement = Placement::center;
 };
 

@@ -117,12 +117,14 @@ void typeIntoMasterPassword(CreateMasterPasswordScreen* screen, const QStringLis
     }
 }
 
-// The same for the account form, whose view-model tells of the estimate after the pause.
+// The same for the account form, whose view-model tells of the estimate after the pause; a
+// password of a usual length is weighed as it is typed, with no pause to wait out.
 void typeIntoAccountPassword(InternetAccountForm* form, const QStringList& bursts) {
     QSignalSpy changes(&form->viewModel(), &InternetAccountFormViewModel::changed);
     for (const auto& burst : bursts) {
         SCOPED_TRACE(burst.toStdString());
         QTest::keyClicks(form->passwordField(), burst);
+        if (form->passwordField()->text().size() <= InternetAccountFormViewModel::kWeighedAtOnce) continue;
         const auto typed = changes.count();
         ASSERT_TRUE(spinUntil([&] { return changes.count() > typed; }));
     }
@@ -181,7 +183,7 @@ TEST(TypingOnQtTimers, AnAccountIsCreatedAFolderAddedAndTheAccountFound) {
     QTest::mouseClick(proposal->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return f.credentials() != nullptr && f.window->dialogs().count() == 0; }));
 
-    // The creation form weighs the password after each pause; nothing typed is lost.
+    // The creation form weighs a long password after each pause; nothing typed is lost.
     f.openAddEntry(AddMenuEntry::account);
     auto* creation = current<InternetAccountCreationScreen>(*f.window);
     ASSERT_NE(creation, nullptr);
@@ -193,12 +195,13 @@ TEST(TypingOnQtTimers, AnAccountIsCreatedAFolderAddedAndTheAccountFound) {
     typeIntoAccountPassword(form, {QStringLiteral("p"), QStringLiteral("assword")});
     EXPECT_FALSE(form->warningRow()->isHidden());
     EXPECT_FALSE(form->warningLabel()->text().isEmpty());
-    typeIntoAccountPassword(form, {QStringLiteral("-Xq7#Lm2"), QStringLiteral("!v")});
+    typeIntoAccountPassword(
+        form, {QStringLiteral("-Xq7#Lm2"), QStringLiteral("!v-and-a-passphrase-tail"), QStringLiteral("-of-words")});
     EXPECT_TRUE(form->warningRow()->isHidden());
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return current<VaultScreen>(*f.window) != nullptr && f.account("Mailbox"); }));
     EXPECT_EQ(f.account("Mailbox")->login, QStringLiteral("me@example.com"));
-    EXPECT_EQ(f.account("Mailbox")->password, QStringLiteral("password-Xq7#Lm2!v"));
+    EXPECT_EQ(f.account("Mailbox")->password, QStringLiteral("password-Xq7#Lm2!v-and-a-passphrase-tail-of-words"));
 
     // A folder named in its dialog.
     f.openAddEntry(AddMenuEntry::folder);

@@ -39,6 +39,38 @@ void keepRoomWhenHidden(QWidget* widget, bool keep) {
     widget->setSizePolicy(policy);
 }
 
+// Every field of the form ends at the same right edge. The icons of a field (the password's eye
+// and generator, the key's eye and bin, an address's remove cross) sit after that edge, in a
+// column as wide as the password's two; a lone icon takes the column's right end, under the
+// generator.
+constexpr int kIconSpacing = 4;
+
+int iconColumnWidth() {
+    static const int width = [] {
+        QToolButton probe;
+        probe.setIconSize({24, 24});
+        probe.ensurePolished();
+        return probe.sizeHint().width() * 2 + kIconSpacing;
+    }();
+    return width;
+}
+
+QHBoxLayout* fieldLine(QWidget* field, std::initializer_list<QWidget*> icons, QWidget* parent) {
+    const int width = iconColumnWidth();
+    auto* line = new QHBoxLayout();
+    line->setSpacing(kIconSpacing);
+    line->addWidget(field, 1);
+    auto* column = new QWidget(parent);
+    column->setFixedWidth(width);
+    auto* row = new QHBoxLayout(column);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(kIconSpacing);
+    if (icons.size() < 2) row->addStretch();
+    for (QWidget* icon : icons) row->addWidget(icon);
+    line->addWidget(column);
+    return line;
+}
+
 QToolButton* iconButton(IconName icon, const QColor& colour, TextFn tooltip, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setIcon(kelvaroIcon(icon, colour));
@@ -76,6 +108,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
 
     // The button stays below the scrolling fields, clear of toasts.
     _save = addFormSaveBar(this);
+    _markFieldsUnderSaveBar(body);
     _wire();
 }
 
@@ -102,7 +135,7 @@ void InternetAccountForm::_buildTitle(QVBoxLayout* column, QWidget* body) {
     column->addWidget(formFieldLabel([] { return qtTrId("account_form_title_label"); }, body));
     _title = new QLineEdit(body);
     bindPlaceholder(_title, [] { return qtTrId("account_form_title_hint"); });
-    column->addWidget(_title);
+    column->addLayout(fieldLine(_title, {}, body));
     _titleError = formErrorLabel(body);
     column->addWidget(_titleError);
 }
@@ -114,7 +147,7 @@ void InternetAccountForm::_buildLogin(QVBoxLayout* column, QWidget* body) {
     _login = new QLineEdit(body);
     _login->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     bindPlaceholder(_login, [] { return qtTrId("account_form_login_hint"); });
-    column->addWidget(_login);
+    column->addLayout(fieldLine(_login, {}, body));
     _loginRow = new QWidget(body);
     _loginLayout = new QHBoxLayout(_loginRow);
     _loginLayout->setContentsMargins(0, 4, 0, 4);
@@ -128,20 +161,15 @@ void InternetAccountForm::_buildLogin(QVBoxLayout* column, QWidget* body) {
 void InternetAccountForm::_buildPassword(QVBoxLayout* column, QWidget* body) {
     column->addSpacing(6);
     column->addWidget(formFieldLabel([] { return qtTrId("account_form_password_label"); }, body));
-    auto* passwordRow = new QHBoxLayout();
-    passwordRow->setSpacing(4);
     _password = new QLineEdit(body);
     _password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     _password->setEchoMode(QLineEdit::Password);
     _password->installEventFilter(this);
-    passwordRow->addWidget(_password, 1);
     _reveal = new ObscureTextButton(_obscured, 24, std::nullopt, body);
     _reveal->setFocusPolicy(Qt::NoFocus);
-    passwordRow->addWidget(_reveal);
     _generator = iconButton(
         IconName::generate, KelvaroColors::primary, [] { return qtTrId("account_form_generate_password"); }, body);
-    passwordRow->addWidget(_generator);
-    column->addLayout(passwordRow);
+    column->addLayout(fieldLine(_password, {_reveal, _generator}, body));
 }
 
 // The estimator's warning.
@@ -186,17 +214,16 @@ void InternetAccountForm::_buildTotp(QVBoxLayout* column, QWidget* body) {
     totpLine->setContentsMargins(0, 6, 0, 0);
     _totpLabel = new QLabel(_totpRow);
     _totpLabel->setTextFormat(Qt::PlainText);
-    _totpLabel->setStyleSheet(
-        QStringLiteral("border: 1px solid #9E9E9E; border-radius: 4px; padding: 9px 10px; color: #616161;"));
-    totpLine->addWidget(_totpLabel, 1);
+    // Drawn as the other fields (it is not disabled), but it takes no focus and no typing.
+    _totpLabel->setStyleSheet(QStringLiteral(
+        "background: white; border: 1px solid #000000; border-radius: 4px; padding: 9px 10px; color: #212121;"));
     // Masked like the password, with its eye: the user may check the key before saving.
     _totpReveal =
         new ObscureTextButton(_totpObscured, 24, TextFn([] { return qtTrId("account_form_totp_label"); }), _totpRow);
     _totpReveal->setFocusPolicy(Qt::NoFocus);
-    totpLine->addWidget(_totpReveal);
     _totpDelete = iconButton(
         IconName::trash, KelvaroColors::error, [] { return qtTrId("account_form_totp_delete"); }, _totpRow);
-    totpLine->addWidget(_totpDelete);
+    totpLine->addLayout(fieldLine(_totpLabel, {_totpReveal, _totpDelete}, _totpRow));
     _totpRow->setVisible(false);
     column->addWidget(_totpRow);
 }
@@ -205,7 +232,8 @@ void InternetAccountForm::_buildTotp(QVBoxLayout* column, QWidget* body) {
 void InternetAccountForm::_buildFolder(QVBoxLayout* column, QWidget* body, const FolderPickerFactory& folderPicker) {
     _folderBox = new QWidget(body);
     auto* folderColumn = new QVBoxLayout(_folderBox);
-    folderColumn->setContentsMargins(0, 6, 0, 0);
+    // It ends where the fields do (it may be hidden: no line of its own around it).
+    folderColumn->setContentsMargins(0, 6, iconColumnWidth() + kIconSpacing, 0);
     folderColumn->setSpacing(6);
     if (folderPicker) {
         FolderPickerField* picker = folderPicker(_folderBox);
@@ -236,7 +264,7 @@ void InternetAccountForm::_buildNote(QVBoxLayout* column, QWidget* body) {
     _note = new QPlainTextEdit(_noteBox);
     _note->setTabChangesFocus(true);
     _note->setFixedHeight(96);
-    noteColumn->addWidget(_note);
+    noteColumn->addLayout(fieldLine(_note, {}, _noteBox));
     _noteError = formErrorLabel(_noteBox);
     noteColumn->addWidget(_noteError);
     _noteBox->setVisible(false);
@@ -256,6 +284,27 @@ void InternetAccountForm::_buildAddField(QVBoxLayout* column, QWidget* body) {
     actions.at(0)->setIcon(kelvaroIcon(IconName::website, KelvaroColors::primary));
     actions.at(2)->setIcon(kelvaroIcon(IconName::qrScanner, KelvaroColors::primary));
     column->addWidget(_addField, 0, Qt::AlignLeft);
+}
+
+// While fields lie below the bar (the form is scrolled to any place but its end), a line along
+// the bar's top edge shows that the form goes on under it.
+void InternetAccountForm::_markFieldsUnderSaveBar(QWidget* body) {
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = body; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    QWidget* bar = _save->parentWidget();
+    if (!scroll || !bar) return;
+    bar->setObjectName(QStringLiteral("accountFormSaveBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    QScrollBar* position = scroll->verticalScrollBar();
+    const auto mark = [bar, position] {
+        const bool under = position->value() < position->maximum();
+        bar->setStyleSheet(
+            under ? QStringLiteral("#accountFormSaveBar { background: white; border-top: 1px solid #E0E0E0; }")
+                  : QStringLiteral("#accountFormSaveBar { background: white; }"));
+    };
+    connect(position, &QScrollBar::valueChanged, bar, mark);
+    connect(position, &QScrollBar::rangeChanged, bar, mark);
+    mark();
 }
 
 void InternetAccountForm::_wire() {
@@ -321,6 +370,10 @@ void InternetAccountForm::_renderSuggestionRow(QWidget* row, QHBoxLayout* layout
     buttons.clear();
     for (int i = 0; i < labels.size(); ++i) {
         auto* button = new QPushButton(labels[i], row);
+        // A choice offered, not the page's action: a light chip rather than a main button.
+        KelvaroThemeData::setRole(button, "tonal");
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 14px; font-weight: 400; }"));
         button->setFocusPolicy(Qt::NoFocus);
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QPushButton::clicked, this, [onPressed, i] { onPressed(i); });
@@ -447,18 +500,16 @@ void InternetAccountForm::_renderUrls() {
             row.label = new QLabel(row.row);
             row.label->setStyleSheet(QStringLiteral("font-size: 12px;"));
             rowColumn->addWidget(row.label);
-            auto* line = new QHBoxLayout();
             row.field = new QLineEdit(row.row);
             row.field->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
             bindPlaceholder(row.field, [] { return qtTrId("account_form_url_hint"); });
-            line->addWidget(row.field, 1);
             const int key = url.key;
             if (!_urlRows.empty()) {
                 row.remove = iconButton(IconName::close, KelvaroColors::primary, {}, row.row);
                 connect(row.remove, &QToolButton::clicked, this, [this, key] { _viewModel->removeUrl(key); });
-                line->addWidget(row.remove);
             }
-            rowColumn->addLayout(line);
+            rowColumn->addLayout(row.remove ? fieldLine(row.field, {row.remove}, row.row)
+                                            : fieldLine(row.field, {}, row.row));
             row.error = formErrorLabel(row.row);
             rowColumn->addWidget(row.error);
             connect(row.field, &QLineEdit::textEdited, this,

@@ -85,6 +85,7 @@ private:
     void _buildFolder(QVBoxLayout* column, QWidget* body, const FolderPickerFactory& folderPicker);
     void _buildNote(QVBoxLayout* column, QWidget* body);
     void _buildAddField(QVBoxLayout* column, QWidget* body);
+    void _markFieldsUnderSaveBar(QWidget* body);
     void _wire();
     void _render();
     void _renderUrls();

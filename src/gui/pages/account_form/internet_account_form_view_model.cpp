@@ -122,12 +122,19 @@ void InternetAccountFormViewModel::setLogin(const QString& text) {
 void InternetAccountFormViewModel::setPassword(const QString& text) {
     if (text == _state.password) return;
     _state.password = text;
-    // Long texts take the estimator a while: only the text standing after a pause is weighed.
-    // The callback leaves its own handle alone: it ends inactive once fired.
-    _pendingEstimate = _dependencies.timers->singleShot(_dependencies.pause, [this] {
+    if (text.size() <= kWeighedAtOnce) {
+        // The feedback under the field is final when the key lands: nothing under the pointer
+        // moves a moment later, when the user may already be clicking the next field.
+        _pendingEstimate.reset();
         _estimateNow();
-        emit changed();
-    });
+    } else {
+        // Long texts take the estimator a while: only the text standing after a pause is weighed.
+        // The callback leaves its own handle alone: it ends inactive once fired.
+        _pendingEstimate = _dependencies.timers->singleShot(_dependencies.pause, [this] {
+            _estimateNow();
+            emit changed();
+        });
+    }
     emit changed();
 }
 
@@ -156,6 +163,12 @@ void InternetAccountFormViewModel::setObscured(bool obscured) {
 void InternetAccountFormViewModel::setPasswordFocused(bool focused) {
     if (focused == _state.passwordFocused) return;
     _state.passwordFocused = focused;
+    // A text still waiting for its pause is weighed as the field is left, not while the next
+    // field is being typed into.
+    if (!focused && _pendingEstimate && _pendingEstimate->isActive()) {
+        _pendingEstimate.reset();
+        _estimateNow();
+    }
     emit changed();
 }
 

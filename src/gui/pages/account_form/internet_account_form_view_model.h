@@ -84,7 +84,8 @@ public:
         // The vault's known logins for a typed text.
         std::function<QStringList(const QString& typed)> loginSuggestions;
         zxcvbn::FeedbackTranslation feedback = KelvaroZxcvbn::englishTranslations();
-        // Typing re-estimates the password once this pause passes without another change.
+        // Typing a password longer than kWeighedAtOnce re-estimates it once this pause passes
+        // without another change; a shorter one is weighed at each change.
         TimerFactory* timers = &qtTimerFactory();
         std::chrono::milliseconds pause{150};
         // The generator sheet: the chosen password or nothing.
@@ -96,6 +97,9 @@ public:
         // The display name of a folder of the vault.
         std::function<QString(const QString& folderId)> folderName;
     };
+
+    // The longest password weighed within the keystroke that changed it.
+    static constexpr qsizetype kWeighedAtOnce = 40;
 
     InternetAccountFormViewModel(Inputs inputs, Dependencies dependencies, QObject* parent = nullptr);
     ~InternetAccountFormViewModel() override;

@@ -51,6 +51,7 @@ PersoSharedVaultCreationFormDialog::PersoSharedVaultCreationFormDialog(QString d
     connect(_folderName, &QLineEdit::returnPressed, _displayName, [this] { _displayName->setFocus(); });
     connect(_displayName, &QLineEdit::returnPressed, this, [this] { _finish_(); });
     _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); });
+    setCancelControl(_cancel);
     _finish = frame().addButton([] { return qtTrId("perso_shared_folder_finish"); }, "text", [this] { _finish_(); });
     _folderName->setFocus();
 }

@@ -248,19 +248,34 @@ TEST(InternetAccountForm, WebsiteSuggestionsMatchTheTitleAnywhereInAnyCaseAndFil
     EXPECT_TRUE(f.make(account({}), false)->websiteSuggestions().empty());
 }
 
-TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAtOnceWhileTypingWaitsForAPause) {
+TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAtOnceWhileALongTextWaitsForAPause) {
     Localization::instance().setLanguage(Language::en);
     FormFixture f;
     auto form = f.make();
     // The empty password is weighed as a single space at first display.
     EXPECT_FALSE(form->state().suggestions.isEmpty());
 
+    // A password of a usual length is weighed as each key lands.
     form->setPassword(QStringLiteral("Xk9#mQ2$vL7!pR4@"));
-    const QString typedWarning = form->state().warning;
+    EXPECT_TRUE(form->state().warning.isEmpty());
     form->setPassword(QStringLiteral("qwerty"));
-    EXPECT_EQ(form->state().warning, typedWarning);  // not weighed yet
+    const QString commonWarning = form->state().warning;
+    EXPECT_FALSE(commonWarning.isEmpty());
+
+    // A longer text waits for a pause, or for the field to be left.
+    const QString passage = QStringLiteral("abcabc").repeated(8);
+    ASSERT_GT(passage.size(), InternetAccountFormViewModel::kWeighedAtOnce);
+    form->setPassword(passage);
+    EXPECT_EQ(form->state().warning, commonWarning);  // not weighed yet
     f.timers.advance(std::chrono::milliseconds(200));
-    EXPECT_FALSE(form->state().warning.isEmpty());
+    const QString passageWarning = form->state().warning;
+    EXPECT_NE(passageWarning, commonWarning);
+    form->setPassword(QStringLiteral("qwerty"));
+    form->setPasswordFocused(true);
+    form->setPassword(passage);
+    form->setPasswordFocused(false);
+    EXPECT_EQ(form->state().warning, passageWarning);
+    form->setPassword(QStringLiteral("qwerty"));
 
     f.generated = {std::nullopt, QStringLiteral("password")};
     auto closed = start(form->openGenerator());
@@ -269,7 +284,7 @@ TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAtOnceWhi
     EXPECT_EQ(form->state().password, QStringLiteral("qwerty"));
     EXPECT_TRUE(form->state().obscured);
 
-    form->setPassword(QStringLiteral("Xk9#mQ2$vL7!pR4@"));
+    form->setPassword(passage);
     auto picked = start(form->openGenerator());
     settle();
     ASSERT_TRUE(picked->done);

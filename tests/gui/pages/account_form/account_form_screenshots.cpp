@@ -40,7 +40,7 @@ InternetAccountScreenDependencies dependencies(bool withFolders) {
             {QStringLiteral("Microsoft"), QStringLiteral("https://login.live.com")}};
     };
     deps.form.loginSuggestions = [](const QString& typed) {
-        QStringList known{QStringLiteral("jean.dupont@example.com"), QStringLiteral("jdupont@work.example.com")};
+        QStringList known{QStringLiteral("anna.martin@example.com"), QStringLiteral("amartin@work.example.com")};
         QStringList kept;
         for (const auto& login : known)
             if (login.contains(typed, Qt::CaseInsensitive) && login != typed) kept << login;
@@ -58,7 +58,7 @@ std::shared_ptr<const InternetAccountState> sampleAccount() {
          .name = QStringLiteral("La Banque Postale"),
          .parentID = QStringLiteral("0_0"),
          .urls = {QStringLiteral("https://www.labanquepostale.fr"), QStringLiteral("https://m.labanquepostale.fr")},
-         .login = QStringLiteral("jean.dupont@example.com"),
+         .login = QStringLiteral("anna.martin@example.com"),
          .password = QStringLiteral("azerty123"),
          .note = QStringLiteral("Joint account, card ending 4242"),
          .totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"))});

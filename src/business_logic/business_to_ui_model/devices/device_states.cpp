@@ -50,14 +50,16 @@ QCoro::Task<void> DeviceStates::fetchPersoDeviceStatuses() {
         persoDeviceStatusesState.setValue({});
         co_return;
     }
+    const std::weak_ptr<const int> life = _life;
     std::exception_ptr failure;
     try {
         auto statuses = co_await _services->getDeviceSyncStatuses(vault->index);
+        if (life.expired()) co_return;
         if (fetch == _statusesFetch) persoDeviceStatusesState.setValue(std::move(statuses));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) reportTo(*_reporter, QStringLiteral("fetchPersoDeviceStatuses"), failure);
+    if (failure && !life.expired()) reportTo(*_reporter, QStringLiteral("fetchPersoDeviceStatuses"), failure);
 }
 
 void DeviceStates::resetProDevices() {
@@ -72,11 +74,13 @@ QCoro::Task<void> DeviceStates::fetchProDevices() {
     const auto vault = _roots.currentVault.value();
     if (!vault) co_return;
     const auto fetch = ++_proDevicesFetch;
+    const std::weak_ptr<const int> life = _life;
     std::exception_ptr failure;
     try {
         if (vault->isPro) {
             _isLoadingProDevices.setValue(true);
             auto devices = co_await _services->getAuthorizedDevices(vault->index);
+            if (life.expired()) co_return;
             if (fetch == _proDevicesFetch) {
                 _proDevices.setValue(std::make_shared<const std::vector<ProAuthorizedDevice>>(std::move(devices)));
                 _isLoadingProDevices.setValue(false);
@@ -87,7 +91,7 @@ QCoro::Task<void> DeviceStates::fetchProDevices() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) co_return;
+    if (!failure || life.expired()) co_return;
     if (fetch == _proDevicesFetch) {
         _proDevicesError.setValue(true);
         _isLoadingProDevices.setValue(false);

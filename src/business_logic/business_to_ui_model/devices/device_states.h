@@ -86,6 +86,9 @@ private:
     // replace a newer one (or show another vault's devices).
     std::uint64_t _statusesFetch = 0;
     std::uint64_t _proDevicesFetch = 0;
+    // Expires with this object: a fetch whose answer comes after the device environment went
+    // (the program closing while a request is out) touches nothing.
+    std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
 
 }  // namespace kelvaro

@@ -214,3 +214,24 @@ TEST(CurrentDevice, AskedOfTheOrchestratorOfTheCurrentVaultsKind) {
     EXPECT_TRUE(proX->value());
     EXPECT_FALSE(proY->value());
 }
+
+// The program may close while a device list is being fetched: the late answer, list or failure,
+// must not reach the states that went with it.
+TEST(DeviceStatesLifetime, AnswersThatComeAfterTheStatesWentTouchNothing) {
+    Fixture f;
+    PendingAnswer<std::vector<ProAuthorizedDevice>> proAnswer;
+    PendingAnswer<std::vector<DeviceStatus>> statusesAnswer;
+    f.services->getAuthorizedDevices = [&](std::int64_t) { return proAnswer.wait(); };
+    f.services->getDeviceSyncStatuses = [&](std::int64_t) { return statusesAnswer.wait(); };
+    auto states = std::make_unique<DeviceStates>(f.roots, f.services, f.reporter.reporter);
+
+    f.roots.setCurrentVault(4, true);
+    auto proFetch = states->fetchProDevices();
+    f.roots.setCurrentVault(1, false);
+    auto statusesFetch = states->fetchPersoDeviceStatuses();
+    states.reset();
+
+    proAnswer.resolve({proDevice("a")});
+    statusesAnswer.fail(std::make_exception_ptr(TimeOutAPIException()));
+    EXPECT_TRUE(f.reporter->reports.empty());
+}

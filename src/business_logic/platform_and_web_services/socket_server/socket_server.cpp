@@ -163,6 +163,7 @@ struct SocketServer::Impl {
     QPointer<QWebSocket> connectionBeingSetup;
     std::optional<SocketSetupCallbacks> setupCallbacks;
     std::function<void(QString)> onNewSessionChannel;
+    std::function<void(QString)> onSessionRevoked;
     // A set-up callback is running: a second derivation never starts meanwhile.
     bool setupStepRunning = false;
     // When the recent step-1 frames started (clock microseconds), oldest first.
@@ -553,6 +554,10 @@ struct SocketServerSteps {
         // not the extension the user set up: the session ends for both and is set up again.
         if (const auto* channel = after.channel(sessionId); channel && channel->socket && channel->socket != socket) {
             after.revokeSession(sessionId);
+            if (after.onSessionRevoked) {
+                auto callback = after.onSessionRevoked;
+                callback(sessionId);
+            }
             throw ProtocolFault(
                 "Another connection is already opened for this session. This could be a hack attempt. Previous "
                 "session has been closed for security.");
@@ -852,6 +857,10 @@ void SocketServer::setSetupCallbacks(SocketSetupCallbacks callbacks) {
 
 void SocketServer::setOnNewSessionChannel(std::function<void(QString)> callback) {
     _impl->onNewSessionChannel = std::move(callback);
+}
+
+void SocketServer::setOnSessionRevoked(std::function<void(QString)> callback) {
+    _impl->onSessionRevoked = std::move(callback);
 }
 
 bool SocketServer::hasSessionKey(const QString& sessionId) const {

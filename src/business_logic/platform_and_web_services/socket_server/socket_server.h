@@ -165,6 +165,9 @@ public:
     void setSetupCallbacks(SocketSetupCallbacks callbacks);
     // Told the id of a session whose channel is recorded by a request (not by the set-up).
     void setOnNewSessionChannel(std::function<void(QString sessionId)> callback);
+    // Told the id of a session the server ended itself (two connections held its key), so that
+    // whoever keeps the session elsewhere forgets it too.
+    void setOnSessionRevoked(std::function<void(QString sessionId)> callback);
 
     bool hasSessionKey(const QString& sessionId) const;
     // The session's key in base64, for the quick-mode cache; none without a key.

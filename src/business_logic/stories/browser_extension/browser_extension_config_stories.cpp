@@ -86,6 +86,11 @@ std::shared_ptr<BrowserExtensionConfigStories> BrowserExtensionConfigStories::cr
             "cryptography and timers");
     auto stories = std::make_shared<BrowserExtensionConfigStories>(Private{}, std::move(dependencies));
     const std::weak_ptr<BrowserExtensionConfigStories> weak = stories;
+    // A session the server ended for security is forgotten here too: off the statuses, out of
+    // the quick-mode cache, so that no restart brings its key back.
+    stories->_deps.server->setOnSessionRevoked([weak](QString sessionId) {
+        if (const auto self = weak.lock()) self->_forgetRevokedSession(sessionId);
+    });
     // An administrator forcing the safe mode ends the quick sessions; the preferences allowing
     // quick mode bring the cached sessions back (once).
     stories->_followsPreferences = stories->_deps.preferences->listenToBrowserSetupPreferenceUpdates([weak] {
@@ -469,6 +474,16 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectUnknownBrowser(Q
             co_await recomputeAndPersistOrDeleteUnsafeConfig();
         });
     co_await std::move(story);
+}
+
+void BrowserExtensionConfigStories::_forgetRevokedSession(const QString& sessionId) {
+    _quickSessions.erase(sessionId);
+    auto sessions = browserChannelSessionsNotifier.value();
+    std::erase_if(sessions, [&](const auto& entry) { return entry.second == sessionId; });
+    browserChannelSessionsNotifier.setValue(std::move(sessions));
+    unidentifiedChannelSessionsNotifier.setValue(without(unidentifiedChannelSessionsNotifier.value(), sessionId));
+    detach(recomputeAndPersistOrDeleteUnsafeConfig(),
+           QStringLiteral("BrowserExtensionConfigStories.recomputeAndPersistOrDeleteUnsafeConfig"));
 }
 
 QCoro::Task<void> BrowserExtensionConfigStories::disconnectAndForgetAllSessions() {

@@ -171,6 +171,7 @@ private:
     SafeSetupCallbacks _setupCallbacks;
     // Sessions authorised in quick mode (set up or restored), the only ones the cache keeps.
     std::set<QString> _quickSessions;
+    void _forgetRevokedSession(const QString& sessionId);
     bool _cachedSessionsRestored = false;
     bool _restoreWhenAllowed = false;
     bool _adminForcedSafe = false;

@@ -275,6 +275,29 @@ TEST_F(BrowserExtensionSetupTest, QuickSetupHandsTheKeyInTheAddressAndSurvivesAR
     EXPECT_TRUE(QFile::exists(device.dir.file(QStringLiteral("v6-settings.json"))));
 }
 
+// Two connections holding one quick session's key end the session: it leaves the statuses and
+// the cache, and a restart does not bring it back.
+TEST_F(BrowserExtensionSetupTest, ASessionEndedByTheServerIsForgottenAcrossARestart) {
+    const QString address = bridge->quickSetup(BrowserApp::googlechrome);
+    const ExtensionSession session{query(address, QStringLiteral("sessionId")),
+                                   *base64Decode(query(address, QStringLiteral("key")))};
+    ExtensionTestClient first(*bridge->server->port(), QStringLiteral("/"));
+    ASSERT_TRUE(first.open());
+    ASSERT_TRUE(answers(first, session));
+    ASSERT_EQ(bridge->cached()->authorizedSessions.size(), 1u);
+
+    ExtensionTestClient second(*bridge->server->port(), QStringLiteral("/"));
+    ASSERT_TRUE(second.open());
+    EXPECT_FALSE(answers(second, session));
+    EXPECT_TRUE(first.waitClosed());
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
+    ASSERT_TRUE(spinFor([&] { return bridge->cached() && bridge->cached()->authorizedSessions.empty(); }));
+
+    restart();
+    EXPECT_THAT(bridge->stories->browserChannelSessionsNotifier.value(), IsEmpty());
+    EXPECT_FALSE(bridge->server->hasSessionKey(session.sessionId));
+}
+
 TEST_F(BrowserExtensionSetupTest, AnUnlistedBrowserIsCachedOnlyOnceItsSessionSpeaks) {
     int connected = 0;
     const QString address = bridge->quickSetup(BrowserApp::unknown, [&] { ++connected; });

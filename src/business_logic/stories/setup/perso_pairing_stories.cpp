@@ -5,7 +5,7 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/pairing/pairing_code_state.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_method.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/physical_data_transfer_methods.h"
 #include "business_logic/stories/setup/setup_story_support.h"

@@ -5,7 +5,7 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/external_models/perso_server/data_backup.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_method.h"
 #include "business_logic/stories/perso_vault/password_recovery_methods.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/physical_data_transfer_methods.h"
@@ -87,9 +87,9 @@ QCoro::Task<void> storySubmitPersoVaultRecoveryCode(std::shared_ptr<DeviceEnviro
         const std::int64_t index = co_await list->getNextVaultIndex();
         const DataBackupToEncrypt secrets = *held->opened;
         // The restore writes the vault file and lists the vault itself.
-        auto restore = PersoVaultCreateMethod::restorePersoVault(environment, PersoVaultPublicDescription{index, vaultName},
-                                                                 secrets.syncKey, secrets.authCode, held->backup,
-                                                                 *password);
+        auto restore =
+            PersoVaultCreateMethod::restorePersoVault(environment, PersoVaultPublicDescription{index, vaultName},
+                                                      secrets.syncKey, secrets.authCode, held->backup, *password);
         co_await std::move(restore);
         scope.finish();
         if (cb.leave) cb.leave();

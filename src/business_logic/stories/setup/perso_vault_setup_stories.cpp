@@ -3,7 +3,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/stories/device_environment/device_environment.h"
-#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_method.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/setup/setup_story_support.h"
 
@@ -21,7 +21,8 @@ QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> envir
         }
         scope.showLoader();
         const std::int64_t index = co_await list->getNextVaultIndex();
-        auto creation = PersoVaultCreateMethod::createViriginVault(environment, PersoVaultPublicDescription{index, name});
+        auto creation =
+            PersoVaultCreateMethod::createViriginVault(environment, PersoVaultPublicDescription{index, name});
         // The creation writes the vault file and lists the vault itself.
         co_await std::move(creation);
         scope.finish();

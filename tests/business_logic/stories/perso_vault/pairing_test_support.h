@@ -3,7 +3,7 @@
 // new device's side of a pairing, and the facts every device must agree on afterwards.
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
-#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_method.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/physical_data_transfer_methods.h"
 #include "support/simulated_device.h"

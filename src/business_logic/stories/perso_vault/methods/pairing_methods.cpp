@@ -10,7 +10,7 @@
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
-#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_method.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/physical_data_transfer_methods.h"

@@ -267,12 +267,13 @@ QCoro::Task<void> PersoEventMethods::addInternetAccountUrl(QString id, QString u
 
 // --- deletions ---
 
-QCoro::Task<void> PersoEventMethods::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+QCoro::Task<void> PersoEventMethods::_deleteElement(KelvaroEvent deletion, QString id, bool withSync,
+                                                    bool withStateRebuild) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::exception_ptr failure;
     try {
-        auto step = _routeElementEvent(InternetAccountDeletionEvent{id}, id, withSync);
+        auto step = _routeElementEvent(std::move(deletion), id, withSync);
         co_await std::move(step);
     } catch (...) {
         failure = std::current_exception();
@@ -280,17 +281,12 @@ QCoro::Task<void> PersoEventMethods::deleteInternetAccount(QString id, bool with
     _vault._endOperation(token, failure, withStateRebuild);
 }
 
+QCoro::Task<void> PersoEventMethods::deleteInternetAccount(QString id, bool withSync, bool withStateRebuild) {
+    return _deleteElement(InternetAccountDeletionEvent{id}, id, withSync, withStateRebuild);
+}
+
 QCoro::Task<void> PersoEventMethods::deleteSecureCode(QString id, bool withSync, bool withStateRebuild) {
-    auto self = _vault.shared_from_this();
-    const auto token = _vault._requireUnlocked();
-    std::exception_ptr failure;
-    try {
-        auto step = _routeElementEvent(SecureCodeDeletionEvent{id}, id, withSync);
-        co_await std::move(step);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    _vault._endOperation(token, failure, withStateRebuild);
+    return _deleteElement(SecureCodeDeletionEvent{id}, id, withSync, withStateRebuild);
 }
 
 QCoro::Task<DeletionStatus> PersoEventMethods::deleteConnectorAccount(

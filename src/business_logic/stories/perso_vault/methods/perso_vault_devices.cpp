@@ -1,6 +1,6 @@
 // The devices of a personal vault: their synchronisation statuses and their revocation.
 
-#include "business_logic/stories/perso_vault/methods/devices_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_devices.h"
 
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/stories/device_environment/device_environment.h"

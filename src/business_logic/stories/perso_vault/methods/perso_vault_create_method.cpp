@@ -1,4 +1,4 @@
-#include "business_logic/stories/perso_vault/methods/perso_vault_create_methods.h"
+#include "business_logic/stories/perso_vault/methods/perso_vault_create_method.h"
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/external_models/events/kelvaro_event.h"

@@ -166,6 +166,7 @@ private:
     // Synchronises the container that holds the id.
     QCoro::Task<void> _synchronizeContainerOf(QString id);
     QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync);
+    QCoro::Task<void> _deleteElement(KelvaroEvent deletion, QString id, bool withSync, bool withStateRebuild);
     // Gives the creation event its new id and parent in the parent's container, queues it there,
     // synchronises and rebuilds.
     QCoro::Task<void> _createElement(KelvaroEvent event, QString parentId, bool personalOnly,

@@ -177,21 +177,13 @@ QCoro::Task<bool> PersoSharedVaultSync::_synchronizeSteps() {
 
     // Exactly this snapshot leaves the queue afterwards.
     const std::vector<KelvaroEvent> uploaded = _vault._content().eventQueue;
-    std::vector<EncryptedEventQueueItem> queueItems;
-    queueItems.reserve(uploaded.size());
-    for (std::size_t i = 0; i < uploaded.size(); ++i)
-        queueItems.push_back({std::int64_t(i), encryptEvent(*cryptography, uploaded[i], key)});
-    std::vector<EncryptedEvent> missingEvents;
-    for (const auto index : received.otherDevicesMissingEventIndices) {
-        const auto& list = _vault._content().eventList;
-        if (const auto found = list.find(index); found != list.end())
-            missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
-    }
+    EncryptedUpload upload = encryptUpload(*cryptography, key, uploaded, _vault._content().eventList,
+                                           received.otherDevicesMissingEventIndices);
     std::map<std::int64_t, std::int64_t> inserted;
-    if (!queueItems.empty() || !missingEvents.empty()) {
-        inserted =
-            co_await api->updateSharedVaultEvents(_vault._syncID, _vault._syncAuthCode, _vault._currentDeviceIndex,
-                                                  _vault._serverId, std::move(queueItems), std::move(missingEvents));
+    if (!upload.empty()) {
+        inserted = co_await api->updateSharedVaultEvents(_vault._syncID, _vault._syncAuthCode,
+                                                         _vault._currentDeviceIndex, _vault._serverId,
+                                                         std::move(upload.queueItems), std::move(upload.missingEvents));
     }
     bool complete = inserted.size() == uploaded.size();
     for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));

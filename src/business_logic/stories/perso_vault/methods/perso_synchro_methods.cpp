@@ -316,23 +316,15 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     // The queue, each event under its position in it, and the events other devices reported
     // missing that this one holds. What leaves the queue later is exactly this snapshot.
     std::vector<KelvaroEvent> uploaded = _vault.mutableRawContent().eventQueue;
-    std::vector<EncryptedEventQueueItem> queueItems;
-    queueItems.reserve(uploaded.size());
-    for (std::size_t i = 0; i < uploaded.size(); ++i)
-        queueItems.push_back({std::int64_t(i), encryptEvent(*cryptography, uploaded[i], key)});
-    std::vector<EncryptedEvent> missingEvents;
-    for (const auto index : received.otherDevicesMissingEventIndices) {
-        const auto& list = _vault.mutableRawContent().eventList;
-        if (const auto found = list.find(index); found != list.end())
-            missingEvents.push_back({index, encryptEvent(*cryptography, found->second, key)});
-    }
+    EncryptedUpload upload = encryptUpload(*cryptography, key, uploaded, _vault.mutableRawContent().eventList,
+                                           received.otherDevicesMissingEventIndices);
 
     // Sent only when there is something to send; the server must give an index to every
     // queued event, or the whole queue stays queued.
     std::map<std::int64_t, std::int64_t> inserted;
-    if (!queueItems.empty() || !missingEvents.empty()) {
+    if (!upload.empty()) {
         inserted = co_await api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, deviceIndex,
-                                                        std::move(queueItems), std::move(missingEvents));
+                                                        std::move(upload.queueItems), std::move(upload.missingEvents));
     }
     bool complete = inserted.size() == uploaded.size();
     for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));

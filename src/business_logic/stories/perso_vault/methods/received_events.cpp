@@ -112,4 +112,17 @@ QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEve
     return cryptography.encryptWithSecretKey(json::writeQString(KelvaroEvent::toJsonSafe(event)), key);
 }
 
+EncryptedUpload encryptUpload(const KelvaroCryptographyV2& cryptography, BytesView key,
+                              const std::vector<KelvaroEvent>& queue, const IndexedEventList& list,
+                              const std::vector<std::int64_t>& missingIndices) {
+    EncryptedUpload upload;
+    upload.queueItems.reserve(queue.size());
+    for (std::size_t i = 0; i < queue.size(); ++i)
+        upload.queueItems.push_back({std::int64_t(i), encryptEvent(cryptography, queue[i], key)});
+    for (const auto index : missingIndices)
+        if (const auto found = list.find(index); found != list.end())
+            upload.missingEvents.push_back({index, encryptEvent(cryptography, found->second, key)});
+    return upload;
+}
+
 }  // namespace kelvaro

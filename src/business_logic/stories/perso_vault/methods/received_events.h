@@ -57,4 +57,15 @@ void addReceivedEvents(const std::vector<ServerEventResponse>& items, BytesView 
 
 QString encryptEvent(const KelvaroCryptographyV2& cryptography, const KelvaroEvent& event, BytesView key);
 
+// What one upload sends: every queued event under its position in the queue, and the events that
+// other devices reported missing and this list holds.
+struct EncryptedUpload {
+    std::vector<EncryptedEventQueueItem> queueItems;
+    std::vector<EncryptedEvent> missingEvents;
+    bool empty() const { return queueItems.empty() && missingEvents.empty(); }
+};
+EncryptedUpload encryptUpload(const KelvaroCryptographyV2& cryptography, BytesView key,
+                              const std::vector<KelvaroEvent>& queue, const IndexedEventList& list,
+                              const std::vector<std::int64_t>& missingIndices);
+
 }  // namespace kelvaro

@@ -205,9 +205,8 @@ void PaymentsView::openPaymentActionMenu(const PaymentPtr& element, QPoint globa
             if (vm) detach(vm->runAction(action, element), QStringLiteral("paymentMenu"));
         };
     };
-    // Both entries in red, each with its icon, 48 px high.
-    const MenuEntryLook red{IconName::edit, true, 48};
-    addMenuEntry(_menu, qtTrId("credential_menu_edit"), run(PaymentAction::edit), red);
+    // Each entry with its icon, 48 px high; only the deletion in red.
+    addMenuEntry(_menu, qtTrId("credential_menu_edit"), run(PaymentAction::edit), {IconName::edit, false, 48});
     _menu->addSeparator();
     addMenuEntry(_menu, qtTrId("credential_menu_delete"), run(PaymentAction::delete_), {IconName::trash, true, 48});
     popupInWindow(_menu, globalPos, this);

@@ -7,6 +7,8 @@
 #include "gui/pages/payments/payments_wiring.h"
 
 #include "gui/controls/buttons.h"
+#include "gui/controls/menu_entries.h"
+#include "gui/theme/kelvaro_theme_data.h"
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
@@ -164,6 +166,16 @@ TEST(PaymentsOnDevices, ACardIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFol
     ASSERT_TRUE(spinUntil([&] { return !f.copies.empty(); }));
     EXPECT_EQ(f.copies.front(), std::make_pair(QStringLiteral("4970101234567890"), true));
     EXPECT_TRUE(f.toastShown(QStringLiteral("Card number copied to clipboard")));
+
+    // The tile's menu: edit, then delete, and only the deletion in red.
+    f.press("Visa", true);
+    ASSERT_TRUE(f.view->openMenu());
+    QStringList entries;
+    for (auto* action : f.view->openMenu()->actions())
+        if (!action->isSeparator())
+            entries << action->text() + (menuEntryColour(action) == KelvaroColors::error ? " (red)" : "");
+    EXPECT_EQ(entries, QStringList({"Edit", "Delete (red)"}));
+    f.view->openMenu()->close();
 
     // Edition: the stored digits ungrouped, Enter submits, the change reaches the laptop.
     f.menuEntry("Visa", "Edit");

@@ -194,8 +194,8 @@ void paintFolderTile(QPainter& painter, const CredentialRowGeometry& g, const Cr
         painter.drawPixmap(
             x, mid - 10,
             credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, 20));
-        // The line that joins an open folder to its content.
-        if (down) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
+        // The line that joins an open folder to its content; an empty one has none to join.
+        if (down && row.contentBelow) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
         x += 24;
     }
     const FolderIconLook iconLook = folderIconLook(folder.id, folder.isSharedVault, look.disabled);

@@ -14,6 +14,7 @@ namespace kelvaro {
 
 bool CredentialRow::operator==(const CredentialRow& o) const {
     return element == o.element && key == o.key && depth == o.depth && isFolder == o.isFolder && folded == o.folded &&
+           contentBelow == o.contentBelow &&
            forcedUnfolded == o.forcedUnfolded && level == o.level && accessesButton == o.accessesButton &&
            folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && strength == o.strength &&
            sharedMark == o.sharedMark && credentialMenu == o.credentialMenu && checkBox == o.checkBox &&
@@ -231,6 +232,8 @@ void CredentialsViewModel::_buildRows(const FolderTree& tree) {
     std::vector<CredentialRow> next;
     next.reserve(items.size());
     for (const auto& item : items) next.push_back(_row(item, selection));
+    for (std::size_t i = 0; i + 1 < next.size(); ++i)
+        next[i].contentBelow = next[i].isFolder && !next[i].folded && next[i + 1].depth > next[i].depth;
 
     bool sameShape = next.size() == _rows.size();
     std::vector<int> changedRows;

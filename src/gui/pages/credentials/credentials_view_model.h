@@ -41,6 +41,8 @@ struct CredentialRow {
     bool isFolder = false;
     bool folded = false;
     bool forcedUnfolded = false;
+    // An open folder whose next row lies deeper: the line under its chevron leads somewhere.
+    bool contentBelow = false;
     AccessLevel level = AccessLevel::OwnerAccess;
     // Folders.
     bool accessesButton = false;  // a shared vault's own folder, or a credential shared alone

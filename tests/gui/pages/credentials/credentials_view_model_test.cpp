@@ -72,6 +72,25 @@ TEST(CredentialsViewModel, FoldingFolderByFolderAndAllAtOnce) {
     EXPECT_EQ(vm.state().bulkFolding, BulkFolding::collapseAll);
 }
 
+// The line under an open folder's chevron leads to its content: an empty folder and a folded
+// one draw none.
+TEST(CredentialsViewModel, OnlyAnOpenFolderWithRowsBelowItLeadsToContent) {
+    CredentialsFixture f;
+    PersoVaultStateUnlocked::Contents c;
+    c.folders = {folder("1", "Perso"), folder("2", "Empty", "1"), folder("3", "Work"), folder("4", "Old")};
+    c.internetAccounts = {account("10", "Mail", "1"), account("12", "Wiki", "3"), account("13", "Notes", "4")};
+    f.open(std::move(c));
+    CredentialsViewModel vm(f.dependencies());
+    vm.onRowTapped(keyOf("4", CredentialKind::folder));
+    const auto leads = [&] {
+        QStringList lines;
+        for (const auto& row : vm.rows())
+            if (row.isFolder) lines << row.element->name + (row.contentBelow ? " |" : "");
+        return lines;
+    };
+    EXPECT_EQ(leads(), QStringList({"Old", "Perso |", "Empty", "Work |"}));
+}
+
 TEST(CredentialsViewModel, ASingleFolderBelowTheRootHasNoBulkControl) {
     CredentialsFixture f;
     PersoVaultStateUnlocked::Contents c;

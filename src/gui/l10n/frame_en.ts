@@ -12,8 +12,8 @@
         <translation>Close</translation>
     </message>
     <message id="account_picker_placeholder">
-        <source>Account</source>
-        <translation>Account</translation>
+        <source>Choose an account from the list</source>
+        <translation>Choose an account from the list</translation>
     </message>
     <message id="privacy_policy_tile_prefix">
         <source>You can also read our </source>

@@ -12,8 +12,8 @@
         <translation>Fermer</translation>
     </message>
     <message id="account_picker_placeholder">
-        <source>Account</source>
-        <translation>Compte</translation>
+        <source>Choose an account from the list</source>
+        <translation>Choisissez un compte dans la liste</translation>
     </message>
     <message id="privacy_policy_tile_prefix">
         <source>You can also read our </source>

@@ -1,5 +1,6 @@
 #include "gui/l10n/exception_translations.h"
 #include "gui/l10n/localization.h"
+#include "gui/l10n/retranslate.h"
 
 #include "foundation/exceptions/exceptions.h"
 #include "support/fake_clock.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -180,6 +182,18 @@ TEST(Texts, DatesNumbersAndRelativeTimesFollowTheLanguage) {
         LanguageGuard french(Language::fr);
         EXPECT_EQ(formatRelativeTime(then, now), QString::fromUtf8(c.french)) << c.secondsAgo;
     }
+}
+
+// A shared bar names its button "Save" and the page renames it: a change of language must not
+// bring "Save" back.
+TEST(Texts, AButtonBoundAgainKeepsItsLastTextInEveryLanguage) {
+    QPushButton button;
+    bindText(&button, [] { return qtTrId("dialog_save"); });
+    bindText(&button, [] { return qtTrId("dialog_cancel"); });
+    EXPECT_EQ(button.text(), QStringLiteral("Cancel"));
+    LanguageGuard french(Language::fr);
+    settle();
+    EXPECT_EQ(button.text(), QStringLiteral("Annuler"));
 }
 
 TEST(ExceptionTexts, SentencesWithTheirFieldsInBothLanguages) {

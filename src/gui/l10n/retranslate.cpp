@@ -37,7 +37,13 @@ void bindText(QLabel* label, std::function<QString()> text) {
 }
 
 void bindText(QAbstractButton* button, std::function<QString()> text) {
-    retranslate(button, [button, text = std::move(text)] { button->setText(text()); });
+    // A button bound again (a shared bar's "Save" renamed by its page) keeps the last text only,
+    // also when the language changes.
+    static const QString kBinding = QStringLiteral("kelvaroButtonText");
+    for (QObject* previous : button->findChildren<QObject*>(kBinding, Qt::FindDirectChildrenOnly)) delete previous;
+    button->setText(text());
+    auto* filter = new LanguageChangeFilter(button, [button, text = std::move(text)] { button->setText(text()); });
+    filter->setObjectName(kBinding);
 }
 
 void bindPlaceholder(QLineEdit* field, std::function<QString()> text) {

@@ -300,9 +300,11 @@ void furnish(PersoWorld& world) {
     world.anna.browsers->installed = {BrowserApp::googlechrome, BrowserApp::firefox, BrowserApp::edge,
                                       BrowserApp::brave, BrowserApp::tor};
 
-    // The shots are taken a year on: the tablet's last activity reads the same however long
-    // each shot takes.
-    world.servers->clock->set(DateTime::local(2027, 6, 1, 8, 0, 0));
+    // The shots are taken the morning after the tablet joined, so that the dates the pages show
+    // (the tablet added the day before, active hours ago) agree with the shots' clock.
+    const DateTime shots = DateTime::local(2026, 4, 6, 9, 0, 0);
+    ASSERT_TRUE(world.servers->clock->now().isBefore(shots)) << "the furnishing ran past the shots' morning";
+    world.servers->clock->set(shots);
     for (RunningProgram* p : {&anna, &bruno, &dora}) {
         QTest::mouseClick(p->current<VaultScreen>()->lockButton(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return p->current<VaultListScreen>() != nullptr; }));
@@ -311,7 +313,7 @@ void furnish(PersoWorld& world) {
 
 // The devices tab as it reads three hours after this device's last activity that it shows (the
 // tab reads the time again each minute, which is done here at once: letting the timers run that
-// long would lock the vault). The other devices were last active long before the shots.
+// long would lock the vault). The other devices were last active before the shots began.
 void readDevicesLater(RunningProgram& p) {
     auto* tab = tabBody<PersoDeviceListView>(p);
     ASSERT_NE(tab, nullptr);

@@ -172,7 +172,7 @@ Page* pageShown(RunningProgram& p) {
 
 // The devices tab as it reads three hours after this device's last activity that it shows (the
 // tab reads the time again each minute, which is done here at once: letting the timers run that
-// long would lock the vault). The other devices were last active long before the shots.
+// long would lock the vault). The other devices were last active before the shots began.
 void readDevicesLater(RunningProgram& p);
 
 // What is done on the open vault's page before the shot.

@@ -65,11 +65,6 @@ TEST(Screenshots, WhatComesOverThePagesOfAPersonalVault) {
          [](RunningProgram& p) { p.environment().indicators->vaultChangesLostAtLock().setValue({}); }},
         {QStringLiteral("app-update-available"), [](RunningProgram& p) { offerUpdate(p, false); }},
         {QStringLiteral("app-update-blocking"), [](RunningProgram& p) { offerUpdate(p, true); }},
-        {QStringLiteral("rating-perso"),
-         [](RunningProgram& p) {
-             p.dialogs().show(new RatingDialog(true));
-             settle();
-         }},
         {QStringLiteral("tray-menu"), [](RunningProgram& p) { openTrayMenu(p); }},
         // The file just imported into the vault.
         {QStringLiteral("import-delete-question"),
@@ -113,11 +108,6 @@ TEST(Screenshots, WhatComesOverThePagesOfAProVault) {
     auto& world = shots.world;
     const Opening opening = proOpening(world);
     const std::vector<Scene> scenes{
-        {QStringLiteral("rating-pro"),
-         [](RunningProgram& p) {
-             p.dialogs().show(new RatingDialog(false));
-             settle();
-         }},
         // The address a new device of the account is set up with, from the devices tab.
         {QStringLiteral("dialog-url"),
          [](RunningProgram& p) {

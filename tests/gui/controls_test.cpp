@@ -14,12 +14,14 @@
 #include "gui/controls/sync_button.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
+#include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,45 @@ TEST(ButtonsTest, CopyButtonToastsTheOutcome) {
     settle();
     EXPECT_EQ(copies.size(), 1u);  // nothing to copy: nothing done, nothing said
     ClipboardButton::setCopier({});
+}
+
+// The bar at a page's foot: on a narrow and on a wide window, the way back starts and the main
+// action ends the page's readable column, and the main action keeps its one shape: 40 px high,
+// 200 px wide for a short label, as wide as a long one needs, never stretched.
+TEST(ButtonsTest, TheMainActionEndsTheFootBarInItsOneShape) {
+    struct Case {
+        int windowWidth;
+        const char* label;
+    };
+    const std::vector<Case> cases = {{800, "OK"}, {1400, "OK"}, {800, "Send data and create account, then connect"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.windowWidth);
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        QPushButton* main = addMainActionBar(column, &page, [label = c.label] { return QString::fromUtf8(label); });
+        auto* bar = qobject_cast<MainActionBar*>(main->parentWidget()->parentWidget());
+        ASSERT_NE(bar, nullptr);
+        auto* back = new QPushButton(QStringLiteral("Back"));
+        bar->setBack(back);
+        page.resize(c.windowWidth, 600);
+        page.show();
+        settle();
+
+        const int columnWidth = std::min(c.windowWidth, kReadableWidth);
+        const int columnLeft = (c.windowWidth - columnWidth) / 2;
+        const QRect mainRect(main->mapTo(&page, QPoint(0, 0)), main->size());
+        const QRect backRect(back->mapTo(&page, QPoint(0, 0)), back->size());
+        EXPECT_EQ(mainRect.height(), KelvaroThemeData::kMainActionHeight);
+        EXPECT_GE(mainRect.width(), KelvaroThemeData::kMainActionMinimumWidth);
+        EXPECT_LT(mainRect.width(), columnWidth / 2 + 200) << "stretched across the column";
+        EXPECT_GE(mainRect.width(), main->fontMetrics().horizontalAdvance(main->text()));
+        EXPECT_EQ(mainRect.right(), columnLeft + columnWidth - 24 - 1);
+        EXPECT_EQ(backRect.left(), columnLeft + 24);
+        EXPECT_EQ(bar->geometry().bottom(), page.height() - 1);
+        EXPECT_EQ(bar->mainAction(), main);
+    }
 }
 
 TEST(PasswordFieldTest, RevealsAndEstimatesOnlyAfterAPause) {

@@ -5,11 +5,15 @@
 #include "foundation/qt_observer.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/frame/navigator.h"
+#include "gui/frame/readable_width.h"
 #include "gui/frame/window_services.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace kelvaro {
 
@@ -24,6 +28,47 @@ ClipboardButton::Copier& copierSlot() {
 }
 
 }  // namespace
+
+MainActionButton::MainActionButton(TextFn label, QWidget* parent, const char* role) : QPushButton(parent) {
+    KelvaroThemeData::mainActionTheme(this, KelvaroThemeData::MainActionPlace::bar, role);
+    if (label) bindText(this, std::move(label));
+}
+
+MainActionBar::MainActionBar(QWidget* parent, int sideMargin) : QFrame(parent) {
+    setObjectName(QStringLiteral("mainActionBar"));
+    setStyleSheet(QStringLiteral("QFrame#mainActionBar { border-top: 1px solid #E0E0E0; background: white; }"));
+    markBottomActions(this);
+    auto* place = new CentredColumnLayout(this);
+    _rowWidget = new QWidget(this);
+    place->addWidget(_rowWidget);
+    _row = new QHBoxLayout(_rowWidget);
+    _row->setContentsMargins(sideMargin, 12, sideMargin, 12);
+    _row->setSpacing(16);
+    _row->addStretch(1);
+}
+
+void MainActionBar::setMainAction(QPushButton* button) {
+    if (_main) {
+        _row->removeWidget(_main);
+        _main->deleteLater();
+    }
+    _main = button;
+    button->setParent(_rowWidget);
+    _row->addWidget(button);
+}
+
+void MainActionBar::setBack(QPushButton* button) {
+    button->setParent(_rowWidget);
+    _row->insertWidget(0, button);
+}
+
+QPushButton* addMainActionBar(QVBoxLayout* pageColumn, QWidget* page, TextFn label, int sideMargin) {
+    auto* bar = new MainActionBar(page, sideMargin);
+    auto* button = new MainActionButton(std::move(label), bar);
+    bar->setMainAction(button);
+    pageColumn->addWidget(bar);
+    return button;
+}
 
 void ClipboardButton::setCopier(Copier copier) {
     copierSlot() = std::move(copier);

@@ -1,11 +1,13 @@
 #pragma once
-// The small buttons the screens share: copy, show/hide, round icon, "+" text button,
-// "Add a field" menu and the QR-scan placeholder.
+// The buttons the screens share: a page's main action and the bar at a page's foot that holds
+// it, copy, show/hide, round icon, "+" text button, "Add a field" menu and the QR-scan
+// placeholder.
 
 #include "foundation/observable.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/notifications/kelvaro_notifications.h"
 
+#include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,9 +18,46 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
+class QVBoxLayout;
+
 namespace kelvaro {
 
 enum class IconName;
+
+// A page's main action, in the one shape every page gives it (see
+// KelvaroThemeData::mainActionTheme). `role` is "filled", or "caution" for an action that
+// lowers the vault's protection.
+class MainActionButton final : public QPushButton {
+    Q_OBJECT
+public:
+    explicit MainActionButton(TextFn label, QWidget* parent = nullptr, const char* role = "filled");
+};
+
+// The bar at the foot of a page that ends on its action (a form, a wizard step, a step that asks
+// for one thing): under the page's scrolling content, white under a thin rule, lined up with the
+// page's readable column; the main action at its right end and, in a wizard, the way back at its
+// left end. Toasts stay above it.
+class MainActionBar final : public QFrame {
+    Q_OBJECT
+public:
+    // `sideMargin`: the page's own margin, so that the bar's ends line up with its content.
+    explicit MainActionBar(QWidget* parent, int sideMargin = 24);
+
+    // The bar takes the buttons into its row.
+    void setMainAction(QPushButton* button);
+    void setBack(QPushButton* button);
+    QPushButton* mainAction() const { return _main; }
+
+private:
+    QWidget* _rowWidget;
+    QHBoxLayout* _row;
+    QPushButton* _main = nullptr;
+};
+
+// Puts a new MainActionBar with a new main action at the foot of a page whose layout is `page`'s
+// outer column, and gives the button.
+QPushButton* addMainActionBar(QVBoxLayout* pageColumn, QWidget* page, TextFn label, int sideMargin = 24);
 
 // Copies a value: an icon button with a tooltip, or a raised button with a caption.
 class ClipboardButton final : public QPushButton {

@@ -49,6 +49,8 @@ QPushButton { background: #00ABA9; color: white; border: none; border-radius: 4p
 QPushButton:hover { background: #13BDBB; }
 QPushButton:pressed { background: #008E8C; }
 QPushButton:disabled { background: #BDBDBD; color: white; }
+/* A page's main action: 40 px high with its 8 px paddings. */
+QPushButton[kelvaroMainAction="true"] { min-height: 24px; }
 QPushButton[kelvaroRole="outlined"] { background: transparent; color: #00ABA9; border: 1px solid #00ABA9; }
 QPushButton[kelvaroRole="outlined"]:hover { background: rgba(0, 171, 169, 0.08); }
 QPushButton[kelvaroRole="text"] { background: transparent; color: #00ABA9; padding: 8px 8px; }
@@ -152,16 +154,15 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->style()->polish(widget);
 }
 
-void KelvaroThemeData::mainActionTheme(QPushButton* button, MainActionPlace place, const char* role) {
+void KelvaroThemeData::mainActionTheme(QPushButton* button, MainActionPlace, const char* role) {
+    // The same shape in both places: only where the page puts it differs. The style sheet's
+    // rule gives the height: it would override a minimum set here.
+    button->setProperty("kelvaroMainAction", true);
     setRole(button, role);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(kMainActionHeight);
-    if (place == MainActionPlace::column) {
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    } else {
-        button->setMinimumWidth(kMainActionBarWidth);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
+    button->setMinimumWidth(kMainActionMinimumWidth);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void KelvaroThemeData::dropDownTheme(QComboBox* box) {

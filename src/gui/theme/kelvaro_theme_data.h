@@ -55,14 +55,15 @@ public:
     static void proVaultButtonTheme(QPushButton* button);
 
     // A page's main action has one shape everywhere: a filled button, 40 px high, corners of
-    // 4 px. Its place follows the kind of page: `column`, across the form's column under the
-    // last field (a step that asks for one thing: a code, a name, a password choice);
-    // `bar`, at least 200 px wide in the bar at the page's foot, centred by the caller (a form
-    // that scrolls above it). `role` is "filled" (teal) or "caution" (amber, an action that
-    // lowers the vault's protection).
+    // 4 px, at least 200 px wide and as wide as its label needs, never stretched across the
+    // page. The place says where the page puts it: `bar`, at the right end of the bar at the
+    // page's foot (MainActionBar: forms, wizard steps, steps that ask for one thing); `column`,
+    // at the start of the section it acts on, under its text (a page of several sections, such
+    // as the vault's password settings). `role` is "filled" (teal) or "caution" (amber, an
+    // action that lowers the vault's protection).
     enum class MainActionPlace { column, bar };
     static constexpr int kMainActionHeight = 40;
-    static constexpr int kMainActionBarWidth = 200;
+    static constexpr int kMainActionMinimumWidth = 200;
     static void mainActionTheme(QPushButton* button, MainActionPlace place, const char* role = "filled");
 
     // A drop-down list drawn as the program's menus are.

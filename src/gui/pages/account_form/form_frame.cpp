@@ -1,5 +1,6 @@
 #include "gui/pages/account_form/form_frame.h"
 
+#include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
 #include "gui/frame/navigator.h"
 #include "gui/frame/readable_width.h"
@@ -40,18 +41,9 @@ QVBoxLayout* formColumn(QWidget* form) {
 }
 
 QPushButton* addFormSaveBar(QWidget* form) {
-    auto* saveBar = new QWidget(form);
-    markBottomActions(saveBar);
-    auto* bottom = new QHBoxLayout(saveBar);
-    bottom->setContentsMargins(24, 8, 24, 16);
-    auto* save = new QPushButton(saveBar);
+    QPushButton* save = addMainActionBar(qobject_cast<QVBoxLayout*>(form->layout()), form,
+                                         [] { return qtTrId("dialog_save"); });
     save->setIcon(kelvaroIcon(IconName::check, Qt::white, 20));
-    KelvaroThemeData::mainActionTheme(save, KelvaroThemeData::MainActionPlace::bar);
-    bindText(save, [] { return qtTrId("dialog_save"); });
-    bottom->addStretch();
-    bottom->addWidget(save);
-    bottom->addStretch();
-    form->layout()->addWidget(saveBar);
     return save;
 }
 

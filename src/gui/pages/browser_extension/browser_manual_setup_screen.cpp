@@ -1,3 +1,4 @@
+#include "gui/controls/buttons.h"
 #include "gui/pages/browser_extension/browser_manual_setup_screen.h"
 
 #include "gui/controls/icons.h"
@@ -123,10 +124,7 @@ void BrowserManualSetupScreen::_buildFallbackUrlCopyPasting(QVBoxLayout* column,
 // One of the page's main buttons, centred in the column.
 QPushButton* BrowserManualSetupScreen::_mainButton(QVBoxLayout* column, QWidget* body, std::function<QString()> text,
                                                    void (BrowserManualSetupViewModel::*press)()) {
-    auto* button = new QPushButton(body);
-    KelvaroThemeData::setRole(button, "filled");
-    button->setCursor(Qt::PointingHandCursor);
-    bindText(button, std::move(text));
+    auto* button = new MainActionButton(std::move(text), body);
     connect(button, &QPushButton::clicked, _viewModel, press);
     column->addWidget(button, 0, Qt::AlignHCenter);
     return button;

@@ -24,11 +24,10 @@ QLabel* codeParagraph(TextFn text, QWidget* parent) {
     return label;
 }
 
-QPushButton* makeFinishButton(std::function<void()> finish, QWidget* parent) {
-    auto* button = new QPushButton(parent);
-    KelvaroThemeData::setRole(button, "filled");
-    bindText(button, [] { return qtTrId("contacts_finish"); });
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+// "Finish" ends the step, at the foot of its page.
+QPushButton* addFinishButton(Page* page, std::function<void()> finish) {
+    QPushButton* button = addMainActionBar(qobject_cast<QVBoxLayout*>(page->layout()), page,
+                                           [] { return qtTrId("contacts_finish"); });
     QObject::connect(button, &QPushButton::clicked, button, [finish = std::move(finish)] {
         if (finish) finish();
     });
@@ -82,9 +81,8 @@ ContactRestoreCodeScreen::ContactRestoreCodeScreen(Kind kind, ContactCodePage pa
     column->addWidget(_instruction);
     _block = new ContactCodeBlock(link(), _page.code, body);
     column->addWidget(_block);
-    _finish = makeFinishButton(std::move(finish), body);
-    column->addWidget(_finish);
     column->addStretch(1);
+    _finish = addFinishButton(this, std::move(finish));
 }
 
 QString ContactRestoreCodeScreen::link() const {
@@ -119,9 +117,8 @@ NewContactQRScreen::NewContactQRScreen(InvitationPage page, QString webAppHost, 
     retranslate(_copyMessage, [this] { _copyMessage->setValue(message()); });
     copyRow->addWidget(_copyMessage, 0, Qt::AlignVCenter);
     column->addLayout(copyRow);
-    _finish = makeFinishButton(std::move(finish), body);
-    column->addWidget(_finish);
     column->addStretch(1);
+    _finish = addFinishButton(this, std::move(finish));
 }
 
 QString NewContactQRScreen::qrLink() const {

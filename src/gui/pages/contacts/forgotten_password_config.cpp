@@ -1,6 +1,7 @@
 #include "gui/pages/contacts/forgotten_password_config.h"
 
 #include "foundation/async.h"
+#include "gui/controls/buttons.h"
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/frame/dialog_host.h"
@@ -73,7 +74,8 @@ PersonalForgottenPasswordConfig::PersonalForgottenPasswordConfig(
     : QWidget(parent) {
     _viewModel = new ForgottenPasswordConfigViewModel(std::move(dependencies), this);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 8);
+    // The page around gives the side margins: the block lines up with the buttons above it.
+    column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(8);
     column->addWidget(horizontalDivider(this));
     auto* heading = new QLabel(this);
@@ -95,9 +97,8 @@ PersonalForgottenPasswordConfig::PersonalForgottenPasswordConfig(
     const auto activate = [vm] {
         if (vm) detach(vm->activate(), QStringLiteral("storyActivatForgottenPasswordProcedure"));
     };
-    _activate = new QPushButton(this);
-    KelvaroThemeData::setRole(_activate, "filled");
-    bindText(_activate, [] { return qtTrId("contacts_forgotten_activate"); });
+    // The section's main action, under its text.
+    _activate = new MainActionButton([] { return qtTrId("contacts_forgotten_activate"); }, this);
     connect(_activate, &QPushButton::clicked, this, activate);
     column->addWidget(_activate, 0, Qt::AlignLeft);
     _add = new QPushButton(this);

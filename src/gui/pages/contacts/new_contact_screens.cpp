@@ -25,14 +25,10 @@ QLineEdit* field(QVBoxLayout* column, TextFn label, QWidget* body) {
     return edit;
 }
 
-QPushButton* mainButton(QVBoxLayout* column, TextFn text, QWidget* body) {
-    column->addSpacing(16);
-    auto* button = new QPushButton(body);
-    KelvaroThemeData::mainActionTheme(button, KelvaroThemeData::MainActionPlace::column);
-    bindText(button, std::move(text));
-    column->addWidget(button);
+// The step's action at the foot of its page, under the column's last field.
+QPushButton* mainButton(Page* page, QVBoxLayout* column, TextFn text) {
     column->addStretch(1);
-    return button;
+    return addMainActionBar(qobject_cast<QVBoxLayout*>(page->layout()), page, std::move(text));
 }
 
 std::function<bool()> shownWhile(Page* page) {
@@ -59,8 +55,7 @@ NewContactScreen::NewContactScreen(NewContactViewModel::Dependencies dependencie
     _myName = field(
         column, [] { return qtTrId("contacts_my_name"); }, body);
     _myName->setText(_viewModel->state().myName);
-    _next = mainButton(
-        column, [] { return qtTrId("contacts_next"); }, body);
+    _next = mainButton(this, column, [] { return qtTrId("contacts_next"); });
 
     connect(_contactName, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setContactName(t); });
     connect(_myName, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setMyName(t); });
@@ -104,8 +99,7 @@ NewContactScanScreen::NewContactScanScreen(NewContactScanViewModel::Dependencies
     // No camera here: the scan button is a placeholder and the code is typed or pasted.
     _code = new PhysicalDataTransferCodeInput(body);
     column->addWidget(_code);
-    _validate = mainButton(
-        column, [] { return qtTrId("contacts_validate"); }, body);
+    _validate = mainButton(this, column, [] { return qtTrId("contacts_validate"); });
 
     connect(_code, &PhysicalDataTransferCodeInput::edited, this, [this](const QString& t) { _viewModel->setCode(t); });
     connect(_code, &PhysicalDataTransferCodeInput::submitted, this, &NewContactScanScreen::_validate_);
@@ -157,8 +151,7 @@ NewContactSetNameScreen::NewContactSetNameScreen(NewContactSetNameViewModel::Dep
     _name->setText(_viewModel->state().name);
     _error = formErrorLabel(body);
     column->addWidget(_error);
-    _validate = mainButton(
-        column, [] { return qtTrId("contacts_validate"); }, body);
+    _validate = mainButton(this, column, [] { return qtTrId("contacts_validate"); });
 
     connect(_name, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setName(t); });
     connect(_name, &QLineEdit::returnPressed, this, &NewContactSetNameScreen::_validate_);

@@ -87,8 +87,7 @@ void ConnectNewDeviceScreen::_buildGenerateBody(QWidget* content) {
     explanation->setAlignment(Qt::AlignHCenter);
     bindText(explanation, [] { return qtTrId("devices_pairing_explanation"); });
     layout->addWidget(explanation);
-    _generate = new QPushButton(_generateBody);
-    bindText(_generate, [] { return qtTrId("devices_pairing_generate"); });
+    _generate = new MainActionButton([] { return qtTrId("devices_pairing_generate"); }, _generateBody);
     layout->addWidget(_generate, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     _bodies->addWidget(_generateBody);

@@ -1,3 +1,4 @@
+#include "gui/controls/buttons.h"
 #include "gui/pages/import/import_credentials_screen.h"
 
 #include "foundation/async.h"
@@ -66,9 +67,7 @@ ImportCredentialsScreen::ImportCredentialsScreen(ImportCredentialsPorts ports, Q
     outer->addWidget(scroll);
 
     column->addWidget(importParagraph([] { return qtTrId("import_page_intro"); }, body));
-    _import = new QPushButton(body);
-    bindText(_import, [] { return qtTrId("import_choose_file"); });
-    _import->setCursor(Qt::PointingHandCursor);
+    _import = new MainActionButton([] { return qtTrId("import_choose_file"); }, body);
     column->addWidget(_import, 0, Qt::AlignHCenter);
     connect(_import, &QPushButton::clicked, this, [this] { _viewModel->importPressed(); });
 

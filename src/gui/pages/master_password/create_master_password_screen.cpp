@@ -1,5 +1,6 @@
 #include "gui/pages/master_password/create_master_password_screen.h"
 
+#include "gui/controls/buttons.h"
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/password_field.h"
@@ -58,10 +59,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     _buildPasswordFields(column, body, timers);
     column->addStretch();
 
-    _submit = new QPushButton(body);
-    KelvaroThemeData::mainActionTheme(_submit, KelvaroThemeData::MainActionPlace::column);
-    bindText(_submit, [] { return qtTrId("master_password_submit"); });
-    column->addWidget(_submit);
+    _submit = addMainActionBar(outer, this, [] { return qtTrId("master_password_submit"); });
 
     _wire();
     _render();

@@ -1,5 +1,7 @@
 #include "gui/pages/pairing/pairing_screens.h"
 
+#include "gui/controls/buttons.h"
+
 #include "foundation/async.h"
 #include "gui/controls/form_parts.h"
 #include "gui/frame/readable_width.h"
@@ -153,11 +155,8 @@ ForgottenPasswordScreen::ForgottenPasswordScreen(ForgottenPasswordViewModel::Dep
 
     column->addWidget(paragraph([] { return qtTrId("forgotten_password_explanation"); }, content));
     _code = addCodeInput(column, _viewModel, content);
-    _validate = new QPushButton(content);
-    KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);
-    bindText(_validate, [] { return qtTrId("forgotten_password_validate"); });
-    column->addWidget(_validate);
     column->addStretch(1);
+    _validate = addMainActionBar(outer, this, [] { return qtTrId("forgotten_password_validate"); });
     connect(_validate, &QPushButton::clicked, _viewModel,
             [vm = _viewModel] { detach(vm->submit(), QStringLiteral("onValidatePressed")); });
     connect(_viewModel, &TransferCodeViewModel::changed, this, &ForgottenPasswordScreen::_render);

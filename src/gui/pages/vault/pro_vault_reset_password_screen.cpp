@@ -1,3 +1,4 @@
+#include "gui/controls/buttons.h"
 #include "gui/pages/vault/pro_vault_reset_password_screen.h"
 
 #include "foundation/async.h"
@@ -47,9 +48,7 @@ ProVaultResetPasswordScreen::ProVaultResetPasswordScreen(ProVaultResetPasswordVi
     outer->addWidget(scroll, 1);
 
     column->addWidget(stepHeader([] { return qtTrId("pro_reset_step1"); }, body));
-    _request = new QPushButton(body);
-    KelvaroThemeData::setRole(_request, "filled");
-    bindText(_request, [] { return qtTrId("pro_reset_request"); });
+    _request = new MainActionButton([] { return qtTrId("pro_reset_request"); }, body);
     column->addWidget(_request, 0, Qt::AlignLeft);
     auto* explanation = new QLabel(body);
     explanation->setWordWrap(true);
@@ -65,9 +64,7 @@ ProVaultResetPasswordScreen::ProVaultResetPasswordScreen(ProVaultResetPasswordVi
     column->addWidget(_code);
     _error = formErrorLabel(body);
     column->addWidget(_error);
-    _verify = new QPushButton(body);
-    KelvaroThemeData::setRole(_verify, "filled");
-    bindText(_verify, [] { return qtTrId("pro_reset_verify"); });
+    _verify = new MainActionButton([] { return qtTrId("pro_reset_verify"); }, body);
     column->addWidget(_verify, 0, Qt::AlignLeft);
     column->addStretch(1);
 

@@ -30,34 +30,23 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
     setReadableWidget(scroll, content);
     outer->addWidget(scroll, 1);
 
-    auto* bar = new QFrame(this);
-    bar->setStyleSheet(QStringLiteral("QFrame#bottomBar { border-top: 1px solid #E0E0E0; background: white; }"));
-    bar->setObjectName(QStringLiteral("bottomBar"));
-    // Toasts stay above back and next.
-    markBottomActions(bar);
-    // Back and next line up with the content's column.
-    auto* barColumn = new CentredColumnLayout(bar);
-    auto* barRow = new QWidget(bar);
-    barColumn->addWidget(barRow);
-    auto* row = new QHBoxLayout(barRow);
-    row->setContentsMargins(16, 10, 16, 10);
-    _back = new QPushButton(barRow);
+    // Back and next at the ends of the foot bar, lined up with the content's column.
+    auto* bar = new MainActionBar(this, 48);
+    _back = new QPushButton(bar);
     KelvaroThemeData::setRole(_back, "text");
     _back->setIcon(kelvaroIcon(IconName::chevronLeft, KelvaroColors::secondary, 16));
     connect(_back, &QPushButton::clicked, this, [this] {
         if (_backAction) _backAction();
     });
-    row->addWidget(_back);
-    row->addStretch();
-    _next = new QPushButton(barRow);
-    KelvaroThemeData::setRole(_next, "filled");
+    bar->setBack(_back);
+    _next = new MainActionButton({}, bar);
     _next->setIcon(kelvaroIcon(IconName::chevronRight, Qt::white, 16));
     _next->setLayoutDirection(Qt::RightToLeft);  // the chevron after the label
     _next->setEnabled(false);
     connect(_next, &QPushButton::clicked, this, [this] {
         if (_nextAction) _nextAction();
     });
-    row->addWidget(_next);
+    bar->setMainAction(_next);
     outer->addWidget(bar);
 
     _close = kelvaro::closeButton([] { return qtTrId("app_bar_close"); }, this);

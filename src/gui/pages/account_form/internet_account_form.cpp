@@ -3,6 +3,7 @@
 #include "foundation/async.h"
 #include "foundation/qt_observer.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
@@ -11,6 +12,8 @@
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +97,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _buildLogin(column, body);
     _buildPassword(column, body);
     _buildWarning(column, body);
-    _buildSuggestions(column, body);
+    _buildSuggestions(body);
     _buildTotp(column, body);
     // The addresses, one row each, built as the view-model lists them.
     _urlColumn = new QVBoxLayout();
@@ -110,6 +113,14 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _save = addFormSaveBar(this);
     _markFieldsUnderSaveBar(body);
     _wire();
+}
+
+QLabel* InternetAccountForm::warningLabel() const {
+    return _warning;
+}
+
+QWidget* InternetAccountForm::suggestionBlock() const {
+    return _suggestionBlock;
 }
 
 // Known websites matching the title.
@@ -172,28 +183,39 @@ void InternetAccountForm::_buildPassword(QVBoxLayout* column, QWidget* body) {
     column->addLayout(fieldLine(_password, {_reveal, _generator}, body));
 }
 
-// The estimator's warning.
+// The estimator's warning: one line whose room is kept while there is none, so that the fields
+// under it stay where they are whatever the estimate says.
 void InternetAccountForm::_buildWarning(QVBoxLayout* column, QWidget* body) {
     _warningRow = new QWidget(body);
     auto* warningLine = new QHBoxLayout(_warningRow);
     warningLine->setContentsMargins(0, 4, 0, 0);
     auto* warningIcon = new QLabel(_warningRow);
     warningIcon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, 20, devicePixelRatioF()));
-    warningLine->addWidget(warningIcon, 0, Qt::AlignTop);
-    _warning = new QLabel(_warningRow);
-    _warning->setWordWrap(true);
-    _warning->setTextFormat(Qt::PlainText);
+    warningLine->addWidget(warningIcon, 0, Qt::AlignVCenter);
+    _warning = new ElidedLabel(_warningRow);
     _warning->setStyleSheet(QStringLiteral("color: #F6A400;"));
     warningLine->addWidget(_warning, 1);
+    _warningRow->setFixedHeight(std::max(20, _warning->fontMetrics().height()) + 6);
+    keepRoomWhenHidden(_warningRow, true);
     _warningRow->setVisible(false);
     column->addWidget(_warningRow);
 }
 
-// Its suggestions, while the password field has the focus.
-void InternetAccountForm::_buildSuggestions(QVBoxLayout* column, QWidget* body) {
-    _suggestionBlock = new QWidget(body);
+// Its suggestions, while the password field has the focus: a panel laid over the fields under
+// the warning, which moves none of them and lets the pointer through to them.
+void InternetAccountForm::_buildSuggestions(QWidget* body) {
+    _suggestionBlock = new QFrame(body);
+    _suggestionBlock->setObjectName(QStringLiteral("passwordAdvice"));
+    _suggestionBlock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _suggestionBlock->setStyleSheet(QStringLiteral(
+        "#passwordAdvice { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(_suggestionBlock);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    _suggestionBlock->setGraphicsEffect(shadow);
     auto* suggestionColumn = new QVBoxLayout(_suggestionBlock);
-    suggestionColumn->setContentsMargins(0, 4, 0, 0);
+    suggestionColumn->setContentsMargins(12, 8, 12, 8);
     suggestionColumn->setSpacing(2);
     auto* heading = new QLabel(_suggestionBlock);
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -204,7 +226,16 @@ void InternetAccountForm::_buildSuggestions(QVBoxLayout* column, QWidget* body) 
     _suggestionLines->setTextFormat(Qt::PlainText);
     suggestionColumn->addWidget(_suggestionLines);
     _suggestionBlock->setVisible(false);
-    column->addWidget(_suggestionBlock);
+}
+
+void InternetAccountForm::_placeSuggestions() {
+    if (_suggestionBlock->isHidden()) return;
+    QWidget* body = _suggestionBlock->parentWidget();
+    const QPoint field = _password->mapTo(body, QPoint(0, 0));
+    const int top = _warningRow->mapTo(body, QPoint(0, _warningRow->height())).y() + 2;
+    const int width = _password->width();
+    _suggestionBlock->setGeometry(field.x(), top, width, _suggestionBlock->layout()->totalHeightForWidth(width));
+    _suggestionBlock->raise();
 }
 
 // The one-time-password key.
@@ -335,6 +366,10 @@ void InternetAccountForm::showEvent(QShowEvent* event) {
 bool InternetAccountForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _password && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         _viewModel->setPasswordFocused(event->type() == QEvent::FocusIn);
+    // The panel of suggestions follows the field when the form is laid out again.
+    if ((watched == _password || watched == _warningRow) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        _placeSuggestions();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -430,17 +465,13 @@ void InternetAccountForm::_render() {
     }
     _obscured.setValue(state.obscured);
     _password->setEchoMode(state.obscured ? QLineEdit::Password : QLineEdit::Normal);
-    _warning->setText(state.warning);
+    _warning->setFullText(state.warning);
     _warningRow->setVisible(!state.warning.isEmpty());
     QStringList lines;
     for (const auto& suggestion : state.suggestions) lines.append(QStringLiteral("- ") + suggestion);
     _suggestionLines->setText(lines.join(QLatin1Char('\n')));
-    // Once shown, the suggestions keep their room when the password field loses the focus, so
-    // what the user is clicking at that moment does not move away.
-    const bool suggestionsShown = state.passwordFocused && !state.suggestions.isEmpty();
-    _suggestionsSeen = _suggestionsSeen || suggestionsShown;
-    keepRoomWhenHidden(_suggestionBlock, _suggestionsSeen && !state.suggestions.isEmpty());
-    _suggestionBlock->setVisible(suggestionsShown);
+    _suggestionBlock->setVisible(state.passwordFocused && !state.suggestions.isEmpty());
+    _placeSuggestions();
 
     _renderTotp();
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,7 @@ class QVBoxLayout;
 namespace kelvaro {
 
 class AddFieldButton;
+class ElidedLabel;
 class ObscureTextButton;
 
 class InternetAccountForm final : public QWidget {
@@ -41,8 +43,8 @@ public:
     ObscureTextButton* revealButton() const { return _reveal; }
     QToolButton* generatorButton() const { return _generator; }
     QWidget* warningRow() const { return _warningRow; }
-    QLabel* warningLabel() const { return _warning; }
-    QWidget* suggestionBlock() const { return _suggestionBlock; }
+    QLabel* warningLabel() const;
+    QWidget* suggestionBlock() const;
     QLabel* suggestionLines() const { return _suggestionLines; }
     QWidget* totpRow() const { return _totpRow; }
     QScrollArea* websiteSuggestionRow() const { return _websiteScroll; }
@@ -80,7 +82,8 @@ private:
     void _buildLogin(QVBoxLayout* column, QWidget* body);
     void _buildPassword(QVBoxLayout* column, QWidget* body);
     void _buildWarning(QVBoxLayout* column, QWidget* body);
-    void _buildSuggestions(QVBoxLayout* column, QWidget* body);
+    void _buildSuggestions(QWidget* body);
+    void _placeSuggestions();
     void _buildTotp(QVBoxLayout* column, QWidget* body);
     void _buildFolder(QVBoxLayout* column, QWidget* body, const FolderPickerFactory& folderPicker);
     void _buildNote(QVBoxLayout* column, QWidget* body);
@@ -100,7 +103,6 @@ private:
     // The one-time-password key is masked until its eye is pressed, each time the form opens.
     Observable<bool> _totpObscured{true};
     bool _focusedOnce = false;
-    bool _suggestionsSeen = false;  // shown once: from then on the suggestions keep their room
     bool _loginRowSeen = false;     // the same for the known logins' row
     bool _websitesSeen = false;     // the same for the websites' row
 
@@ -122,8 +124,8 @@ private:
     ObscureTextButton* _reveal;
     QToolButton* _generator;
     QWidget* _warningRow;
-    QLabel* _warning;
-    QWidget* _suggestionBlock;
+    ElidedLabel* _warning;
+    QFrame* _suggestionBlock;
     QLabel* _suggestionLines;
     QWidget* _totpRow;
     QLabel* _totpLabel;

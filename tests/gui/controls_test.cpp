@@ -12,14 +12,21 @@
 #include "gui/controls/search_footer.h"
 #include "gui/controls/strength_display.h"
 #include "gui/controls/sync_button.h"
+#include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
+#include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -440,6 +447,56 @@ TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(menuPositionInside(window, c.menu, c.wanted), c.expected);
+    }
+}
+
+// The scan button beside the fields a QR code could fill: off on this computer, it stands in
+// line with its field and as high, and its tooltip and a line under the field say why, in the
+// user's language.
+TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<QPushButton*(QWidget*)> scan;
+        std::function<QLineEdit*(QWidget*)> field;
+    };
+    const std::vector<Case> cases{
+        {"transfer code", [] { return new PhysicalDataTransferCodeInput(); },
+         [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->scanButton(); },
+         [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->field(); }},
+        {"one-time-password key", [] { return new NewTotpScanScreen(); },
+         [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->scanButton(); },
+         [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->keyField(); }},
+    };
+    const std::vector<std::pair<Language, QString>> reasons{
+        {Language::en, QStringLiteral("Scanning a QR code is not available on this computer: type or paste the code.")},
+        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                                      "ou collez le code.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> widget(c.make());
+        widget->resize(700, 400);
+        widget->show();
+        settle();
+        QPushButton* scan = c.scan(widget.get());
+        QLineEdit* field = c.field(widget.get());
+        EXPECT_FALSE(scan->isEnabled());
+        const QRect scanBox(scan->mapTo(widget.get(), QPoint(0, 0)), scan->size());
+        const QRect fieldBox(field->mapTo(widget.get(), QPoint(0, 0)), field->size());
+        EXPECT_EQ(scanBox.top(), fieldBox.top());
+        EXPECT_EQ(scanBox.bottom(), fieldBox.bottom());
+        EXPECT_LT(scanBox.right(), fieldBox.left());
+        for (const auto& [language, reason] : reasons) {
+            Localization::instance().setLanguage(language);
+            settle();
+            EXPECT_EQ(scan->toolTip(), reason);
+            int shown = 0;
+            for (auto* label : widget->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == reason) ++shown;
+            EXPECT_EQ(shown, 1);
+        }
+        Localization::instance().setLanguage(Language::en);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "gui/controls/qr_code_view.h"
 #include "gui/controls/search_footer.h"
 #include "gui/controls/strength_display.h"
+#include "gui/controls/suggestion_row.h"
 #include "gui/controls/sync_button.h"
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
@@ -498,6 +499,59 @@ TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
         }
         Localization::instance().setLanguage(Language::en);
     }
+}
+
+// A row of more suggestions than fit: it shows whole chips only, the arrows walk through every
+// chip once, and a chip pressed hands on its own position. A row whose chips fit has no arrows.
+TEST(SuggestionRow, ShowsWholeChipsAndItsArrowsReachEveryOne) {
+    QStringList labels;
+    for (int i = 0; i < 40; ++i) labels << QStringLiteral("Website number %1").arg(i);
+    std::vector<int> pressed;
+    SuggestionRow row([&](int i) { pressed.push_back(i); });
+    row.resize(520, SuggestionRow::kHeight);
+    row.show();
+    row.setLabels(labels);
+    settle();
+    ASSERT_TRUE(row.forwardButton()->isVisible());
+    EXPECT_FALSE(row.backButton()->isEnabled());
+
+    const auto boxOf = [&](QWidget* w) { return QRect(w->mapTo(&row, QPoint(0, 0)), w->size()); };
+    std::vector<QString> seen;
+    for (int page = 0; page < 40; ++page) {
+        const auto shown = row.shownButtons();
+        ASSERT_FALSE(shown.empty());
+        for (auto* chip : shown) {
+            // Whole, inside the row and clear of the arrows.
+            const QRect box = boxOf(chip);
+            EXPECT_TRUE(row.rect().contains(box)) << chip->text().toStdString();
+            EXPECT_LT(box.right(), boxOf(row.forwardButton()).left());
+            EXPECT_GT(box.left(), boxOf(row.backButton()).right() * (row.backButton()->isVisible() ? 1 : 0) - 1);
+            seen.push_back(chip->text());
+        }
+        if (!row.forwardButton()->isEnabled()) break;
+        QTest::mouseClick(row.forwardButton(), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(QStringList(seen.begin(), seen.end()), labels);
+    EXPECT_TRUE(row.backButton()->isEnabled());
+
+    // Back to the start, then the last chip shown pressed.
+    while (row.backButton()->isEnabled()) {
+        QTest::mouseClick(row.backButton(), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(row.firstShown(), 0);
+    const auto first = row.shownButtons();
+    ASSERT_GE(first.size(), 2u);
+    QTest::mouseClick(first.back(), Qt::LeftButton);
+    EXPECT_EQ(pressed, std::vector<int>{int(first.size()) - 1});
+
+    // Two short logins fit: no arrows.
+    row.setLabels({QStringLiteral("ann@example.test"), QStringLiteral("bob@example.test")});
+    settle();
+    EXPECT_FALSE(row.forwardButton()->isVisible());
+    EXPECT_FALSE(row.backButton()->isVisible());
+    EXPECT_EQ(row.shownButtons().size(), 2u);
 }
 
 }  // namespace

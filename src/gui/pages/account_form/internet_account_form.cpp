@@ -7,6 +7,7 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/controls/suggestion_row.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/account_form/form_frame.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -29,7 +30,7 @@ namespace kelvaro {
 
 namespace {
 
-constexpr int kSuggestionRowHeight = 48;
+constexpr int kSuggestionRowHeight = SuggestionRow::kHeight;
 
 void showError(QLineEdit* field, QLabel* label, const std::optional<AccountFormError>& error) {
     showFieldError(field, label, error ? std::optional(accountFormErrorText(*error)) : std::nullopt);
@@ -123,22 +124,30 @@ QWidget* InternetAccountForm::suggestionBlock() const {
     return _suggestionBlock;
 }
 
+QWidget* InternetAccountForm::websiteSuggestionRow() const {
+    return _websiteRow;
+}
+
+std::vector<QPushButton*> InternetAccountForm::websiteButtons() const {
+    return _websiteRow->buttons();
+}
+
+std::vector<QPushButton*> InternetAccountForm::loginButtons() const {
+    return _loginRow->buttons();
+}
+
 // Known websites matching the title.
 void InternetAccountForm::_buildWebsites(QVBoxLayout* column, QWidget* body) {
-    _websiteScroll = new QScrollArea(body);
-    _websiteScroll->setFixedHeight(kSuggestionRowHeight + 12);
-    _websiteScroll->setFrameShape(QFrame::NoFrame);
-    _websiteScroll->setWidgetResizable(true);
-    _websiteScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _websiteScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _websiteRow = new QWidget(_websiteScroll);
-    _websiteLayout = new QHBoxLayout(_websiteRow);
-    _websiteLayout->setContentsMargins(0, 0, 0, 0);
-    _websiteLayout->setSpacing(4);
-    _websiteLayout->addStretch();
-    _websiteScroll->setWidget(_websiteRow);
-    _websiteScroll->setVisible(false);
-    column->addWidget(_websiteScroll);
+    _websiteRow = new SuggestionRow(
+        [this](int i) {
+            // A copy: choosing a site rebuilds the row that holds it.
+            const WebsiteConfig site = _websites.at(static_cast<std::size_t>(i));
+            _viewModel->selectWebsite(site);
+        },
+        body);
+    _websiteRow->setFixedHeight(kSuggestionRowHeight);
+    _websiteRow->setVisible(false);
+    column->addWidget(_websiteRow);
 }
 
 // Title.
@@ -159,11 +168,12 @@ void InternetAccountForm::_buildLogin(QVBoxLayout* column, QWidget* body) {
     _login->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     bindPlaceholder(_login, [] { return qtTrId("account_form_login_hint"); });
     column->addLayout(fieldLine(_login, {}, body));
-    _loginRow = new QWidget(body);
-    _loginLayout = new QHBoxLayout(_loginRow);
-    _loginLayout->setContentsMargins(0, 4, 0, 4);
-    _loginLayout->setSpacing(4);
-    _loginLayout->addStretch();
+    _loginRow = new SuggestionRow(
+        [this](int i) {
+            const QString login = _logins.at(i);
+            _viewModel->selectLogin(login);
+        },
+        body);
     _loginRow->setVisible(false);
     column->addWidget(_loginRow);
 }
@@ -394,29 +404,6 @@ void InternetAccountForm::_onReturn(QLineEdit* field) {
     _viewModel->submit();
 }
 
-void InternetAccountForm::_renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
-                                               const QStringList& labels, const std::function<void(int)>& onPressed) {
-    // The pressed button may be one of these, still inside its own click: it goes later.
-    for (auto* button : buttons) {
-        layout->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    }
-    buttons.clear();
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* button = new QPushButton(labels[i], row);
-        // A choice offered, not the page's action: a light chip rather than a main button.
-        KelvaroThemeData::setRole(button, "tonal");
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 14px; font-weight: 400; }"));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [onPressed, i] { onPressed(i); });
-        layout->insertWidget(i, button);
-        buttons.push_back(button);
-    }
-}
-
 void InternetAccountForm::_render() {
     const auto& state = _viewModel->state();
 
@@ -429,18 +416,14 @@ void InternetAccountForm::_render() {
             _websites = std::move(websites);
             QStringList labels;
             for (const auto& site : _websites) labels.append(site.name);
-            _renderSuggestionRow(_websiteRow, _websiteLayout, _websiteButtons, labels, [this](int i) {
-                // A copy: choosing a site rebuilds the row that holds it.
-                const WebsiteConfig site = _websites.at(static_cast<std::size_t>(i));
-                _viewModel->selectWebsite(site);
-            });
+            _websiteRow->setLabels(labels);
         }
     }
     // Once shown, the row keeps its band while empty, so the fields under it never move as the
     // title is typed; a title that matches no site from the start (a link's) leaves no band.
     const bool websitesShown = _viewModel->showWebsiteSuggestions() && !_websites.empty();
     _websitesSeen = _websitesSeen || websitesShown;
-    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions() && _websitesSeen);
+    _websiteRow->setVisible(_viewModel->showWebsiteSuggestions() && _websitesSeen);
 
     setTextIfChanged(_title, state.name);
     showError(_title, _titleError, state.nameError);
@@ -448,14 +431,11 @@ void InternetAccountForm::_render() {
     const QStringList logins = _viewModel->loginSuggestions();
     if (logins != _logins) {
         _logins = logins;
-        _renderSuggestionRow(_loginRow, _loginLayout, _loginButtons, _logins, [this](int i) {
-            const QString login = _logins.at(i);
-            _viewModel->selectLogin(login);
-        });
+        _loginRow->setLabels(_logins);
     }
     // Once shown, the row keeps its room: a login picked there (which is then offered no more)
     // or one the vault does not know leaves the fields under it where the pointer found them.
-    _loginRowSeen = _loginRowSeen || !_loginButtons.empty();
+    _loginRowSeen = _loginRowSeen || !_logins.isEmpty();
     _loginRow->setVisible(_loginRowSeen);
     if (_loginRowSeen) _loginRow->setFixedHeight(kSuggestionRowHeight);
 

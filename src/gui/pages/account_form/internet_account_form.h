@@ -25,6 +25,7 @@ namespace kelvaro {
 
 class AddFieldButton;
 class ElidedLabel;
+class SuggestionRow;
 class ObscureTextButton;
 
 class InternetAccountForm final : public QWidget {
@@ -47,7 +48,7 @@ public:
     QWidget* suggestionBlock() const;
     QLabel* suggestionLines() const { return _suggestionLines; }
     QWidget* totpRow() const { return _totpRow; }
-    QScrollArea* websiteSuggestionRow() const { return _websiteScroll; }
+    QWidget* websiteSuggestionRow() const;
     QLabel* totpLabel() const { return _totpLabel; }
     QToolButton* totpDeleteButton() const { return _totpDelete; }
     ObscureTextButton* totpRevealButton() const { return _totpReveal; }
@@ -58,8 +59,8 @@ public:
     AddFieldButton* addFieldButton() const { return _addField; }
     QPushButton* saveButton() const { return _save; }
     // The buttons shown in the two suggestion rows.
-    std::vector<QPushButton*> websiteButtons() const { return _websiteButtons; }
-    std::vector<QPushButton*> loginButtons() const { return _loginButtons; }
+    std::vector<QPushButton*> websiteButtons() const;
+    std::vector<QPushButton*> loginButtons() const;
 
     // One row per address field, in order.
     struct UrlRow {
@@ -93,8 +94,6 @@ private:
     void _render();
     void _renderUrls();
     void _renderTotp();
-    void _renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
-                              const QStringList& labels, const std::function<void(int)>& onPressed);
     void _onReturn(QLineEdit* field);
     std::vector<QLineEdit*> _lineFields() const;
 
@@ -106,19 +105,14 @@ private:
     bool _loginRowSeen = false;     // the same for the known logins' row
     bool _websitesSeen = false;     // the same for the websites' row
 
-    QScrollArea* _websiteScroll;
-    QWidget* _websiteRow;
-    QHBoxLayout* _websiteLayout;
-    std::vector<QPushButton*> _websiteButtons;
+    SuggestionRow* _websiteRow;
     QStringList _websiteNames;
     std::vector<WebsiteConfig> _websites;
 
     QLineEdit* _title;
     QLabel* _titleError;
     QLineEdit* _login;
-    QWidget* _loginRow;
-    QHBoxLayout* _loginLayout;
-    std::vector<QPushButton*> _loginButtons;
+    SuggestionRow* _loginRow;
     QStringList _logins;
     QLineEdit* _password;
     ObscureTextButton* _reveal;

@@ -310,16 +310,102 @@ TEST_F(CredentialsWindow, EscapeClosesWhatIsOpenBeforeItLeavesTheVault) {
     EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
 }
 
-// A password typed in a rush and the address field clicked at once: the feedback under the
-// password is final as the last key lands, so the field is still where it was clicked when the
-// address is typed, and it takes every key.
-TEST_F(CredentialsWindow, KeysTypedRightAfterThePasswordAllReachTheNextField) {
+// The new account's page from the add menu, in the window in front.
+void openNewAccountForm(RunningProgram& p, InternetAccountForm*& form) {
     ASSERT_TRUE(activate(p));
     ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
     InternetAccountCreationScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = p.current<InternetAccountCreationScreen>()) != nullptr; }));
-    auto* form = page->form();
+    form = page->form();
     settle();
+}
+
+// On a new account's page: a password typed, then a click where the address field stood before
+// the typing, and the address typed at once. The feedback on the password (a warning, the
+// suggestions while the field has the focus) comes and goes as it is typed and may land after
+// the click; none of it may move the field away from the pointer or the keys.
+void typePasswordThenClickTheAddress(RunningProgram& p, const QString& password,
+                                     const std::function<void()>& letThePausePass) {
+    InternetAccountForm* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewAccountForm(p, form));
+    QLineEdit* address = form->urlRows().front().field;
+    const QPoint at = address->mapTo(p.window.get(), address->rect().center());
+    QTest::mouseClick(form->passwordField(), Qt::LeftButton);
+    settle();
+    // The advice on the empty password, shown with the focus, covers no key's way either.
+    EXPECT_EQ(address->mapTo(p.window.get(), address->rect().center()), at);
+    // A few keys at a time, as a person types.
+    for (qsizetype i = 0; i < password.size(); i += 3) {
+        typeWhereTheFocusIs(password.mid(i, 3));
+        settle();
+    }
+    ASSERT_EQ(form->passwordField()->text(), password);
+    QTest::mouseClick(p.window->windowHandle(), Qt::LeftButton, {}, at);
+    typeWhereTheFocusIs(QStringLiteral("https://"));
+    letThePausePass();
+    typeWhereTheFocusIs(QStringLiteral("bank.example.test"));
+    settle();
+    EXPECT_EQ(address->text(), QStringLiteral("https://bank.example.test"));
+    EXPECT_EQ(address->mapTo(p.window.get(), address->rect().center()), at);
+    EXPECT_EQ(form->passwordField()->text(), password);
+}
+
+// Passwords whose feedback differs along the typing: a common one (a warning, then suggestions),
+// and one long enough to be weighed only once the typing pauses.
+const QStringList& passwordsWithFeedback() {
+    static const QStringList all{QStringLiteral("password1"), QStringLiteral("qwerty"),
+                                 QString(44, QLatin1Char('a'))};
+    return all;
+}
+
+TEST_F(CredentialsWindow, AClickAtTheAddressFieldRightAfterThePasswordTakesEveryKey) {
+    for (const QString& password : passwordsWithFeedback()) {
+        SCOPED_TRACE(password.toStdString());
+        typePasswordThenClickTheAddress(p, password, [&] {
+            p.world.network.timers->advance(std::chrono::milliseconds(200));
+            settle();
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        p.navigator().popPage(p.navigator().currentPage());
+        settle();
+    }
+}
+
+// The same with the pages on Qt's own timers, as the program runs them: the estimate that
+// waits for a pause lands while the address is typed.
+TEST(CredentialsWindowOnQtTimers, AClickAtTheAddressFieldRightAfterThePasswordTakesEveryKey) {
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(world);
+    auto seams = p.seams();
+    seams.pageTimers = &qtTimerFactory();
+    ASSERT_TRUE(p.start(std::move(seams)));
+    unlock(p);
+    for (const QString& password : passwordsWithFeedback()) {
+        SCOPED_TRACE(password.toStdString());
+        typePasswordThenClickTheAddress(p, password, [&] {
+            auto* page = p.current<InternetAccountCreationScreen>();
+            ASSERT_NE(page, nullptr);
+            // The weighing of the whole password, after its pause.
+            const auto weighed = [&] {
+                return !page->form()->warningLabel()->text().isEmpty() || password.size() <= 40;
+            };
+            spinUntil(weighed);
+            settle();
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        p.navigator().popPage(p.navigator().currentPage());
+        settle();
+    }
+}
+
+// A password typed in a rush and the address field clicked at once: the feedback under the
+// password is final as the last key lands, so the field is still where it was clicked when the
+// address is typed, and it takes every key.
+TEST_F(CredentialsWindow, KeysTypedRightAfterThePasswordAllReachTheNextField) {
+    InternetAccountForm* form = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewAccountForm(p, form));
     QLineEdit* address = form->urlRows().front().field;
     QTest::mouseClick(form->passwordField(), Qt::LeftButton);
     typeWhereTheFocusIs(QStringLiteral("first-Secret-81"));

@@ -15,6 +15,7 @@
 #include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -149,6 +150,34 @@ TEST(Screenshots, TheElementsOfAnOpenVault) {
              QTest::keyClicks(form->noteField(), QStringLiteral("Joint account"));
              QTest::mouseClick(form->revealButton(), Qt::LeftButton);
              form->titleField()->setFocus();
+             p.passTime();
+         }},
+        // A weak and a strong password being typed: the advice on the weak one lies over the
+        // fields under it, which stay where they were.
+        {QStringLiteral("account-form-new-weak"),
+         [](RunningProgram& p) {
+             auto* form = newAccountForm(p);
+             ASSERT_NE(form, nullptr);
+             QTest::keyClicks(form->titleField(), QStringLiteral("Bank"));
+             // In front, so that the password field holds the focus as it is typed in.
+             p.window->activateWindow();
+             QApplication::setActiveWindow(p.window.get());
+             ASSERT_TRUE(spinUntil([&] { return QApplication::activeWindow() == p.window.get(); }));
+             QTest::mouseClick(form->revealButton(), Qt::LeftButton);
+             QTest::mouseClick(form->passwordField(), Qt::LeftButton);
+             QTest::keyClicks(form->passwordField(), QStringLiteral("Password1"));
+             p.passTime();
+             EXPECT_TRUE(form->passwordField()->hasFocus());
+             EXPECT_TRUE(form->suggestionBlock()->isVisible()) << form->viewModel().state().passwordFocused;
+         }},
+        {QStringLiteral("account-form-new-strong"),
+         [](RunningProgram& p) {
+             auto* form = newAccountForm(p);
+             ASSERT_NE(form, nullptr);
+             QTest::keyClicks(form->titleField(), QStringLiteral("Bank"));
+             form->passwordField()->setFocus();
+             QTest::keyClicks(form->passwordField(), QStringLiteral("tq7#Vw-harbour-Lemon-93"));
+             QTest::mouseClick(form->revealButton(), Qt::LeftButton);
              p.passTime();
          }},
         {QStringLiteral("account-form-new-errors"),

@@ -11,17 +11,25 @@
 #include "gui/controls/qr_code_view.h"
 #include "gui/controls/search_footer.h"
 #include "gui/controls/strength_display.h"
+#include "gui/controls/suggestion_row.h"
 #include "gui/controls/sync_button.h"
+#include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/pages/pairing/physical_data_transfer_code_input.h"
+#include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -482,6 +490,109 @@ TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(menuPositionInside(window, c.menu, c.wanted), c.expected);
     }
+}
+
+// The scan button beside the fields a QR code could fill: off on this computer, it stands in
+// line with its field and as high, and its tooltip and a line under the field say why, in the
+// user's language.
+TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        std::function<QPushButton*(QWidget*)> scan;
+        std::function<QLineEdit*(QWidget*)> field;
+    };
+    const std::vector<Case> cases{
+        {"transfer code", [] { return new PhysicalDataTransferCodeInput(); },
+         [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->scanButton(); },
+         [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->field(); }},
+        {"one-time-password key", [] { return new NewTotpScanScreen(); },
+         [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->scanButton(); },
+         [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->keyField(); }},
+    };
+    const std::vector<std::pair<Language, QString>> reasons{
+        {Language::en, QStringLiteral("Scanning a QR code is not available on this computer: type or paste the code.")},
+        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                                      "ou collez le code.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> widget(c.make());
+        widget->resize(700, 400);
+        widget->show();
+        settle();
+        QPushButton* scan = c.scan(widget.get());
+        QLineEdit* field = c.field(widget.get());
+        EXPECT_FALSE(scan->isEnabled());
+        const QRect scanBox(scan->mapTo(widget.get(), QPoint(0, 0)), scan->size());
+        const QRect fieldBox(field->mapTo(widget.get(), QPoint(0, 0)), field->size());
+        EXPECT_EQ(scanBox.top(), fieldBox.top());
+        EXPECT_EQ(scanBox.bottom(), fieldBox.bottom());
+        EXPECT_LT(scanBox.right(), fieldBox.left());
+        for (const auto& [language, reason] : reasons) {
+            Localization::instance().setLanguage(language);
+            settle();
+            EXPECT_EQ(scan->toolTip(), reason);
+            int shown = 0;
+            for (auto* label : widget->findChildren<QLabel*>())
+                if (label->isVisible() && label->text() == reason) ++shown;
+            EXPECT_EQ(shown, 1);
+        }
+        Localization::instance().setLanguage(Language::en);
+    }
+}
+
+// A row of more suggestions than fit: it shows whole chips only, the arrows walk through every
+// chip once, and a chip pressed hands on its own position. A row whose chips fit has no arrows.
+TEST(SuggestionRow, ShowsWholeChipsAndItsArrowsReachEveryOne) {
+    QStringList labels;
+    for (int i = 0; i < 40; ++i) labels << QStringLiteral("Website number %1").arg(i);
+    std::vector<int> pressed;
+    SuggestionRow row([&](int i) { pressed.push_back(i); });
+    row.resize(520, SuggestionRow::kHeight);
+    row.show();
+    row.setLabels(labels);
+    settle();
+    ASSERT_TRUE(row.forwardButton()->isVisible());
+    EXPECT_FALSE(row.backButton()->isEnabled());
+
+    const auto boxOf = [&](QWidget* w) { return QRect(w->mapTo(&row, QPoint(0, 0)), w->size()); };
+    std::vector<QString> seen;
+    for (int page = 0; page < 40; ++page) {
+        const auto shown = row.shownButtons();
+        ASSERT_FALSE(shown.empty());
+        for (auto* chip : shown) {
+            // Whole, inside the row and clear of the arrows.
+            const QRect box = boxOf(chip);
+            EXPECT_TRUE(row.rect().contains(box)) << chip->text().toStdString();
+            EXPECT_LT(box.right(), boxOf(row.forwardButton()).left());
+            EXPECT_GT(box.left(), boxOf(row.backButton()).right() * (row.backButton()->isVisible() ? 1 : 0) - 1);
+            seen.push_back(chip->text());
+        }
+        if (!row.forwardButton()->isEnabled()) break;
+        QTest::mouseClick(row.forwardButton(), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(QStringList(seen.begin(), seen.end()), labels);
+    EXPECT_TRUE(row.backButton()->isEnabled());
+
+    // Back to the start, then the last chip shown pressed.
+    while (row.backButton()->isEnabled()) {
+        QTest::mouseClick(row.backButton(), Qt::LeftButton);
+        settle();
+    }
+    EXPECT_EQ(row.firstShown(), 0);
+    const auto first = row.shownButtons();
+    ASSERT_GE(first.size(), 2u);
+    QTest::mouseClick(first.back(), Qt::LeftButton);
+    EXPECT_EQ(pressed, std::vector<int>{int(first.size()) - 1});
+
+    // Two short logins fit: no arrows.
+    row.setLabels({QStringLiteral("ann@example.test"), QStringLiteral("bob@example.test")});
+    settle();
+    EXPECT_FALSE(row.forwardButton()->isVisible());
+    EXPECT_FALSE(row.backButton()->isVisible());
+    EXPECT_EQ(row.shownButtons().size(), 2u);
 }
 
 }  // namespace

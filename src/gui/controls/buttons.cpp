@@ -193,12 +193,13 @@ QToolButton* closeButton(TextFn tooltip, QWidget* parent) {
 QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) {
     setEnabled(false);
     KelvaroThemeData::setRole(this, "filled");
-    setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 36));
-    setIconSize({36, 36});
-    // A darker grey than other disabled buttons, so that its white word reads; the tooltip
-    // says why it never works here.
+    // As high as the field beside it (its layout sets the height): a small icon before the word.
+    setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 20));
+    setIconSize({20, 20});
+    // A darker grey than other disabled buttons, so that its white word reads; the tooltip and
+    // the line under its field say why it never works here.
     setStyleSheet(
-        QStringLiteral("QPushButton { padding: 8px 16px; font-size: 12px; }"
+        QStringLiteral("QPushButton { padding: 0px 12px; font-size: 12px; min-height: 0px; }"
                        "QPushButton:disabled { background: #757575; color: white; }"));
     bindText(this, [] { return qtTrId("qr_button_scan"); });
     bindToolTip(this, [] { return qtTrId("qr_button_unavailable"); });

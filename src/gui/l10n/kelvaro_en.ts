@@ -470,6 +470,14 @@
         <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
         <translation>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</translation>
     </message>
+    <message id="suggestion_row_previous">
+        <source>Previous suggestions</source>
+        <translation>Previous suggestions</translation>
+    </message>
+    <message id="suggestion_row_next">
+        <source>More suggestions</source>
+        <translation>More suggestions</translation>
+    </message>
     <message id="qr_button_scan">
         <source>Scan</source>
         <translation>Scan</translation>

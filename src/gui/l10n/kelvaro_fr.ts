@@ -470,6 +470,14 @@
         <source>Your changes will NOT be saved if you lock your vault or quit the app before syncing.</source>
         <translation>Vos changements ne seront PAS enregistrés si vous verrouillez votre coffre ou si vous quittez l'application avant de les avoir synchronisés.</translation>
     </message>
+    <message id="suggestion_row_previous">
+        <source>Previous suggestions</source>
+        <translation>Suggestions précédentes</translation>
+    </message>
+    <message id="suggestion_row_next">
+        <source>More suggestions</source>
+        <translation>Plus de suggestions</translation>
+    </message>
     <message id="qr_button_scan">
         <source>Scan</source>
         <translation>Scanner</translation>

@@ -4,6 +4,8 @@
 
 #include "gui/qstring_printer.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -120,6 +122,42 @@ TEST(CreateMasterPassword, TheProposalIsSixWordsOfTheLanguagesListAndTheEstimato
     CreateMasterPasswordViewModel model(dependencies(false, closed));
     EXPECT_EQ(model.estimate(QString()), model.estimate(QStringLiteral(" ")));
     EXPECT_LT(model.estimate(QStringLiteral("Kelvaro")).score, 2);
+}
+
+// Under the company's rule the proposal is one the page accepts: draw after draw it has a capital,
+// a digit and a special character, as the rule shown above the field asks, and a user who types
+// it is let through. Its words remain those of a list, the language's when they can meet the
+// rule, else English.
+TEST(CreateMasterPassword, AProposalUnderTheProRuleMeetsItAtEveryDraw) {
+    const auto isWordOf = [](const QString& locale, QString word) {
+        word.remove(QRegularExpression(QStringLiteral("[0-9]$")));
+        const QStringList& list = Passphrase::wordList(locale);
+        return list.contains(word) || list.contains(word.left(1).toLower() + word.mid(1));
+    };
+    struct Case {
+        const char* locale;
+        const char* wordsOf;
+    };
+    for (const Case c : {Case{"en", "en"}, Case{"fr_FR", "fr"}, Case{"ja_JP", "en"}, Case{"zh_TW", "en"}}) {
+        SCOPED_TRACE(c.locale);
+        Closed closed;
+        CreateMasterPasswordViewModel model(dependencies(true, closed, QString::fromLatin1(c.locale)));
+        for (int draw = 0; draw < 300; ++draw) {
+            const QString proposal = model.state().proposal;
+            ASSERT_EQ(masterPasswordValidator(proposal, MasterPasswordValidatorTexts::english(), true), std::nullopt)
+                << proposal.toStdString();
+            const QStringList words = proposal.split(QLatin1Char('-'));
+            ASSERT_EQ(words.size(), 6);
+            for (const auto& word : words)
+                ASSERT_TRUE(isWordOf(QString::fromLatin1(c.wordsOf), word)) << proposal.toStdString();
+            model.regenerate();
+        }
+        const QString taken = model.state().proposal;
+        model.setPassword(taken);
+        model.setRepeat(taken);
+        model.submit();
+        EXPECT_EQ(closed.passwords, std::vector<QString>{taken});
+    }
 }
 
 }  // namespace create_master_password_test

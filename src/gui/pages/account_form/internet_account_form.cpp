@@ -3,14 +3,18 @@
 #include "foundation/async.h"
 #include "foundation/qt_observer.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/controls/suggestion_row.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/account_form/form_frame.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +30,7 @@ namespace kelvaro {
 
 namespace {
 
-constexpr int kSuggestionRowHeight = 48;
+constexpr int kSuggestionRowHeight = SuggestionRow::kHeight;
 
 void showError(QLineEdit* field, QLabel* label, const std::optional<AccountFormError>& error) {
     showFieldError(field, label, error ? std::optional(accountFormErrorText(*error)) : std::nullopt);
@@ -94,7 +98,7 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _buildLogin(column, body);
     _buildPassword(column, body);
     _buildWarning(column, body);
-    _buildSuggestions(column, body);
+    _buildSuggestions(body);
     _buildTotp(column, body);
     // The addresses, one row each, built as the view-model lists them.
     _urlColumn = new QVBoxLayout();
@@ -112,22 +116,38 @@ InternetAccountForm::InternetAccountForm(InternetAccountFormViewModel* viewModel
     _wire();
 }
 
+QLabel* InternetAccountForm::warningLabel() const {
+    return _warning;
+}
+
+QWidget* InternetAccountForm::suggestionBlock() const {
+    return _suggestionBlock;
+}
+
+QWidget* InternetAccountForm::websiteSuggestionRow() const {
+    return _websiteRow;
+}
+
+std::vector<QPushButton*> InternetAccountForm::websiteButtons() const {
+    return _websiteRow->buttons();
+}
+
+std::vector<QPushButton*> InternetAccountForm::loginButtons() const {
+    return _loginRow->buttons();
+}
+
 // Known websites matching the title.
 void InternetAccountForm::_buildWebsites(QVBoxLayout* column, QWidget* body) {
-    _websiteScroll = new QScrollArea(body);
-    _websiteScroll->setFixedHeight(kSuggestionRowHeight + 12);
-    _websiteScroll->setFrameShape(QFrame::NoFrame);
-    _websiteScroll->setWidgetResizable(true);
-    _websiteScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _websiteScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    _websiteRow = new QWidget(_websiteScroll);
-    _websiteLayout = new QHBoxLayout(_websiteRow);
-    _websiteLayout->setContentsMargins(0, 0, 0, 0);
-    _websiteLayout->setSpacing(4);
-    _websiteLayout->addStretch();
-    _websiteScroll->setWidget(_websiteRow);
-    _websiteScroll->setVisible(false);
-    column->addWidget(_websiteScroll);
+    _websiteRow = new SuggestionRow(
+        [this](int i) {
+            // A copy: choosing a site rebuilds the row that holds it.
+            const WebsiteConfig site = _websites.at(static_cast<std::size_t>(i));
+            _viewModel->selectWebsite(site);
+        },
+        body);
+    _websiteRow->setFixedHeight(kSuggestionRowHeight);
+    _websiteRow->setVisible(false);
+    column->addWidget(_websiteRow);
 }
 
 // Title.
@@ -148,11 +168,12 @@ void InternetAccountForm::_buildLogin(QVBoxLayout* column, QWidget* body) {
     _login->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     bindPlaceholder(_login, [] { return qtTrId("account_form_login_hint"); });
     column->addLayout(fieldLine(_login, {}, body));
-    _loginRow = new QWidget(body);
-    _loginLayout = new QHBoxLayout(_loginRow);
-    _loginLayout->setContentsMargins(0, 4, 0, 4);
-    _loginLayout->setSpacing(4);
-    _loginLayout->addStretch();
+    _loginRow = new SuggestionRow(
+        [this](int i) {
+            const QString login = _logins.at(i);
+            _viewModel->selectLogin(login);
+        },
+        body);
     _loginRow->setVisible(false);
     column->addWidget(_loginRow);
 }
@@ -172,28 +193,39 @@ void InternetAccountForm::_buildPassword(QVBoxLayout* column, QWidget* body) {
     column->addLayout(fieldLine(_password, {_reveal, _generator}, body));
 }
 
-// The estimator's warning.
+// The estimator's warning: one line whose room is kept while there is none, so that the fields
+// under it stay where they are whatever the estimate says.
 void InternetAccountForm::_buildWarning(QVBoxLayout* column, QWidget* body) {
     _warningRow = new QWidget(body);
     auto* warningLine = new QHBoxLayout(_warningRow);
     warningLine->setContentsMargins(0, 4, 0, 0);
     auto* warningIcon = new QLabel(_warningRow);
     warningIcon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, 20, devicePixelRatioF()));
-    warningLine->addWidget(warningIcon, 0, Qt::AlignTop);
-    _warning = new QLabel(_warningRow);
-    _warning->setWordWrap(true);
-    _warning->setTextFormat(Qt::PlainText);
+    warningLine->addWidget(warningIcon, 0, Qt::AlignVCenter);
+    _warning = new ElidedLabel(_warningRow);
     _warning->setStyleSheet(QStringLiteral("color: #F6A400;"));
     warningLine->addWidget(_warning, 1);
+    _warningRow->setFixedHeight(std::max(20, _warning->fontMetrics().height()) + 6);
+    keepRoomWhenHidden(_warningRow, true);
     _warningRow->setVisible(false);
     column->addWidget(_warningRow);
 }
 
-// Its suggestions, while the password field has the focus.
-void InternetAccountForm::_buildSuggestions(QVBoxLayout* column, QWidget* body) {
-    _suggestionBlock = new QWidget(body);
+// Its suggestions, while the password field has the focus: a panel laid over the fields under
+// the warning, which moves none of them and lets the pointer through to them.
+void InternetAccountForm::_buildSuggestions(QWidget* body) {
+    _suggestionBlock = new QFrame(body);
+    _suggestionBlock->setObjectName(QStringLiteral("passwordAdvice"));
+    _suggestionBlock->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _suggestionBlock->setStyleSheet(QStringLiteral(
+        "#passwordAdvice { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(_suggestionBlock);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    _suggestionBlock->setGraphicsEffect(shadow);
     auto* suggestionColumn = new QVBoxLayout(_suggestionBlock);
-    suggestionColumn->setContentsMargins(0, 4, 0, 0);
+    suggestionColumn->setContentsMargins(12, 8, 12, 8);
     suggestionColumn->setSpacing(2);
     auto* heading = new QLabel(_suggestionBlock);
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
@@ -204,7 +236,16 @@ void InternetAccountForm::_buildSuggestions(QVBoxLayout* column, QWidget* body) 
     _suggestionLines->setTextFormat(Qt::PlainText);
     suggestionColumn->addWidget(_suggestionLines);
     _suggestionBlock->setVisible(false);
-    column->addWidget(_suggestionBlock);
+}
+
+void InternetAccountForm::_placeSuggestions() {
+    if (_suggestionBlock->isHidden()) return;
+    QWidget* body = _suggestionBlock->parentWidget();
+    const QPoint field = _password->mapTo(body, QPoint(0, 0));
+    const int top = _warningRow->mapTo(body, QPoint(0, _warningRow->height())).y() + 2;
+    const int width = _password->width();
+    _suggestionBlock->setGeometry(field.x(), top, width, _suggestionBlock->layout()->totalHeightForWidth(width));
+    _suggestionBlock->raise();
 }
 
 // The one-time-password key.
@@ -335,6 +376,10 @@ void InternetAccountForm::showEvent(QShowEvent* event) {
 bool InternetAccountForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _password && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         _viewModel->setPasswordFocused(event->type() == QEvent::FocusIn);
+    // The panel of suggestions follows the field when the form is laid out again.
+    if ((watched == _password || watched == _warningRow) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        _placeSuggestions();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -359,29 +404,6 @@ void InternetAccountForm::_onReturn(QLineEdit* field) {
     _viewModel->submit();
 }
 
-void InternetAccountForm::_renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
-                                               const QStringList& labels, const std::function<void(int)>& onPressed) {
-    // The pressed button may be one of these, still inside its own click: it goes later.
-    for (auto* button : buttons) {
-        layout->removeWidget(button);
-        button->hide();
-        button->deleteLater();
-    }
-    buttons.clear();
-    for (int i = 0; i < labels.size(); ++i) {
-        auto* button = new QPushButton(labels[i], row);
-        // A choice offered, not the page's action: a light chip rather than a main button.
-        KelvaroThemeData::setRole(button, "tonal");
-        button->setStyleSheet(
-            QStringLiteral("QPushButton { border-radius: 16px; padding: 6px 14px; font-weight: 400; }"));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [onPressed, i] { onPressed(i); });
-        layout->insertWidget(i, button);
-        buttons.push_back(button);
-    }
-}
-
 void InternetAccountForm::_render() {
     const auto& state = _viewModel->state();
 
@@ -394,18 +416,14 @@ void InternetAccountForm::_render() {
             _websites = std::move(websites);
             QStringList labels;
             for (const auto& site : _websites) labels.append(site.name);
-            _renderSuggestionRow(_websiteRow, _websiteLayout, _websiteButtons, labels, [this](int i) {
-                // A copy: choosing a site rebuilds the row that holds it.
-                const WebsiteConfig site = _websites.at(static_cast<std::size_t>(i));
-                _viewModel->selectWebsite(site);
-            });
+            _websiteRow->setLabels(labels);
         }
     }
     // Once shown, the row keeps its band while empty, so the fields under it never move as the
     // title is typed; a title that matches no site from the start (a link's) leaves no band.
     const bool websitesShown = _viewModel->showWebsiteSuggestions() && !_websites.empty();
     _websitesSeen = _websitesSeen || websitesShown;
-    _websiteScroll->setVisible(_viewModel->showWebsiteSuggestions() && _websitesSeen);
+    _websiteRow->setVisible(_viewModel->showWebsiteSuggestions() && _websitesSeen);
 
     setTextIfChanged(_title, state.name);
     showError(_title, _titleError, state.nameError);
@@ -413,14 +431,11 @@ void InternetAccountForm::_render() {
     const QStringList logins = _viewModel->loginSuggestions();
     if (logins != _logins) {
         _logins = logins;
-        _renderSuggestionRow(_loginRow, _loginLayout, _loginButtons, _logins, [this](int i) {
-            const QString login = _logins.at(i);
-            _viewModel->selectLogin(login);
-        });
+        _loginRow->setLabels(_logins);
     }
     // Once shown, the row keeps its room: a login picked there (which is then offered no more)
     // or one the vault does not know leaves the fields under it where the pointer found them.
-    _loginRowSeen = _loginRowSeen || !_loginButtons.empty();
+    _loginRowSeen = _loginRowSeen || !_logins.isEmpty();
     _loginRow->setVisible(_loginRowSeen);
     if (_loginRowSeen) _loginRow->setFixedHeight(kSuggestionRowHeight);
 
@@ -430,17 +445,13 @@ void InternetAccountForm::_render() {
     }
     _obscured.setValue(state.obscured);
     _password->setEchoMode(state.obscured ? QLineEdit::Password : QLineEdit::Normal);
-    _warning->setText(state.warning);
+    _warning->setFullText(state.warning);
     _warningRow->setVisible(!state.warning.isEmpty());
     QStringList lines;
     for (const auto& suggestion : state.suggestions) lines.append(QStringLiteral("- ") + suggestion);
     _suggestionLines->setText(lines.join(QLatin1Char('\n')));
-    // Once shown, the suggestions keep their room when the password field loses the focus, so
-    // what the user is clicking at that moment does not move away.
-    const bool suggestionsShown = state.passwordFocused && !state.suggestions.isEmpty();
-    _suggestionsSeen = _suggestionsSeen || suggestionsShown;
-    keepRoomWhenHidden(_suggestionBlock, _suggestionsSeen && !state.suggestions.isEmpty());
-    _suggestionBlock->setVisible(suggestionsShown);
+    _suggestionBlock->setVisible(state.passwordFocused && !state.suggestions.isEmpty());
+    _placeSuggestions();
 
     _renderTotp();
 

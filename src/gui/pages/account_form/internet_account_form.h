@@ -11,6 +11,7 @@
 #include <map>
 #include <vector>
 
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,8 @@ class QVBoxLayout;
 namespace kelvaro {
 
 class AddFieldButton;
+class ElidedLabel;
+class SuggestionRow;
 class ObscureTextButton;
 
 class InternetAccountForm final : public QWidget {
@@ -41,11 +44,11 @@ public:
     ObscureTextButton* revealButton() const { return _reveal; }
     QToolButton* generatorButton() const { return _generator; }
     QWidget* warningRow() const { return _warningRow; }
-    QLabel* warningLabel() const { return _warning; }
-    QWidget* suggestionBlock() const { return _suggestionBlock; }
+    QLabel* warningLabel() const;
+    QWidget* suggestionBlock() const;
     QLabel* suggestionLines() const { return _suggestionLines; }
     QWidget* totpRow() const { return _totpRow; }
-    QScrollArea* websiteSuggestionRow() const { return _websiteScroll; }
+    QWidget* websiteSuggestionRow() const;
     QLabel* totpLabel() const { return _totpLabel; }
     QToolButton* totpDeleteButton() const { return _totpDelete; }
     ObscureTextButton* totpRevealButton() const { return _totpReveal; }
@@ -56,8 +59,8 @@ public:
     AddFieldButton* addFieldButton() const { return _addField; }
     QPushButton* saveButton() const { return _save; }
     // The buttons shown in the two suggestion rows.
-    std::vector<QPushButton*> websiteButtons() const { return _websiteButtons; }
-    std::vector<QPushButton*> loginButtons() const { return _loginButtons; }
+    std::vector<QPushButton*> websiteButtons() const;
+    std::vector<QPushButton*> loginButtons() const;
 
     // One row per address field, in order.
     struct UrlRow {
@@ -80,7 +83,8 @@ private:
     void _buildLogin(QVBoxLayout* column, QWidget* body);
     void _buildPassword(QVBoxLayout* column, QWidget* body);
     void _buildWarning(QVBoxLayout* column, QWidget* body);
-    void _buildSuggestions(QVBoxLayout* column, QWidget* body);
+    void _buildSuggestions(QWidget* body);
+    void _placeSuggestions();
     void _buildTotp(QVBoxLayout* column, QWidget* body);
     void _buildFolder(QVBoxLayout* column, QWidget* body, const FolderPickerFactory& folderPicker);
     void _buildNote(QVBoxLayout* column, QWidget* body);
@@ -90,8 +94,6 @@ private:
     void _render();
     void _renderUrls();
     void _renderTotp();
-    void _renderSuggestionRow(QWidget* row, QHBoxLayout* layout, std::vector<QPushButton*>& buttons,
-                              const QStringList& labels, const std::function<void(int)>& onPressed);
     void _onReturn(QLineEdit* field);
     std::vector<QLineEdit*> _lineFields() const;
 
@@ -100,30 +102,24 @@ private:
     // The one-time-password key is masked until its eye is pressed, each time the form opens.
     Observable<bool> _totpObscured{true};
     bool _focusedOnce = false;
-    bool _suggestionsSeen = false;  // shown once: from then on the suggestions keep their room
     bool _loginRowSeen = false;     // the same for the known logins' row
     bool _websitesSeen = false;     // the same for the websites' row
 
-    QScrollArea* _websiteScroll;
-    QWidget* _websiteRow;
-    QHBoxLayout* _websiteLayout;
-    std::vector<QPushButton*> _websiteButtons;
+    SuggestionRow* _websiteRow;
     QStringList _websiteNames;
     std::vector<WebsiteConfig> _websites;
 
     QLineEdit* _title;
     QLabel* _titleError;
     QLineEdit* _login;
-    QWidget* _loginRow;
-    QHBoxLayout* _loginLayout;
-    std::vector<QPushButton*> _loginButtons;
+    SuggestionRow* _loginRow;
     QStringList _logins;
     QLineEdit* _password;
     ObscureTextButton* _reveal;
     QToolButton* _generator;
     QWidget* _warningRow;
-    QLabel* _warning;
-    QWidget* _suggestionBlock;
+    ElidedLabel* _warning;
+    QFrame* _suggestionBlock;
     QLabel* _suggestionLines;
     QWidget* _totpRow;
     QLabel* _totpLabel;

@@ -1,12 +1,56 @@
 #include "gui/pages/master_password/create_master_password_view_model.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 
 namespace kelvaro {
 
+namespace {
+
+std::uint32_t uniform(const Passphrase::UniformDraw& draw, std::uint32_t bound) {
+    if (draw) return draw(bound);
+    static const bool ready = sodium_init() >= 0;
+    (void)ready;
+    return randombytes_uniform(bound);
+}
+
+// One word drawn at random starts with a capital and one ends with a digit.
+QString withCapitalAndDigit(const QString& passphrase, const Passphrase::UniformDraw& draw) {
+    QStringList words = passphrase.split(u'-');
+    const auto count = std::uint32_t(words.size());
+    QString& capital = words[qsizetype(uniform(draw, count))];
+    capital = capital.left(1).toUpper() + capital.mid(1);
+    words[qsizetype(uniform(draw, count))].append(QChar(char16_t(u'0' + uniform(draw, 10))));
+    return words.join(u'-');
+}
+
+// A passphrase offered under the rule of 12 characters with a capital, a digit and a special
+// character must meet it, or the user who takes it is refused: the hyphens are its special
+// characters, and it gets a capital and a digit. A list whose words cannot meet the rule (a
+// script without capitals, letters outside the allowed set) gives way to the English one,
+// whose lower-case words always do.
+QString proposalUnderRule(const CreateMasterPasswordViewModel::Dependencies& d) {
+    constexpr int kTries = 16;
+    const int length = CreateMasterPasswordViewModel::kProposalLength;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        QString proposal = withCapitalAndDigit(Passphrase::generate(d.locale, length, d.draw), d.draw);
+        if (!masterPasswordValidator(proposal, d.texts, true)) return proposal;
+    }
+    return withCapitalAndDigit(Passphrase::generate(QStringLiteral("en"), length, d.draw), d.draw);
+}
+
+QString newProposal(const CreateMasterPasswordViewModel::Dependencies& d) {
+    if (d.requireSpecialCharacters) return proposalUnderRule(d);
+    return Passphrase::generate(d.locale, CreateMasterPasswordViewModel::kProposalLength, d.draw);
+}
+
+}  // namespace
+
+
 CreateMasterPasswordViewModel::CreateMasterPasswordViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)) {
-    _state.proposal = Passphrase::generate(_dependencies.locale, kProposalLength, _dependencies.draw);
+    _state.proposal = newProposal(_dependencies);
     _buildEstimator();
     _state.strength = strengthOf(QString());
 }
@@ -63,7 +107,7 @@ void CreateMasterPasswordViewModel::setRepeat(const QString& text) {
 }
 
 void CreateMasterPasswordViewModel::regenerate() {
-    _state.proposal = Passphrase::generate(_dependencies.locale, kProposalLength, _dependencies.draw);
+    _state.proposal = newProposal(_dependencies);
     emit changed();
 }
 

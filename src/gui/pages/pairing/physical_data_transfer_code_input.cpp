@@ -34,13 +34,7 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(12);
-    _scan = new QRButtonPlaceholder(this);
-    row->addWidget(_scan, 0, Qt::AlignTop);
-    auto* fieldColumn = new QVBoxLayout();
-    fieldColumn->setSpacing(4);
-    fieldColumn->addWidget(formFieldLabel([] { return qtTrId("pairing_code_label"); }, this));
+    auto* label = formFieldLabel([] { return qtTrId("pairing_code_label"); }, this);
     _field = new QLineEdit(this);
     _field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhLatinOnly);
     bindPlaceholder(_field, [] { return qtTrId("pairing_code_hint"); });
@@ -48,12 +42,11 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
     installFormatters(_field, {[&mask](const TextValue& oldValue, const TextValue& newValue) {
                           return mask.format(oldValue, newValue);
                       }});
-    fieldColumn->addWidget(_field);
     // The error goes under the field it is about.
     _error = formErrorLabel(this);
-    fieldColumn->addWidget(_error);
-    row->addLayout(fieldColumn, 1);
-    column->addLayout(row);
+    const ScanField codeField = scanField(label, _field, _error, this);
+    _scan = codeField.scan;
+    column->addLayout(codeField.grid);
 
     connect(_field, &QLineEdit::textEdited, this, &PhysicalDataTransferCodeInput::edited);
     connect(_field, &QLineEdit::returnPressed, this, &PhysicalDataTransferCodeInput::submitted);

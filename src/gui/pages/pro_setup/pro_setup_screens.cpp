@@ -37,14 +37,12 @@ CreateProVaultScreen::CreateProVaultScreen(CreateProVaultViewModel::Dependencies
     : CreateVaultScaffold(parent) {
     _viewModel = new CreateProVaultViewModel(std::move(dependencies), this);
     body()->addWidget(createVaultHeading([] { return qtTrId("pro_setup_url_heading"); }, 22, this));
-    body()->addWidget(new QRButtonPlaceholder(this), 0, Qt::AlignLeft);
-    body()->addWidget(formFieldLabel([] { return qtTrId("pro_setup_url_label"); }, this));
+    auto* label = formFieldLabel([] { return qtTrId("pro_setup_url_label"); }, this);
     _url = new QLineEdit(this);
     _url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     _url->setPlaceholderText(QStringLiteral("https://%1/pro-setup?url=...").arg(QLatin1String(kProSetupWebAppHost)));
-    body()->addWidget(_url);
     _fieldError = formErrorLabel(this);
-    body()->addWidget(_fieldError);
+    body()->addLayout(scanField(label, _url, _fieldError, this).grid);
     _error = formErrorLabel(this);
     body()->addWidget(_error);
     body()->addStretch();

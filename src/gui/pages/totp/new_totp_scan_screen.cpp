@@ -47,13 +47,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     bindText(_heading, [] { return qtTrId("totp_setup_heading"); });
     column->addWidget(_heading);
 
-    auto* row = new QHBoxLayout();
-    row->setSpacing(12);
-    _scan = new QRButtonPlaceholder(body);
-    row->addWidget(_scan, 0, Qt::AlignTop);
-    auto* keyColumn = new QVBoxLayout();
-    keyColumn->setSpacing(4);
-    keyColumn->addWidget(formFieldLabel([] { return qtTrId("account_tile_totp_title"); }, body));
+    auto* label = formFieldLabel([] { return qtTrId("account_tile_totp_title"); }, body);
     _key = new QLineEdit(body);
     _key->setObjectName(QStringLiteral("totpKeyField"));
     bindPlaceholder(_key, [] { return qtTrId("totp_setup_key_hint"); });
@@ -61,11 +55,10 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     installFormatters(_key, {[self](const TextValue& oldValue, const TextValue& newValue) {
                           return self ? self->_viewModel->edit(oldValue, newValue) : oldValue;
                       }});
-    keyColumn->addWidget(_key);
     _error = formErrorLabel(body);
-    keyColumn->addWidget(_error);
-    row->addLayout(keyColumn, 1);
-    column->addLayout(row);
+    const ScanField keyField = scanField(label, _key, _error, body);
+    _scan = keyField.scan;
+    column->addLayout(keyField.grid);
 
     _validate = new QPushButton(body);
     KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);

@@ -1429,7 +1429,7 @@ Vous pouvez synchroniser votre coffre-fort sur tous vos appareils grâce à un s
     </message>
     <message id="credential_delete_confirm">
         <source>Delete this item?</source>
-        <translation>Supprimer cet élément ?</translation>
+        <translation>Supprimer cet élément ?</translation>
     </message>
     <message id="credential_deleted">
         <source>Credential deleted</source>

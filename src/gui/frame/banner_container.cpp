@@ -13,7 +13,8 @@ BannerContainer::BannerContainer(QWidget* child, QWidget* parent) : QWidget(pare
 }
 
 void BannerContainer::addBanner(QWidget* banner) {
-    const bool hidden = banner->isHidden();
+    // Shown with the container unless the banner hid itself, as a layout would.
+    const bool hidden = banner->testAttribute(Qt::WA_WState_ExplicitShowHide) && banner->isHidden();
     banner->setParent(this);
     banner->setVisible(!hidden);
     banner->installEventFilter(this);

@@ -250,12 +250,13 @@ TEST(BrowserSetup, ABridgeWithoutAPortSaysSoAboveEveryPage) {
         EXPECT_TRUE(
             texts.contains(QStringLiteral("Failed to setup socket server. Browser extension communication will "
                                           "not work. Try to restart your computer.")));
-        // Above the page, on the vault list and on the next page alike.
+        // Above the page, over its top 8 px, on the vault list and on the next page alike.
         QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
         ASSERT_NE(p.current<CreateVaultScreen>(), nullptr);
         settle();
         EXPECT_TRUE(banner->isVisible());
-        EXPECT_LE(banner->geometry().bottom(), p.app().banners().child()->geometry().top());
+        EXPECT_EQ(banner->geometry().bottom() + 1 - BannerContainer::kOverlap,
+                  p.app().banners().child()->geometry().top());
     }
 }
 

@@ -245,11 +245,24 @@ TEST(DevicesJourney, ProDevicesAreListedRenamedAndRevokedAgainstTheProServer) {
     }));
     EXPECT_TRUE(tab->warningShown());
 
-    // This device, the last one: back on the vault list, the vault gone from this computer.
+    // This device, the last one: the question warns of both, then back on the vault list, the
+    // vault gone from this computer.
     chooseInMenu(p, *tab, *tab->tiles().front(), 1);
     ASSERT_FALSE(HasFatalFailure());
     question = dialogOf<ConfirmationDialog>(p);
     ASSERT_NE(question, nullptr);
+    QStringList said;
+    for (auto* label : question->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) said << label->text();
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "This device will not be able to connect to this vault anymore. You will still be able to enroll another "
+        "device. Your data will not be deleted from the server.\nYou will be disconnected.")))
+        << said.join(" | ").toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "DANGER! this is your only device. If you continue, you will lose the ability to reset your master password "
+        "because this feature only works from an authorized device. Make sure you have not forgotten your master "
+        "password.")))
+        << said.join(" | ").toStdString();
     QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] {
         p.passTime();

@@ -1,11 +1,14 @@
 // Sharing in an open vault as the program shows it: a pro shared vault's accesses as an owner
-// with two recipients ticked and their access-level question, as its only owner, as a reader and
+// with two recipients ticked and their access-level question, the question before making one an
+// owner, as its only owner, as a reader and
 // when the server fails; the addition of colleagues with the company's addresses found, none and
 // failing; what a blind recipient sees of an account and a code; a personal shared folder's
 // contacts to invite, and its creation refused without a name.
 #include "app/screenshot_worlds.h"
 
+#include "gui/dialogs/common_dialogs.h"
 #include "gui/pages/secure_code/secure_code_tile_content.h"
+#include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_creation_form_dialog.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
@@ -95,6 +98,18 @@ TEST(Screenshots, SharingInAnOpenProVault) {
                  settle();
                  return p.dialogs().count() == 1;
              }));
+         }},
+        // Eddy is to be made an owner: the question before it.
+        {QStringLiteral("pro-make-owner-question"),
+         [](RunningProgram& p) {
+             auto* page = teamWithTicks(p, {kEddy});
+             ASSERT_NE(page, nullptr);
+             ASSERT_NE(page->editButton(), nullptr);
+             QTest::mouseClick(page->editButton(), Qt::LeftButton);
+             auto* levels = dialogOnTop<AccessLevelDialog>(p);
+             ASSERT_NE(levels, nullptr);
+             QTest::mouseClick(levels->choice(EditAccessLevelResult::owner), Qt::LeftButton);
+             ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
          }},
         {QStringLiteral("pro-shared-vault-accesses-last-owner"),
          [](RunningProgram& p) { ASSERT_NE(accesses(p, QStringLiteral("Projects")), nullptr); }},

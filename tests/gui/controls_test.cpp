@@ -21,12 +21,14 @@
 #include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <functional>
 #include <memory>
@@ -293,6 +295,58 @@ TEST(SearchFooterTest, AddMenuFollowsTheCallersFlag) {
     EXPECT_EQ(taps, 1);
     EXPECT_FALSE(open.value());
     EXPECT_TRUE(footer->addMenu()->isHidden());
+}
+
+TEST(SearchFooterTest, ClearFadesIn100MsAndAddQuarterTurnsIn150Ms) {
+    QWidget window;
+    Observable<bool> open(false);
+    SearchFooter::Options options;
+    options.addMenuOpen = &open;
+    options.addEntries = {{[] { return QStringLiteral("Account"); }, QIcon(), [] {}}};
+    auto* footer = new SearchFooter(std::move(options), &window);
+    window.resize(600, 200);
+    window.show();
+    QPushButton* clear = footer->clearButton();
+    const auto opacity = [&] { return static_cast<QGraphicsOpacityEffect*>(clear->graphicsEffect())->opacity(); };
+
+    struct Step {
+        bool active;
+        double opacity;
+        bool hiddenAtEnd;
+    };
+    for (const Step step : {Step{true, 1.0, false}, Step{false, 0.0, true}, Step{true, 1.0, false}}) {
+        SCOPED_TRACE(step.active);
+        footer->setSearchActive(step.active);
+        QVariantAnimation* fade = footer->clearFade();
+        ASSERT_EQ(fade->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(fade->duration(), 100);
+        EXPECT_EQ(fade->endValue().toDouble(), step.opacity);
+        // Shown from the start of the fade in, to the end of the fade out; clickable only while active.
+        EXPECT_FALSE(clear->isHidden());
+        EXPECT_EQ(clear->testAttribute(Qt::WA_TransparentForMouseEvents), !step.active);
+        fade->setCurrentTime(fade->duration());
+        EXPECT_EQ(opacity(), step.opacity);
+        EXPECT_EQ(clear->isHidden(), step.hiddenAtEnd);
+    }
+
+    QVariantAnimation* turn = footer->addTurn();
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened);
+        footer->addButton()->click();
+        ASSERT_EQ(open.value(), opened);
+        ASSERT_EQ(turn->state(), QAbstractAnimation::Running);
+        EXPECT_EQ(turn->duration(), 150);
+        EXPECT_EQ(turn->startValue().toDouble(), opened ? 0.0 : 1.0);
+        EXPECT_EQ(turn->endValue().toDouble(), opened ? 1.0 : 0.0);
+        if (opened) {
+            // Half way, the button is half turned and the menu is already there.
+            turn->setCurrentTime(75);
+            EXPECT_DOUBLE_EQ(turn->currentValue().toDouble(), 0.5);
+            EXPECT_FALSE(footer->addMenu()->isHidden());
+        }
+        turn->setCurrentTime(150);
+        EXPECT_EQ(turn->state(), QAbstractAnimation::Stopped);
+    }
 }
 
 TEST(ButtonsTest, ObscureButtonTogglesTheCallersFlag) {

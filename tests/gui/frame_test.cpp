@@ -3,6 +3,7 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/frame/app_services_hook.h"
+#include "gui/frame/banner_container.h"
 #include "gui/frame/loading_overlay.h"
 #include "gui/frame/readable_width.h"
 #include "gui/notifications/kelvaro_notifications.h"
@@ -310,6 +311,47 @@ public:
         column->addWidget(bar);
     }
 };
+
+TEST(Frame, BannersOverlapThePageBy8PxFromAnEstimateUntilMeasured) {
+    QWidget* page = new QWidget;
+    BannerContainer container(page);
+    container.resize(800, 600);
+    auto* emergency = new QWidget;
+    emergency->setFixedSize(600, 48);
+    emergency->hide();
+    auto* socket = new QWidget;
+    socket->setFixedHeight(40);
+    socket->hide();
+    container.addBanner(emergency);
+    container.addBanner(socket);
+    bool open = true;
+    container.setUnmeasuredHeight([&] { return open ? 164 : 88; });
+    EXPECT_EQ(page->geometry(), container.rect()) << "no banner, only the page";
+
+    // Not measured before the window shows: the estimate of the open or the closed banner.
+    emergency->show();
+    EXPECT_EQ(container.childTop(), 156);
+    open = false;
+    socket->show();
+    EXPECT_EQ(container.childTop(), 80);
+
+    container.show();
+    settle();
+    EXPECT_EQ(container.childTop(), 48 + 40 - 8);
+    EXPECT_EQ(page->height(), 600 - 80);
+    EXPECT_EQ(socket->geometry(), QRect(0, 48, 800, 40)) << "the socket banner spans the width";
+    // The banners are drawn over the page's top 8 px.
+    EXPECT_EQ(container.childAt(10, 85), socket);
+    EXPECT_EQ(container.childAt(10, 90), page);
+
+    emergency->setFixedHeight(120);
+    settle();
+    EXPECT_EQ(container.childTop(), 120 + 40 - 8);
+    emergency->hide();
+    EXPECT_EQ(container.childTop(), 40 - 8);
+    socket->hide();
+    EXPECT_EQ(page->geometry(), container.rect());
+}
 
 TEST(Frame, ToastsStayAboveTheShownPagesBarOfActions) {
     TestWindow window([] { return new FormPage(); });

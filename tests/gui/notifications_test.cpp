@@ -4,6 +4,9 @@
 #include "support/fake_clock.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QLabel>
 
 #include "qstring_printer.h"
@@ -71,6 +74,49 @@ TEST_F(Toasts, ASingleToastReplacesEverythingOnScreen) {
     timers.advance(5s);
     EXPECT_TRUE(texts().empty());
     QCoreApplication::processEvents();
+}
+
+TEST_F(Toasts, ComeAndGoWithA250MsFade) {
+    const auto opacity = [](QWidget* toast) {
+        return static_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect())->opacity();
+    };
+    const auto finish = [](QWidget* toast) {
+        QVariantAnimation* fade = ToastOverlay::fadeOf(toast);
+        ASSERT_NE(fade, nullptr);
+        EXPECT_EQ(fade->duration(), 250);
+        fade->setCurrentTime(fade->duration());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    toasts.success(QStringLiteral("Saved"));
+    QPointer<QWidget> saved = overlay->toasts().at(0);
+    EXPECT_EQ(opacity(saved), 0.0);
+    finish(saved);
+    EXPECT_EQ(opacity(saved), 1.0);
+    EXPECT_EQ(ToastOverlay::fadeOf(saved), nullptr);
+
+    // Replaced half way through its fade in: it fades out from there while the new one comes.
+    toasts.error(QStringLiteral("Failed"));
+    QPointer<QWidget> failed = overlay->toasts().at(0);
+    EXPECT_EQ(ToastOverlay::fadeOf(saved)->endValue().toDouble(), 0.0);
+    finish(saved);
+    EXPECT_TRUE(saved.isNull());
+    ToastOverlay::fadeOf(failed)->setCurrentTime(125);
+    toasts.info(QStringLiteral("Copied"));
+    EXPECT_EQ(texts(), std::vector<QString>{QStringLiteral("Copied")});
+    EXPECT_EQ(ToastOverlay::fadeOf(failed)->startValue().toDouble(), opacity(failed));
+    EXPECT_GT(opacity(failed), 0.0);
+    EXPECT_FALSE(failed->isHidden());
+    finish(failed);
+    EXPECT_TRUE(failed.isNull());
+
+    // At the end of its time too.
+    QPointer<QWidget> copied = overlay->toasts().at(0);
+    timers.advance(5s);
+    EXPECT_TRUE(texts().empty());
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(ToastOverlay::fadeOf(copied)->endValue().toDouble(), 0.0);
+    finish(copied);
+    EXPECT_TRUE(copied.isNull());
 }
 
 TEST_F(Toasts, ATextGivenTwiceInOneStackShowsOnceWithTheLastKind) {

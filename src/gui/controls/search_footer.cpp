@@ -8,18 +8,63 @@
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace kelvaro {
+
+namespace {
+
+// The round teal add button. Its "+" turns a quarter to the right while it fades into a "×",
+// which comes the same way from a quarter behind: turn 0 shows the "+", 1 the "×".
+class SpeedDialToggle final : public QToolButton {
+public:
+    explicit SpeedDialToggle(QWidget* parent) : QToolButton(parent) {
+        setFixedSize(48, 48);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setTurn(double turn) {
+        _turn = turn;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(KelvaroColors::secondary);
+        painter.drawEllipse(rect());
+        const qreal dpr = devicePixelRatioF();
+        const auto drawTurned = [&](IconName icon, double degrees, double opacity) {
+            if (opacity <= 0.0) return;
+            painter.save();
+            painter.setOpacity(opacity);
+            painter.translate(QRectF(rect()).center());
+            painter.rotate(degrees);
+            painter.drawPixmap(QPointF(-12, -12), iconPixmap(icon, Qt::white, 24, dpr));
+            painter.restore();
+        };
+        drawTurned(IconName::add, 90.0 * _turn, 1.0 - _turn);
+        drawTurned(IconName::close, 90.0 * (_turn - 1.0), _turn);
+    }
+
+private:
+    double _turn = 0.0;
+};
+
+}  // namespace
 
 SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
     setAttribute(Qt::WA_StyledBackground);
@@ -54,7 +99,14 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     inner->setContentsMargins(2, 2, 2, 2);
     inner->addStretch();
     inner->addWidget(_clear);
-    setSearchActive(_options.searchActive);
+    _clearOpacity = new QGraphicsOpacityEffect(_clear);
+    _clear->setGraphicsEffect(_clearOpacity);
+    _clearFade = new QPropertyAnimation(_clearOpacity, "opacity", this);
+    _clearFade->setDuration(kClearFadeMs);
+    connect(_clearFade, &QAbstractAnimation::finished, this, [this] {
+        if (!_options.searchActive) _clear->hide();
+    });
+    _showSearchActive(false);
     connect(_clear, &QPushButton::clicked, this, [this] {
         _pending.reset();
         _field->clear();
@@ -77,16 +129,16 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         row->addSpacing(8);
 
     if (_options.addMenuOpen) {
-        _add = new QToolButton(this);
-        _add->setFixedSize(48, 48);
-        _add->setIconSize({24, 24});
-        _add->setCursor(Qt::PointingHandCursor);
-        _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border-radius: 24px; }"));
+        _add = new SpeedDialToggle(this);
         row->addWidget(_add);
+        _addTurn = new QVariantAnimation(this);
+        _addTurn->setDuration(kAddTurnMs);
+        connect(_addTurn, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& turn) { _setTurn(turn.toDouble()); });
         connect(_add, &QToolButton::clicked, this,
                 [this] { _options.addMenuOpen->setValue(!_options.addMenuOpen->value()); });
-        observe(this, *_options.addMenuOpen, [this] { _renderMenu(); });
-        _renderMenu();
+        observe(this, *_options.addMenuOpen, [this] { _renderMenu(true); });
+        _renderMenu(false);
     }
     // The field takes the focus when the bar is first shown.
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
@@ -102,10 +154,34 @@ SearchFooter::~SearchFooter() {
 }
 
 void SearchFooter::setSearchActive(bool active) {
+    if (active == _options.searchActive) return;
     _options.searchActive = active;
-    _clear->setVisible(active);
+    _showSearchActive(true);
+}
+
+void SearchFooter::_showSearchActive(bool animated) {
+    const bool active = _options.searchActive;
+    // Clickable only while a search is active, also while it fades out.
+    _clear->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
+    _clear->setFocusPolicy(active ? Qt::StrongFocus : Qt::NoFocus);
+    if (active) _clear->show();
     // The text never runs under the button.
     _field->setTextMargins(0, 0, active ? _clear->sizeHint().width() : 0, 0);
+    _clearFade->stop();
+    if (!animated) {
+        _clearOpacity->setOpacity(active ? 1.0 : 0.0);
+        _clear->setVisible(active);
+        return;
+    }
+    _clearFade->setStartValue(_clearOpacity->opacity());
+    _clearFade->setEndValue(active ? 1.0 : 0.0);
+    _clearFade->start();
+}
+
+void SearchFooter::_setTurn(double turn) {
+    _turnShown = turn;
+    static_cast<SpeedDialToggle*>(_add)->setTurn(turn);
+    if (_backdropClose) static_cast<SpeedDialToggle*>(_backdropClose)->setTurn(turn);
 }
 
 namespace {
@@ -179,23 +255,27 @@ protected:
 
 }  // namespace
 
-void SearchFooter::_renderMenu() {
+void SearchFooter::_renderMenu(bool animated) {
     const bool open = _options.addMenuOpen->value();
-    _add->setIcon(kelvaroIcon(open ? IconName::close : IconName::add, Qt::white, 24));
+    const double turned = open ? 1.0 : 0.0;
+    _addTurn->stop();
+    if (animated) {
+        _addTurn->setStartValue(_turnShown);
+        _addTurn->setEndValue(turned);
+        _addTurn->start();
+    } else {
+        _setTurn(turned);
+    }
     if (!open && !_menu) return;
     if (!_menu) {
         // Built at the first opening, when the bar sits in its window: the entries open upwards
         // over the darkened window, anchored above the add button, which stays on top to close.
         QWidget* host = window();
         _backdrop = new Backdrop([this] { _options.addMenuOpen->setValue(false); }, host);
-        auto* close = new QToolButton(_backdrop);
-        close->setFixedSize(_add->size());
-        close->setIconSize(_add->iconSize());
-        close->setCursor(Qt::PointingHandCursor);
-        close->setStyleSheet(_add->styleSheet());
-        close->setIcon(kelvaroIcon(IconName::close, Qt::white, 24));
+        auto* close = new SpeedDialToggle(_backdrop);
         connect(close, &QToolButton::clicked, this, [this] { _options.addMenuOpen->setValue(false); });
         _backdropClose = close;
+        close->setTurn(_turnShown);
         _menu = new QWidget(_backdrop);
         auto* column = new QVBoxLayout(_menu);
         column->setSpacing(12);

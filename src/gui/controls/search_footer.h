@@ -1,7 +1,8 @@
 #pragma once
 // The search bar at the bottom of the lists: a rounded field whose search runs 200 ms after
-// the last keystroke, an amber "Clear" shown while a search is active, the caller's action
-// buttons, and optionally the floating add menu.
+// the last keystroke, an amber "Clear" that fades in while a search is active and out after, the
+// caller's action buttons, and optionally the floating add menu, whose "+" turns into "×" while
+// it is open.
 
 #include "foundation/clock.h"
 #include "foundation/observable.h"
@@ -15,9 +16,11 @@
 #include <optional>
 #include <vector>
 
+class QGraphicsOpacityEffect;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class QVariantAnimation;
 
 namespace kelvaro {
 
@@ -32,6 +35,9 @@ struct KelvaroSpeedDialChild {
 class SearchFooter final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kClearFadeMs = 100;
+    static constexpr int kAddTurnMs = 150;
+
     struct Options {
         QString initialText;
         std::function<void(const QString&)> onSearch;
@@ -55,13 +61,24 @@ public:
 
     void setSearchActive(bool active);
 
+    // The clear button's fade, from its opacity when the search started or ended to 1 or 0.
+    QVariantAnimation* clearFade() const { return _clearFade; }
+    // The add button's quarter turn: 0 shows "+", 1 shows "×".
+    QVariantAnimation* addTurn() const { return _addTurn; }
+
 private:
-    void _renderMenu();
+    void _showSearchActive(bool animated);
+    void _renderMenu(bool animated);
+    void _setTurn(double turn);
 
     Options _options;
     QLineEdit* _field;
     QPushButton* _clear;
+    QGraphicsOpacityEffect* _clearOpacity;
+    QVariantAnimation* _clearFade;
     QToolButton* _add = nullptr;
+    QVariantAnimation* _addTurn = nullptr;
+    double _turnShown = 0.0;
     QWidget* _menu = nullptr;
     QPointer<QWidget> _backdrop;  // a child of the window, not of the bar
     QToolButton* _backdropClose = nullptr;

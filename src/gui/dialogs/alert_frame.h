@@ -26,6 +26,7 @@ public:
 
     // A title that follows the language; none when not set.
     void setTitle(std::function<QString()> title);
+    QLabel* titleLabel() const { return _title; }
     // Where the dialog puts its content (a column).
     QVBoxLayout* content() const { return _content; }
     // A button at the right end of the row; `role` is a theme role ("text", "danger").

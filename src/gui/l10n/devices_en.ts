@@ -175,10 +175,6 @@ If you fear your data may have been compromised, do change all your passwords as
         <source>You will be disconnected.</source>
         <translation>You will be disconnected.</translation>
     </message>
-    <message id="devices_pro_revoke_removed_here">
-        <source>This vault and its data will be removed from this computer.</source>
-        <translation>This vault and its data will be removed from this computer.</translation>
-    </message>
     <message id="devices_pro_revoke_only_device">
         <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
         <translation>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</translation>

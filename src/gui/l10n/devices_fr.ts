@@ -176,10 +176,6 @@ Si vous craignez que vos données n'aient été compromises, modifiez tous vos m
         <source>You will be disconnected.</source>
         <translation>Vous serez déconnecté.</translation>
     </message>
-    <message id="devices_pro_revoke_removed_here">
-        <source>This vault and its data will be removed from this computer.</source>
-        <translation>Ce coffre et ses données seront supprimés de cet ordinateur.</translation>
-    </message>
     <message id="devices_pro_revoke_only_device">
         <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
         <translation>DANGER ! C'est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu'à partir d'un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>

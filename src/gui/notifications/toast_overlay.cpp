@@ -1,7 +1,9 @@
 #include "gui/notifications/toast_overlay.h"
 
 #include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
 #include <QMetaObject>
+#include <QPropertyAnimation>
 
 namespace kelvaro {
 
@@ -25,6 +27,7 @@ void ToastOverlay::showToast(QWidget* toast, int offsetFromBottom, std::chrono::
         if (guard) _remove(guard);
     });
     _place(*entry);
+    _fade(toast, true);
     toast->show();
     toast->raise();
     _entries.push_back(std::move(entry));
@@ -34,11 +37,8 @@ void ToastOverlay::showToast(QWidget* toast, int offsetFromBottom, std::chrono::
 void ToastOverlay::dismissAll() {
     auto entries = std::move(_entries);
     _entries.clear();
-    for (auto& entry : entries) {
-        if (!entry->widget) continue;
-        entry->widget->hide();
-        entry->widget->deleteLater();
-    }
+    for (auto& entry : entries)
+        if (entry->widget) _fade(entry->widget, false);
     // A timer may be the caller: its handle goes on a later turn.
     QMetaObject::invokeMethod(qApp, [keep = std::move(entries)] {}, Qt::QueuedConnection);
 }
@@ -48,12 +48,46 @@ void ToastOverlay::_remove(QWidget* toast) {
         if ((*it)->widget != toast) continue;
         auto entry = std::move(*it);
         _entries.erase(it);
-        toast->hide();
-        toast->deleteLater();
+        _fade(toast, false);
         // Called from the entry's own timer: its handle goes on a later turn.
         QMetaObject::invokeMethod(qApp, [keep = std::move(entry)] {}, Qt::QueuedConnection);
         return;
     }
+}
+
+namespace {
+const char* const kFadeName = "toastFade";
+}  // namespace
+
+QVariantAnimation* ToastOverlay::fadeOf(const QWidget* toast) {
+    return toast ? toast->findChild<QVariantAnimation*>(QLatin1String(kFadeName), Qt::FindDirectChildrenOnly)
+                 : nullptr;
+}
+
+void ToastOverlay::_fade(QWidget* toast, bool in) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(toast->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(toast);
+        effect->setOpacity(in ? 0.0 : 1.0);
+        toast->setGraphicsEffect(effect);
+    }
+    // A toast that goes while it still comes fades out from where it stands.
+    if (auto* running = fadeOf(toast)) {
+        running->stop();
+        delete running;
+    }
+    auto* fade = new QPropertyAnimation(effect, "opacity", toast);
+    fade->setObjectName(QLatin1String(kFadeName));
+    fade->setDuration(int(kFade.count()));
+    fade->setStartValue(effect->opacity());
+    fade->setEndValue(in ? 1.0 : 0.0);
+    if (!in) {
+        QObject::connect(fade, &QAbstractAnimation::finished, toast, [toast] {
+            toast->hide();
+            toast->deleteLater();
+        });
+    }
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 std::vector<QWidget*> ToastOverlay::toasts() const {

@@ -1,10 +1,12 @@
 #pragma once
 // The layer that shows toasts above everything in the window: a toast sits at the bottom
 // centre, raised by a given offset, for a given duration; input passes through the layer.
+// Toasts fade in when they come and fade out when they go.
 
 #include "foundation/clock.h"
 
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <chrono>
@@ -17,6 +19,8 @@ namespace kelvaro {
 class ToastOverlay final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kFade{250};
+
     explicit ToastOverlay(QWidget* parent = nullptr, TimerFactory& timers = qtTimerFactory());
     ~ToastOverlay() override;
 
@@ -31,8 +35,10 @@ public:
     // Places the toasts again (the page under them changed).
     void relayout();
 
-    // The toasts on screen, oldest first.
+    // The toasts on screen, oldest first; those fading out after their time are no longer among them.
     std::vector<QWidget*> toasts() const;
+    // The fade running on a toast, coming or going; null once it has ended.
+    static QVariantAnimation* fadeOf(const QWidget* toast);
     // Where a toast was placed: its distance from the bottom edge.
     int offsetOf(const QWidget* toast) const;
 
@@ -47,6 +53,7 @@ private:
     };
     void _place(Entry& entry);
     void _remove(QWidget* toast);
+    static void _fade(QWidget* toast, bool in);
 
     TimerFactory& _timers;
     std::function<int()> _clearance;

@@ -60,6 +60,11 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
                                                                    QStringLiteral("openEmergencyMessageLink"));
                                                         }}));
 
+    // Before the banners are first measured: the open emergency banner's greatest height, or the closed one's.
+    app.banners().setUnmeasuredHeight([state = environment->emergencyMessageBannerState] {
+        return state->value().visible ? 164 : 88;
+    });
+
     const auto indicators = environment->indicators;
     app.banners().addBanner(new VaultNotSavedBanner(indicators->vaultSaveFailing(),
                                                     indicators->vaultChangesLostAtLock(),

@@ -7,6 +7,7 @@
 #include "gui/frame/app.h"
 #include "gui/l10n/localization.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -21,9 +22,19 @@
 
 namespace kelvaro::testing {
 
+// Fades and turns that come to an end are shown finished, as the user sees them a moment later;
+// endless ones (loaders, the synchronisation badge) keep turning.
+inline void finishAnimations(QWidget& window) {
+    for (QAbstractAnimation* animation : window.findChildren<QAbstractAnimation*>()) {
+        if (animation->state() != QAbstractAnimation::Running || animation->loopCount() < 0) continue;
+        animation->setCurrentTime(animation->totalDuration());
+    }
+}
+
 // The window as the user sees it: with the menus and drop-down lists open above it, which are
 // windows of their own.
 inline QImage grabWithPopups(QWidget& window) {
+    finishAnimations(window);
     QImage image = window.grab().toImage();
     QPainter painter(&image);
     const QPoint origin = window.mapToGlobal(QPoint(0, 0));

@@ -24,9 +24,9 @@ TotpCardViewModel::TotpCardViewModel(TotpUrlDescriptor descriptor, TotpCodes cod
       _period(int(TotpStories::periodOf(_descriptor))) {}
 
 int TotpCardViewModel::countdownSeconds() const {
-    // Rounded up: a fresh period shows its full length, the last fraction of a second 1.
+    // The whole seconds left, plus one: the last second shows 1, a fresh 30-second period 31.
     if (_left.count() <= 0) return 0;
-    return int((_left.count() + 999) / 1000);
+    return int(_left.count() / 1000) + 1;
 }
 
 double TotpCardViewModel::countdownFraction() const {

@@ -35,7 +35,7 @@ public:
     // Empty while no code is shown.
     const QString& code() const { return _code; }
     int step() const { return _step; }
-    // The countdown's figure: the seconds left, rounded up.
+    // The countdown's figure: the whole seconds left plus one; 0 while no countdown runs.
     int countdownSeconds() const;
     // The share of the period still to run, 1 to 0.
     double countdownFraction() const;

@@ -70,10 +70,7 @@ QCoro::Task<bool> confirmProRevocation(WindowServices window, ProRevokeQuestion 
     const bool thisDevice = question.thisDevice;
     TextFn message = [thisDevice] {
         QString text = qtTrId("devices_pro_revoke_message");
-        // This device loses the vault at once: say what leaves this computer with it.
-        if (thisDevice)
-            text += QStringLiteral("\n") + qtTrId("devices_pro_revoke_disconnected") + QStringLiteral("\n\n") +
-                    qtTrId("devices_pro_revoke_removed_here");
+        if (thisDevice) text += QStringLiteral("\n") + qtTrId("devices_pro_revoke_disconnected");
         return text;
     };
     std::optional<TextFn> warning;

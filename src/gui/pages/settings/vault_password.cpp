@@ -88,7 +88,7 @@ void VaultPasswordScreen::_buildBiometry(QVBoxLayout* column, QWidget* body) {
     _biometryDivider = settingsDivider(body);
     column->addWidget(_biometryDivider);
     _biometry = new SettingsRow([] { return qtTrId("vault_password_biometry"); }, {}, body);
-    _biometry->setLeadingIcon(IconName::shieldOutline, KelvaroColors::primary);
+    _biometry->setLeadingIcon(IconName::fingerprint, KelvaroColors::primary);
     _biometrySwitch = new SettingsSwitch();
     _biometry->setTrailing(_biometrySwitch);
     column->addWidget(_biometry);

@@ -2,6 +2,7 @@
 
 #include "gui/frame/dialog_host.h"
 #include "gui/l10n/retranslate.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,7 +20,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 4px; }")
-                          .arg(warning ? QStringLiteral("#E8A317") : QStringLiteral("#00ABA9")));
+                          .arg((warning ? KelvaroColors::amber : KelvaroColors::secondary).name()));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(2);
@@ -57,6 +58,7 @@ public:
 AccessLevelDialog::AccessLevelDialog(int count, QWidget* parent) : AlertDialog<EditAccessLevelResult>(parent) {
     setDismissible(true);
     frame().setTitle([] { return qtTrId("access_level_dialog_title"); });
+    frame().titleLabel()->setAlignment(Qt::AlignCenter);
     auto* sentence = new QLabel(this);
     sentence->setWordWrap(true);
     sentence->setAlignment(Qt::AlignCenter);

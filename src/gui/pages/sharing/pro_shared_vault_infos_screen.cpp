@@ -168,18 +168,11 @@ void ProSharedVaultInfosScreen::_render() {
         auto* h = new QHBoxLayout(buttons);
         h->setContentsMargins(0, 8, 0, 0);
         h->addStretch(1);
-        if (!s.editLabel.isEmpty()) {
-            _edit = new QPushButton(s.editLabel, buttons);
-            _edit->setCursor(Qt::PointingHandCursor);
-            connect(_edit, &QPushButton::clicked, vm,
-                    [vm] { detach(vm->onEdit(), QStringLiteral("proEditRecipients")); });
-            h->addWidget(_edit);
-        }
         _leave = new QPushButton(qtTrId("sharing_leave_entry"), buttons);
         _leave->setCursor(Qt::PointingHandCursor);
-        _leave->setStyleSheet(
-            QStringLiteral("QPushButton { color: #D32F2F; border: 1px solid #D32F2F; "
-                           "border-radius: 4px; padding: 6px 12px; background: transparent; }"));
+        _leave->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; "
+                                             "border-radius: 4px; padding: 6px 12px; background: transparent; }")
+                                  .arg(KelvaroColors::error.name()));
         if (s.lastOwner) {
             // Faded but pressable: the press explains why the last owner cannot leave, and so
             // does the line beside it before any press.
@@ -196,6 +189,13 @@ void ProSharedVaultInfosScreen::_render() {
         connect(_leave, &QPushButton::clicked, vm,
                 [vm] { detach(vm->onLeave(), QStringLiteral("proLeaveSharedVault")); });
         h->addWidget(_leave);
+        if (!s.editLabel.isEmpty()) {
+            _edit = new QPushButton(s.editLabel, buttons);
+            _edit->setCursor(Qt::PointingHandCursor);
+            connect(_edit, &QPushButton::clicked, vm,
+                    [vm] { detach(vm->onEdit(), QStringLiteral("proEditRecipients")); });
+            h->addWidget(_edit);
+        }
         _bodyLayout->addWidget(buttons);
         for (const auto& group : s.groups) {
             _bodyLayout->addWidget(levelTitle(group.level, _body));

@@ -183,13 +183,13 @@ TEST(AccountTileWidget, TheCodeCardShowsTheDevicesCodesForAnAccountWithAKey) {
     QTest::mouseClick(card->generateButton(), Qt::LeftButton);
     EXPECT_EQ(card->shownCode(), first);
     EXPECT_EQ(card->shownCode().remove(' ').size(), 8);
-    EXPECT_EQ(card->viewModel().countdownSeconds(), 45);
+    EXPECT_EQ(card->viewModel().countdownSeconds(), 46);
     // The window ends: the next code, for a whole period.
     f.network.timers->advance(std::chrono::seconds(45));
     EXPECT_EQ(card->viewModel().step(), 2);
     EXPECT_EQ(card->shownCode(), codeNow());
     EXPECT_NE(card->shownCode(), first);
-    EXPECT_EQ(card->viewModel().countdownSeconds(), 60);
+    EXPECT_EQ(card->viewModel().countdownSeconds(), 61);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(TotpCard, APressShowsTheCurrentCodeThenTheNextOneForAWholePeriodThenNothing
             timers.advance(9750ms);  // the window ends
             EXPECT_EQ(vm.step(), 2);
             EXPECT_EQ(vm.code(), QString::number(100000 + generated));
-            EXPECT_EQ(vm.countdownSeconds(), int(period));
+            EXPECT_EQ(vm.countdownSeconds(), int(period) + 1);
             timers.advance(std::chrono::seconds(period) - 250ms);
             EXPECT_EQ(vm.step(), 2);
             timers.advance(250ms);
@@ -51,6 +51,30 @@ TEST(TotpCard, APressShowsTheCurrentCodeThenTheNextOneForAWholePeriodThenNothing
         }
         EXPECT_EQ(generated, 4);
         EXPECT_EQ(timers.activeCount(), 0);
+    }
+}
+
+TEST(TotpCard, TheCountdownShowsTheWholeSecondsLeftPlusOne) {
+    struct Case {
+        std::chrono::milliseconds after;  // since a press 10 seconds before the window ends
+        int shown;
+    };
+    const Case cases[] = {
+        {0ms, 11},    {250ms, 10},   {1000ms, 10}, {1250ms, 9},
+        {9000ms, 2},  {9250ms, 1},   {9750ms, 1},
+        {10000ms, 31},  // the next code's whole period
+        {10250ms, 30}, {39750ms, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.after.count());
+        FakeTimerFactory timers;
+        TotpCodes codes;
+        codes.generateTotp = [](const TotpUrlDescriptor&) { return QStringLiteral("123456"); };
+        codes.remainingTotpSeconds = [](const TotpUrlDescriptor&) { return 10; };
+        TotpCardViewModel vm(TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP")), codes, timers);
+        vm.onGenerate();
+        timers.advance(c.after);
+        EXPECT_EQ(vm.countdownSeconds(), c.shown);
     }
 }
 

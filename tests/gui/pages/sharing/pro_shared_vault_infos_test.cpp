@@ -2,8 +2,16 @@
 // the dialog's answers and the questions they ask, leaving, and the addition page's answer.
 #include "gui/pages/sharing/pro_shared_vault_infos_view_model.h"
 
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/gui_test_support.h"
+#include "gui/pages/sharing/access_level_dialog.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/qstring_printer.h"
+#include "gui/theme/kelvaro_theme_data.h"
 #include "support/run_task.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -275,6 +283,57 @@ TEST(ProSharedVaultInfos, TheAdditionGetsTheRecipientsAndItsTrueReloads) {
     EXPECT_FALSE(vm.state().canAdd);
     runTask(vm.onRetry());
     EXPECT_EQ(f.fetches, 2);
+}
+
+bool drawsColour(QWidget* widget, const QColor& colour) {
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (QColor(image.pixel(x, y)).rgb() == colour.rgb()) return true;
+    return false;
+}
+
+TEST(ProSharedVaultInfos, TheButtonsTakeTheirRolesColoursAndLeaveComesBeforeEdit) {
+    TestWindow window;
+    ProInfos f;
+    f.recipients = {person(1, kMe, AccessLevel::OwnerAccess), person(2, "boss@corp.test", AccessLevel::OwnerAccess),
+                    person(3, "ed@corp.test", AccessLevel::EditorAccess)};
+    auto* page = new ProSharedVaultInfosScreen(f.dependencies());
+    window.navigator().push(page);
+    settle();
+    page->viewModel().onToggleRecipientSelect(3, true);
+    settle();
+    ASSERT_NE(page->leaveButton(), nullptr);
+    ASSERT_NE(page->editButton(), nullptr);
+    EXPECT_LT(page->leaveButton()->x(), page->editButton()->x());
+    EXPECT_TRUE(drawsColour(page->leaveButton(), KelvaroColors::error));
+
+    auto level = start(requestAccessLevelInput(window.dialogs(), 2));
+    settle();
+    auto* dialog = dynamic_cast<AccessLevelDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->frame().titleLabel()->alignment() & Qt::AlignHCenter);
+    auto* exclude = dialog->choice(EditAccessLevelResult::exclude);
+    EXPECT_EQ(QColor(exclude->grab().toImage().pixel(exclude->width() / 2, 2)), KelvaroColors::amber);
+    dialog->cancelButton()->click();
+    settle();
+    EXPECT_TRUE(level->done);
+
+    // The questions keep the confirm colour the page asks for: amber to give rights, red to exclude or leave.
+    const auto ask = sharingQuestionsFor([&]() -> QWidget* { return page; });
+    for (const char* role : {"warning", "danger", "text"}) {
+        SCOPED_TRACE(role);
+        SharingQuestion question{std::nullopt, [] { return QStringLiteral("Sure?"); },
+                                 [] { return QStringLiteral("Cancel"); }, [] { return QStringLiteral("Go"); }, role};
+        auto answer = start(ask(question));
+        settle();
+        auto* confirmation = dynamic_cast<ConfirmationDialog*>(window.dialogs().top());
+        ASSERT_NE(confirmation, nullptr);
+        EXPECT_EQ(confirmation->confirmButton()->property("kelvaroRole").toString(), QString::fromLatin1(role));
+        confirmation->cancelButton()->click();
+        settle();
+        EXPECT_TRUE(answer->done);
+    }
 }
 
 }  // namespace pro_shared_vault_infos_test

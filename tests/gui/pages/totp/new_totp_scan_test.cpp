@@ -295,13 +295,13 @@ TEST(NewTotpScanPage, AKeyAddedThroughThePageGivesTheIndependentCodesOnTheCard) 
         EXPECT_EQ(card->viewModel().code(), QString::fromUtf8(c.code));
         EXPECT_EQ(card->shownCode(), groupedTotpCode(QString::fromUtf8(c.code)));
         const std::int64_t period = c.period.value_or(30);
-        EXPECT_EQ(card->viewModel().countdownSeconds(), period - c.at % period);
+        EXPECT_EQ(card->viewModel().countdownSeconds(), period - c.at % period + 1);
         if (c.nextCode) {
             // When the window closes, the next window's code for a whole period.
             const auto left = std::chrono::seconds(period - c.at % period);
             f.network.timers->advance(left);
             EXPECT_EQ(card->viewModel().code(), QString::fromUtf8(c.nextCode));
-            EXPECT_EQ(card->viewModel().countdownSeconds(), period);
+            EXPECT_EQ(card->viewModel().countdownSeconds(), period + 1);
         }
     }
 }

@@ -36,7 +36,8 @@ QString PersoVaultFold::Impl::placementOf(const QString& sharedVaultId) const {
 std::vector<DeviceDTO> PersoVaultFold::Impl::devicesShown() const {
     std::vector<DeviceDTO> shown = devices.values();
     const std::vector<DeviceDTO> moved = movedFrom.values();
-    std::erase_if(shown, [&](const DeviceDTO& device) { return std::find(moved.begin(), moved.end(), device) != moved.end(); });
+    std::erase_if(
+        shown, [&](const DeviceDTO& device) { return std::find(moved.begin(), moved.end(), device) != moved.end(); });
     return shown;
 }
 
@@ -98,27 +99,33 @@ void PersoVaultFold::Impl::moveContent(ElementFamily family, const QString& id, 
 //
 // So a creation whose id a record of the list still has is the same element created again, and
 // the list's own rule applies (accounts and codes replaced and moved to the end, a shared vault
-// replaced in its place, the other kinds listed twice), when the same creation event made that record, or when the log has added only
-// one device with the id's device index so far: one device made both. Otherwise it is another
-// element: the records of that id take the id "<id>~<n>" where they stand (n counts the records
-// of that id overtaken so far; a folder's content and a shared vault's placement go with it),
-// and the id names the new
-// element from then on, as it does on a device that lets the new one replace the old. Events
+// replaced in its place, the other kinds listed twice), when the same creation event made that
+// record, or when the log has added only one device with the id's device index so far: one
+// device made both. Otherwise it is another element: the records of that id take the id
+// "<id>~<n>" where they stand (n counts the records of that id overtaken so far; a folder's
+// content and a shared vault's placement go with it), and the id names the new element from
+// then on, as it does on a device that lets the new one replace the old. Events
 // that follow address the older element by its new id, and the creation of an element that took
 // a new id, held again further on, is that element again under its new id. Everything here is
 // read from the log in its order, so every device folds the same log alike.
 template <class Event, class T, class WithId>
 void PersoVaultFold::Impl::create(ElementFamily family, FoldList<QString, T>& list,
-                                  FoldList<QString, Creation>& creations, const Event& event, T record, Again again,
+                                  FoldList<QString, Creation>& creations, const Event& event, T record, Again rule,
                                   WithId&& withId) {
     const QString& id = event.elId;
     const std::size_t made = hashValue(event);
     const Creation* last = creations.first(id);
     const auto place = [&](const QString& at, T made) {
-        switch (again) {
-            case Again::listTwice: list.append(at, std::move(made)); break;
-            case Again::replace: list.replaceAll(at, std::move(made)); break;
-            case Again::replaceInPlace: list.assign(at, std::move(made)); break;
+        switch (rule) {
+            case Again::listTwice:
+                list.append(at, std::move(made));
+                break;
+            case Again::replace:
+                list.replaceAll(at, std::move(made));
+                break;
+            case Again::replaceInPlace:
+                list.assign(at, std::move(made));
+                break;
         }
     };
     if (last) {

@@ -100,7 +100,7 @@ struct PersoVaultFold::Impl {
     // A creation of the vault's own log (see perso_vault_fold.cpp).
     template <class Event, class T, class WithId>
     void create(ElementFamily family, FoldList<QString, T>& list, FoldList<QString, Creation>& creations,
-                const Event& event, T record, Again again, WithId&& withId);
+                const Event& event, T record, Again rule, WithId&& withId);
     // Whether two devices may have made the id: the device index it starts with was added twice.
     bool madeByTwoDevices(const QString& id) const;
     // What belongs to the element id goes with it to newId: the records placed in a folder, the

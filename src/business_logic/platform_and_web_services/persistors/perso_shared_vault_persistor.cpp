@@ -16,8 +16,7 @@ bool PersoSharedVaultPersistor::isValidSharedVaultId(const QString& sharedVaultI
     // A personal element id: device index and counter, with the recipient index in front
     // inside a shared vault, and "~<n>" behind for a shared vault that another one of the same
     // id moved aside.
-    static const QRegularExpression grammar(
-        QStringLiteral("\\A[0-9]{1,19}(_[0-9]{1,19}){1,2}(~[0-9]{1,19})?\\z"));
+    static const QRegularExpression grammar(QStringLiteral("\\A[0-9]{1,19}(_[0-9]{1,19}){1,2}(~[0-9]{1,19})?\\z"));
     return grammar.match(sharedVaultId).hasMatch();
 }
 

@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Shared vaults too: the older one keeps its place, its placement and, under its new
         // id, its own log; the newer one takes the id.
         FoldCase{"twoSharedVaultsOfOneIdAreBothHeld",
-                 madeOnTwoDevices({folder("1_0", "F"), sharedVaultMadeBy("2_0", "phone"), placeSharedVault("2_0", "1_0"),
-                                   sharedVaultMadeBy("2_0", "tablet")}),
+                 madeOnTwoDevices({folder("1_0", "F"), sharedVaultMadeBy("2_0", "phone"),
+                                   placeSharedVault("2_0", "1_0"), sharedVaultMadeBy("2_0", "tablet")}),
                  {{"2_0~1", {addRecipient(1, "phone"), nameSharedVault("Phone's")}},
                   {"2_0", {addRecipient(1, "tablet"), nameSharedVault("Tablet's"), account("1_2_0", "A")}}},
                  "folders: 1_0<0_0 \"F\" | 2_0~1/0_0<1_0 \"Phone's\" shared | 2_0/0_0<0_0 \"Tablet's\" shared\n"
@@ -257,21 +257,20 @@ KelvaroEvent addDeviceOn(std::int64_t index, const QString& name, int day) {
 
 // A device that finds its index held by another adds itself again under a free index, with its
 // first addition's name, version and date.
-INSTANTIATE_TEST_SUITE_P(
-    DevicesThatMoved, PersoFoldTable,
-    ::testing::Values(FoldCase{"listedOnceUnderTheIndexItMovedTo",
-                               madeOnTwoDevices({addDevice(3, "phone")}),
-                               {},
-                               "devices: 1 \"laptop\" | 2 \"tablet\" | 3 \"phone\""},
-                      FoldCase{"aRemovalOfTheIndexItLeftTakesOnlyTheOther",
-                               madeOnTwoDevices({addDevice(3, "phone"), removeDevice(2)}),
-                               {},
-                               "devices: 1 \"laptop\" | 3 \"phone\""},
-                      FoldCase{"anotherAdditionOfTheSameNameIsAnotherDevice",
-                               {addDeviceOn(1, "phone", 3), addDeviceOn(2, "phone", 4)},
-                               {},
-                               "devices: 1 \"phone\" | 2 \"phone\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(DevicesThatMoved, PersoFoldTable,
+                         ::testing::Values(FoldCase{"listedOnceUnderTheIndexItMovedTo",
+                                                    madeOnTwoDevices({addDevice(3, "phone")}),
+                                                    {},
+                                                    "devices: 1 \"laptop\" | 2 \"tablet\" | 3 \"phone\""},
+                                           FoldCase{"aRemovalOfTheIndexItLeftTakesOnlyTheOther",
+                                                    madeOnTwoDevices({addDevice(3, "phone"), removeDevice(2)}),
+                                                    {},
+                                                    "devices: 1 \"laptop\" | 3 \"phone\""},
+                                           FoldCase{"anotherAdditionOfTheSameNameIsAnotherDevice",
+                                                    {addDeviceOn(1, "phone", 3), addDeviceOn(2, "phone", 4)},
+                                                    {},
+                                                    "devices: 1 \"phone\" | 2 \"phone\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The logs of personal shared vaults, folded after the whole own log.
 INSTANTIATE_TEST_SUITE_P(

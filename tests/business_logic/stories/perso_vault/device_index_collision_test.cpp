@@ -149,8 +149,8 @@ std::string sharedVaults(const PersoVaultOrchestrator& vault) {
         if (const QString* folderId = state->sharedVaultParentMap.find(id))
             for (const auto& folder : state->folders)
                 if (folder->id == *folderId) placed = QStringLiteral(" in ") + folder->name;
-        lines << id + QStringLiteral(" \"") + sharedVault->name + QLatin1Char('"') + placed + QStringLiteral(" holds ") +
-                     held.join(", ");
+        lines << id + QStringLiteral(" \"") + sharedVault->name + QLatin1Char('"') + placed +
+                     QStringLiteral(" holds ") + held.join(", ");
     }
     lines.sort();
     return lines.join(QStringLiteral(" | ")).toStdString();
@@ -291,7 +291,8 @@ TEST(DeviceIndexCollision, SharedVaultsMadeUnderOneIdByTwoDevicesAreBothShownOnE
         runTask(onDesktop->synchro().launchFullSynchro());
 
         const std::string expected =
-            "2_0 \"tablet's team\" holds tablet's shared | 2_0~1 \"phone's team\" in phone's folder holds phone's shared";
+            "2_0 \"tablet's team\" holds tablet's shared | 2_0~1 \"phone's team\" in phone's folder holds phone's "
+            "shared";
         EXPECT_EQ(sharedVaults(*d.onLaptop), expected);
         EXPECT_EQ(sharedVaults(*d.onPhone), expected);
         EXPECT_EQ(sharedVaults(*onDesktop), expected);

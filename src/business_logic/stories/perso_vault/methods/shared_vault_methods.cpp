@@ -170,7 +170,7 @@ namespace {
 bool decidesSharedVaultIds(const KelvaroEvent& event) {
     const KelvaroEvent::Variant& kind = event.variant();
     return std::holds_alternative<DeviceAdditionEvent>(kind) ||
-        std::holds_alternative<SharedVaultCreationEvent>(kind) || std::holds_alternative<SharedVaultDropEvent>(kind);
+           std::holds_alternative<SharedVaultCreationEvent>(kind) || std::holds_alternative<SharedVaultDropEvent>(kind);
 }
 
 }  // namespace
@@ -238,8 +238,8 @@ QCoro::Task<void> SharedVaultMethods::refreshSharedVaultList() {
         // The id names the shared vault's file: one that is no element id stays out.
         if (!PersoSharedVaultPersistor::isValidSharedVaultId(sharedVault.id) || !metadata.syncID ||
             metadata.syncID->isEmpty()) {
-            _vault._report(listTag(),
-                           std::make_exception_ptr(std::invalid_argument("a shared vault of the log cannot be opened")));
+            _vault._report(listTag(), std::make_exception_ptr(
+                                          std::invalid_argument("a shared vault of the log cannot be opened")));
             continue;
         }
         next.emplace_back(sharedVault.id, std::make_shared<PersoSharedVaultOrchestrator>(
@@ -300,9 +300,9 @@ QCoro::Task<void> SharedVaultMethods::cleanUpRemovedSharedVaults() {
                         [&](const auto& entry) { return entry.first == sharedVault.id; }))
             continue;
         auto step = PersoSharedVaultMethods::cleanUpRemovedSharedVault(
-            environment, PersoSharedVaultPlace{_vault._publicDescription.index, sharedVault.id,
-                                               metadata.syncID.value_or(QString()), metadata.syncAuthCode,
-                                               metadata.currentDeviceIndex, sharedVault.serverId});
+            environment,
+            PersoSharedVaultPlace{_vault._publicDescription.index, sharedVault.id, metadata.syncID.value_or(QString()),
+                                  metadata.syncAuthCode, metadata.currentDeviceIndex, sharedVault.serverId});
         co_await std::move(step);
     }
     if (!_vault._rawContent) co_return;

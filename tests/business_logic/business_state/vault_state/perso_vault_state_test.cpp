@@ -511,6 +511,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "folders: v/0_0<0_0 \"...\" shared"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The engine opens each shared vault under the id the state gives it, from its creation's
+// server id and key.
+TEST(PersoVaultFold, HeldSharedVaultsGoByTheIdsTheStateGives) {
+    const auto held = [](const Log& log) {
+        PersoVaultFold fold;
+        for (const KelvaroEvent& event : log) fold.applyEvent(event);
+        QStringList lines;
+        for (const HeldSharedVault& sharedVault : fold.heldSharedVaults())
+            lines << sharedVault.id + QStringLiteral(" on ") + sharedVault.serverId;
+        return lines.join(QStringLiteral(", ")).toStdString();
+    };
+    const KelvaroEvent phones = sharedVaultMadeBy("2_0", "phone"), tablets = sharedVaultMadeBy("2_0", "tablet");
+    EXPECT_EQ(held(madeOnTwoDevices({phones, tablets})), "2_0~1 on server-of-phone, 2_0 on server-of-tablet");
+    // The phone's creation held again is the phone's shared vault again, under the id it took.
+    EXPECT_EQ(held(madeOnTwoDevices({phones, tablets, phones})), "2_0~1 on server-of-phone, 2_0 on server-of-tablet");
+    EXPECT_EQ(held(madeOnTwoDevices({phones, tablets, dropSharedVault("2_0")})), "2_0~1 on server-of-phone");
+    // Made by the one device that held the index, a second creation of the id replaces the first.
+    EXPECT_EQ(held({addDevice(2, "phone"), phones, tablets}), "2_0 on server-of-tablet");
+}
+
 TEST(PersoVaultFold, StatesAreNewObjectsEveryTime) {
     const Log log{account("a", "A")};
     const auto first = fold(log);

@@ -33,6 +33,14 @@ QString PersoVaultFold::Impl::placementOf(const QString& sharedVaultId) const {
     return folder ? *folder : kRoot;
 }
 
+std::vector<DeviceDTO> PersoVaultFold::Impl::devicesShown() const {
+    std::vector<DeviceDTO> shown = devices.values();
+    const std::vector<DeviceDTO> moved = movedFrom.values();
+    std::erase_if(
+        shown, [&](const DeviceDTO& device) { return std::find(moved.begin(), moved.end(), device) != moved.end(); });
+    return shown;
+}
+
 void PersoVaultFold::Impl::createFolder(const QString& id, const QString& name, const QString& parentID) {
     // Folders are not replaced: a second creation with the same id adds a second folder.
     folders.append(id, FolderState::make(id, name, parentID, false));
@@ -55,7 +63,18 @@ bool PersoVaultFold::Impl::madeByTwoDevices(const QString& id) const {
     return added != nullptr && *added >= 2;
 }
 
-void PersoVaultFold::Impl::moveContent(const QString& id, const QString& newId) {
+void PersoVaultFold::Impl::moveContent(ElementFamily family, const QString& id, const QString& newId) {
+    if (family == ElementFamily::sharedVault) {
+        // The id taken is new to sharedVaults; a dropped shared vault may have left a placement under it.
+        sharedVaultParentMap.removeAll(newId);
+        sharedVaultParentMap.rekeyAll(id, newId, [](const QString& folder) { return folder; });
+        sharedVaultOrigins.rekeyAll(id, newId, [&](HeldSharedVault held) {
+            held.id = newId;
+            return held;
+        });
+        return;
+    }
+    if (family != ElementFamily::folder) return;
     const auto placedIn = [&](const auto& element) -> std::optional<std::decay_t<decltype(element)>> {
         if (element->parentID != id) return std::nullopt;
         return element->copyWith({.parentID = newId});
@@ -74,28 +93,40 @@ void PersoVaultFold::Impl::moveContent(const QString& id, const QString& newId) 
 // holds two creations of that id that are two elements. A device that lets the later one replace
 // the earlier loses the earlier element on every device, its events still in the log.
 //
+// The same goes for the personal shared vaults the vault holds, numbered alike: a second
+// "createSharedVault" of one id would otherwise put the second shared vault in the first one's
+// place, and the first, its name and its content would vanish.
+//
 // So a creation whose id a record of the list still has is the same element created again, and
-// the list's own rule applies (accounts and codes replaced and moved to the end, the other kinds
-// listed twice), when the same creation event made that record, or when the log has added only
-// one device with the id's device index so far: one device made both. Otherwise it is another
-// element: the records of that id take the id "<id>~<n>" where they stand (n counts the records
-// of that id overtaken so far, and a folder's content goes with it), and the id names the new
-// element from then on, as it does on a device that lets the new one replace the old. Events
+// the list's own rule applies (accounts and codes replaced and moved to the end, a shared vault
+// replaced in its place, the other kinds listed twice), when the same creation event made that
+// record, or when the log has added only one device with the id's device index so far: one
+// device made both. Otherwise it is another element: the records of that id take the id
+// "<id>~<n>" where they stand (n counts the records of that id overtaken so far; a folder's
+// content and a shared vault's placement go with it), and the id names the new element from
+// then on, as it does on a device that lets the new one replace the old. Events
 // that follow address the older element by its new id, and the creation of an element that took
 // a new id, held again further on, is that element again under its new id. Everything here is
 // read from the log in its order, so every device folds the same log alike.
 template <class Event, class T, class WithId>
 void PersoVaultFold::Impl::create(ElementFamily family, FoldList<QString, T>& list,
-                                  FoldList<QString, Creation>& creations, const Event& event, T record, bool replaces,
+                                  FoldList<QString, Creation>& creations, const Event& event, T record, Again rule,
                                   WithId&& withId) {
     const QString& id = event.elId;
     const std::size_t made = hashValue(event);
     const Creation* last = creations.first(id);
     const auto place = [&](const QString& at, T made) {
-        if (replaces)
-            list.replaceAll(at, std::move(made));
-        else
-            list.append(at, std::move(made));
+        switch (rule) {
+            case Again::listTwice:
+                list.append(at, std::move(made));
+                break;
+            case Again::replace:
+                list.replaceAll(at, std::move(made));
+                break;
+            case Again::replaceInPlace:
+                list.assign(at, std::move(made));
+                break;
+        }
     };
     if (last) {
         const auto again = std::find_if(last->movedOn.begin(), last->movedOn.end(),
@@ -113,7 +144,7 @@ void PersoVaultFold::Impl::create(ElementFamily family, FoldList<QString, T>& li
             newId = id + QLatin1Char('~') + QString::number(++now.overtaken);
         } while (list.contains(newId));
         list.rekeyAll(id, newId, [&](const T& older) { return withId(older, newId); });
-        if (family == ElementFamily::folder) moveContent(id, newId);
+        moveContent(family, id, newId);
         overtaken.push_back({family, id, newId});
         now.movedOn.emplace_back(last->event, newId);
     }
@@ -152,7 +183,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
             s.create(ElementFamily::secureCode, s.secureCodes, s.codeCreations, e,
                      SecureCodeState::make(
                          {.id = e.elId, .name = e.name, .parentID = e.parentID, .code = e.code, .note = e.note}),
-                     true, withStateId);
+                     Impl::Again::replace, withStateId);
         },
         [&](const SecureCodeDeletionEvent& e) { s.secureCodes.removeAll(e.elId); },
         [&](const SecureCodeNameEditionEvent& e) {
@@ -178,7 +209,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
                                                  .password = e.pwd,
                                                  .note = e.note,
                                                  .totp = e.totp}),
-                     true, withStateId);
+                     Impl::Again::replace, withStateId);
         },
         [&](const InternetAccountDeletionEvent& e) { s.internetAccounts.removeAll(e.elId); },
         [&](const InternetAccountNameEditionEvent& e) {
@@ -218,7 +249,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
                                                   .password = e.pwd,
                                                   .note = e.note,
                                                   .accountData = e.accountData}),
-                     false, withStateId);
+                     Impl::Again::listTwice, withStateId);
         },
         [&](const ConnectorAccountDeletionEvent& e) { s.connectorAccounts.removeAll(e.elId); },
         [&](const ConnectorAccountNameEditionEvent& e) {
@@ -241,7 +272,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         // Folders: deleting one leaves its content where it was.
         [&](const FolderCreationEvent& e) {
             s.create(ElementFamily::folder, s.folders, s.folderCreations, e,
-                     FolderState::make(e.elId, e.name, e.parentID, false), false, withStateId);
+                     FolderState::make(e.elId, e.name, e.parentID, false), Impl::Again::listTwice, withStateId);
         },
         [&](const FolderDeletionEvent& e) { s.folders.removeAll(e.elId); },
         [&](const FolderEditionEvent& e) {
@@ -258,7 +289,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
                              .ibanNumber = e.ibanNumber,
                              .bic = e.bic,
                              .holderName = e.holderName},
-                     false, withRecordId);
+                     Impl::Again::listTwice, withRecordId);
         },
         [&](const IbanDeletionEvent& e) { s.ibans.removeAll(e.elId); },
         [&](const IbanTitleEditionEvent& e) { editIban(e.elId, [&](IbanDTO& i) { i.ibanTitle = e.ibanTitle; }); },
@@ -277,7 +308,7 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
                                    .expiryDate = e.expiryDate,
                                    .postalCode = e.postalCode,
                                    .cvv = e.cvv},
-                     false, withRecordId);
+                     Impl::Again::listTwice, withRecordId);
         },
         [&](const CreditCardDeletionEvent& e) { s.creditCards.removeAll(e.elId); },
         [&](const CreditCardTitleEditionEvent& e) {
@@ -300,6 +331,14 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         [&](const DeviceAdditionEvent& e) {
             const int* added = s.additions.first(e.deviceIndex);
             s.additions.assign(e.deviceIndex, added ? *added + 1 : 1);
+            // A device that finds its index held by another one adds itself again under a free
+            // index, with the name, version and date of its first addition: it is listed once,
+            // under the index it holds now. The other device keeps the index it left, and
+            // revoking that one takes nothing from this one.
+            for (const DeviceDTO& listed : s.devices.values())
+                if (listed.index != e.deviceIndex && listed.name == e.name && listed.appVersion == e.appVersion &&
+                    listed.creationDate == e.date)
+                    s.movedFrom.append(listed.index, listed);
             s.devices.append(
                 e.deviceIndex,
                 DeviceDTO{.index = e.deviceIndex, .name = e.name, .appVersion = e.appVersion, .creationDate = e.date});
@@ -352,9 +391,19 @@ void PersoVaultFold::applyEvent(const KelvaroEvent& event) {
         },
         // Personal shared vaults: their name and recipients come from their own logs.
         [&](const SharedVaultCreationEvent& e) {
-            s.sharedVaults.assign(e.elId, std::make_shared<const SharedVaultDTO>(SharedVaultDTO{}));
+            s.create(ElementFamily::sharedVault, s.sharedVaults, s.sharedVaultCreations, e,
+                     std::make_shared<const SharedVaultDTO>(SharedVaultDTO{}), Impl::Again::replaceInPlace,
+                     [](const auto& entry, const QString&) { return entry; });
+            // Created again under an id it took, it is found under that id.
+            const QString* id = s.sharedVaults.contains(e.elId) ? &e.elId : nullptr;
+            for (const auto& [made, movedTo] : s.sharedVaultCreations.first(e.elId)->movedOn)
+                if (made == hashValue(e) && s.sharedVaults.contains(movedTo)) id = &movedTo;
+            if (id) s.sharedVaultOrigins.assign(*id, HeldSharedVault{*id, e.serverId, e.secretKey});
         },
-        [&](const SharedVaultDropEvent& e) { s.sharedVaults.removeAll(e.elId); },
+        [&](const SharedVaultDropEvent& e) {
+            s.sharedVaults.removeAll(e.elId);
+            s.sharedVaultOrigins.removeAll(e.elId);
+        },
         [&](const SharedVaultMoveToFolder& e) { s.sharedVaultParentMap.assign(e.sharedVaultId, e.elId); },
         [&]<SharedVaultOnlyEvent E>(const E& e) {
             throw RefusedEventError(tagOf(e), QStringLiteral("Cannot add a shared vault event to a regular vault"));
@@ -387,7 +436,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::finish() {
     return std::make_shared<const PersoVaultStateUnlocked>(PersoVaultStateUnlocked::Contents{
         .creditCards = s.creditCards.takeValues(),
         .ibans = s.ibans.takeValues(),
-        .devices = s.devices.takeValues(),
+        .devices = s.devicesShown(),
         .folders = s.folders.takeValues(),
         .secureCodes = s.secureCodes.takeValues(),
         .internetAccounts = s.internetAccounts.takeValues(),
@@ -419,7 +468,7 @@ std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const 
     return std::make_shared<const PersoVaultStateUnlocked>(PersoVaultStateUnlocked::Contents{
         .creditCards = s.creditCards.values(),
         .ibans = s.ibans.values(),
-        .devices = s.devices.values(),
+        .devices = s.devicesShown(),
         .folders = s.folders.values(),
         .secureCodes = s.secureCodes.values(),
         .internetAccounts = s.internetAccounts.values(),
@@ -444,6 +493,17 @@ void PersoVaultFold::rollBack() {
 
 const std::vector<OvertakenElement>& PersoVaultFold::overtakenElements() const {
     return _impl->overtaken;
+}
+
+std::vector<HeldSharedVault> PersoVaultFold::heldSharedVaults() const {
+    std::vector<HeldSharedVault> held;
+    for (const auto& [id, origin] : _impl->sharedVaultOrigins.entries()) held.push_back(origin);
+    return held;
+}
+
+std::optional<HeldSharedVault> PersoVaultFold::heldSharedVault(const QString& id) const {
+    const HeldSharedVault* held = _impl->sharedVaultOrigins.first(id);
+    return held ? std::optional<HeldSharedVault>(*held) : std::nullopt;
 }
 
 PersoVaultLogFold::PersoVaultLogFold() = default;

@@ -29,6 +29,10 @@ struct PersoVaultFold::Impl {
 
     // How many "addDevice" events of each device index the log has held so far.
     FoldList<std::int64_t, int> additions;
+    // The devices that moved on to another index, as listed under the index they left.
+    FoldList<std::int64_t, DeviceDTO> movedFrom;
+    // The devices listed, those that moved on left out.
+    std::vector<DeviceDTO> devicesShown() const;
     // Of each id of the own log, per kind: the creation that made its record last, how many
     // records of that id have taken another id, and the creations whose elements did, each with
     // the id it took (see create in perso_vault_fold.cpp).
@@ -38,7 +42,9 @@ struct PersoVaultFold::Impl {
         std::vector<std::pair<std::size_t, QString>> movedOn{};
     };
     FoldList<QString, Creation> cardCreations, ibanCreations, folderCreations, codeCreations, accountCreations,
-        connectorCreations;
+        connectorCreations, sharedVaultCreations;
+    // Each shared vault of sharedVaults, by the same id: where its creation says it lives.
+    FoldList<QString, HeldSharedVault> sharedVaultOrigins;
     std::vector<OvertakenElement> overtaken;
     std::size_t overtakenBeforeJournal = 0;
 
@@ -55,12 +61,15 @@ struct PersoVaultFold::Impl {
         f(sharedVaults);
         f(sharedVaultParentMap);
         f(additions);
+        f(movedFrom);
         f(cardCreations);
         f(ibanCreations);
         f(folderCreations);
         f(codeCreations);
         f(accountCreations);
         f(connectorCreations);
+        f(sharedVaultCreations);
+        f(sharedVaultOrigins);
     }
 
     // The shared vault whose log is being folded.
@@ -82,14 +91,21 @@ struct PersoVaultFold::Impl {
 
     void createFolder(const QString& id, const QString& name, const QString& parentID);
 
+    // What a creation whose id a record already has does with the older records (rule 1).
+    enum class Again {
+        listTwice,       // credit cards, IBANs, folders, connector accounts: both are listed
+        replace,         // secure codes, internet accounts: the older go, the new one goes last
+        replaceInPlace,  // shared vaults: the new one takes the older one's place
+    };
     // A creation of the vault's own log (see perso_vault_fold.cpp).
     template <class Event, class T, class WithId>
     void create(ElementFamily family, FoldList<QString, T>& list, FoldList<QString, Creation>& creations,
-                const Event& event, T record, bool replaces, WithId&& withId);
+                const Event& event, T record, Again rule, WithId&& withId);
     // Whether two devices may have made the id: the device index it starts with was added twice.
     bool madeByTwoDevices(const QString& id) const;
-    // The records placed in folder id are placed in newId.
-    void moveContent(const QString& id, const QString& newId);
+    // What belongs to the element id goes with it to newId: the records placed in a folder, the
+    // placement and origin of a shared vault.
+    void moveContent(ElementFamily family, const QString& id, const QString& newId);
     template <class F>
     void editFolder(const QString& id, F&& change) {
         folders.updateAll(id, [&](const std::shared_ptr<const FolderState>& f) { return change(*f); });

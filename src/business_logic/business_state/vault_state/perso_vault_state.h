@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -87,8 +88,10 @@ public:
     bool hasSharedVaultChild(const QString& folderId, const QSet<QString>& alreadyCheckedFolders = {}) const;
 };
 
-// The kinds of elements of a personal vault, each in its own list.
-enum class ElementFamily { creditCard, iban, folder, secureCode, internetAccount, connectorAccount };
+// The kinds of elements of a personal vault, each in its own list; its personal shared vaults
+// are elements too, held by their creation's id.
+enum class ElementFamily { creditCard, iban, folder, secureCode, internetAccount, connectorAccount, sharedVault };
+inline constexpr std::size_t kElementFamilies = 7;
 
 // An element of the vault's own log that a later creation of its id overtook: two devices held
 // one device index, so each made that id for an element of its own. The element stays, under
@@ -97,6 +100,15 @@ struct OvertakenElement {
     ElementFamily family;
     QString id;
     QString newId;
+};
+
+// A personal shared vault as the vault's log holds it: the id it has in the vault (its
+// creation's id, or the id it took when another device's creation of that id overtook it) and
+// what its creation gives to reach it on the server.
+struct HeldSharedVault {
+    QString id;
+    QString serverId;
+    QString secretKey;
 };
 
 // The fold step by step. Every event of a log is applied, in the log's order, as every device
@@ -142,6 +154,10 @@ public:
 
     // The elements overtaken so far, in fold order.
     const std::vector<OvertakenElement>& overtakenElements() const;
+    // The shared vaults the log folded so far holds, in the order of sharedVaults.
+    std::vector<HeldSharedVault> heldSharedVaults() const;
+    // The one held under that id, none when no shared vault is.
+    std::optional<HeldSharedVault> heldSharedVault(const QString& id) const;
 
 private:
     struct Impl;

@@ -14,8 +14,9 @@ PersoSharedVaultPersistor::PersoSharedVaultPersistor(std::shared_ptr<KelvaroFile
 
 bool PersoSharedVaultPersistor::isValidSharedVaultId(const QString& sharedVaultId) {
     // A personal element id: device index and counter, with the recipient index in front
-    // inside a shared vault.
-    static const QRegularExpression grammar(QStringLiteral("\\A[0-9]{1,19}(_[0-9]{1,19}){1,2}\\z"));
+    // inside a shared vault, and "~<n>" behind for a shared vault that another one of the same
+    // id moved aside.
+    static const QRegularExpression grammar(QStringLiteral("\\A[0-9]{1,19}(_[0-9]{1,19}){1,2}(~[0-9]{1,19})?\\z"));
     return grammar.match(sharedVaultId).hasMatch();
 }
 
@@ -44,6 +45,20 @@ QCoro::Task<std::optional<QString>> PersoSharedVaultPersistor::read(std::int64_t
 
 QCoro::Task<bool> PersoSharedVaultPersistor::hasFile(std::int64_t vaultIndex, QString sharedVaultId) {
     co_return regularFileExists(_files->getFile(fileName(vaultIndex, sharedVaultId)));
+}
+
+QCoro::Task<void> PersoSharedVaultPersistor::moveFile(std::int64_t vaultIndex, QString fromId, QString toId) {
+    const QString from = fileName(vaultIndex, fromId);
+    const QString to = fileName(vaultIndex, toId);
+    if (from == to) co_return;
+    auto fromGuard = co_await _lockOf(from).lock();
+    auto toGuard = co_await _lockOf(to).lock();
+    std::optional<QString> text = co_await readTextOnWorker(_files->getFile(from));
+    if (text)
+        co_await writeTextOnWorker(_files->getFile(to), std::move(*text));
+    else
+        deleteFileIfExists(_files->getFile(to));
+    deleteFileIfExists(_files->getFile(from));
 }
 
 QCoro::Task<void> PersoSharedVaultPersistor::deleteFile(std::int64_t vaultIndex, QString sharedVaultId) {

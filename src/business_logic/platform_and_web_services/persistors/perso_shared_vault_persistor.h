@@ -23,7 +23,8 @@ public:
     explicit PersoSharedVaultPersistor(std::shared_ptr<KelvaroFiles> files);
 
     // "vault<i>.sharedVault<id>.txt". The id comes from vault data and ends up in a path: it
-    // must be a personal element id (decimal numbers joined by "_"), else
+    // must be a personal element id (decimal numbers joined by "_", maybe followed by "~" and a
+    // number), else
     // std::invalid_argument is thrown before any file is touched.
     static QString fileName(std::int64_t vaultIndex, const QString& sharedVaultId);
     static bool isValidSharedVaultId(const QString& sharedVaultId);
@@ -32,6 +33,9 @@ public:
     // None when the file does not exist.
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex, QString sharedVaultId);
     QCoro::Task<bool> hasFile(std::int64_t vaultIndex, QString sharedVaultId);
+    // The file of fromId becomes the file of toId, replacing what was there (nothing when it
+    // has none), after the reads and writes under way of either.
+    QCoro::Task<void> moveFile(std::int64_t vaultIndex, QString fromId, QString toId);
     // Deletes the file if it exists, after a write under way (so the write cannot bring it back).
     QCoro::Task<void> deleteFile(std::int64_t vaultIndex, QString sharedVaultId);
 

@@ -160,6 +160,25 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::persistSharedVault() {
     if (failure) std::rethrow_exception(failure);
 }
 
+QCoro::Task<void> PersoSharedVaultOrchestrator::moveToId(QString elId) {
+    auto self = shared_from_this();
+    auto environment = _environment();
+    auto persistor = environment->persoSharedVaultPersistor;
+    // No save writes under either id meanwhile; the saves that follow write under the new one.
+    auto saveLock = _saveLock;
+    auto saving = co_await saveLock->lock();
+    std::exception_ptr failure;
+    try {
+        co_await persistor->moveFile(_index, _elId, elId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Named by its new id all the same: a file left under the old one does not open under the
+    // key of the shared vault that has that id now, and the server refills what it lacks.
+    _elId = std::move(elId);
+    if (failure) std::rethrow_exception(failure);
+}
+
 QCoro::Task<void> PersoSharedVaultOrchestrator::afterSaveUnderWay() {
     auto saveLock = _saveLock;
     auto guard = co_await saveLock->lock();

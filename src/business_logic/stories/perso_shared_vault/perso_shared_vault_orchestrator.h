@@ -81,6 +81,9 @@ public:
     // The holding vault locks or lets this shared vault go: a save failure no longer shows, and
     // no timer saves again.
     void forgetFailedSave();
+    // The holding vault's log gave this shared vault another id (another device's shared vault
+    // took the one it had): it is named by that id from now on, and so is its file.
+    QCoro::Task<void> moveToId(QString elId);
     // Ends once the save under way, if any, has ended.
     QCoro::Task<void> afterSaveUnderWay();
 
@@ -126,7 +129,7 @@ private:
     std::optional<std::int64_t> _myRecipientIndex;
     const QString _secretKey;
     const QString _serverId;
-    const QString _elId;
+    QString _elId;
     const std::int64_t _index;
     const QString _syncID;
     const QString _syncAuthCode;

@@ -161,6 +161,13 @@ Log madeOnTwoDevices(Log events) {
     return log;
 }
 
+// A shared vault made by one of them, on the server under its own id.
+KelvaroEvent sharedVaultMadeBy(const QString& id, const QString& maker) {
+    KelvaroEvent event = createSharedVault(id);
+    std::get<SharedVaultCreationEvent>(event.variant()).serverId = "server-of-" + maker;
+    return event;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     IdsMadeByTwoDevices, PersoFoldTable,
     ::testing::Values(
@@ -220,8 +227,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  "folders: 2_0~1<0_0 \"phone's\" | 2_0<0_0 \"tablet's\"\ncodes: 2_1<2_0~1 \"in phone's\"\n"
                  "accounts: 1_1<2_0 \"in tablet's\"\ndevices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\"\n"
-                 "sharedVaults: 1_0 \"\" []\nplaced: 1_0->2_0~1"}),
+                 "sharedVaults: 1_0 \"\" []\nplaced: 1_0->2_0~1"},
+        // Shared vaults too: the older one keeps its place, its placement and, under its new
+        // id, its own log; the newer one takes the id.
+        FoldCase{"twoSharedVaultsOfOneIdAreBothHeld",
+                 madeOnTwoDevices({folder("1_0", "F"), sharedVaultMadeBy("2_0", "phone"),
+                                   placeSharedVault("2_0", "1_0"), sharedVaultMadeBy("2_0", "tablet")}),
+                 {{"2_0~1", {addRecipient(1, "phone"), nameSharedVault("Phone's")}},
+                  {"2_0", {addRecipient(1, "tablet"), nameSharedVault("Tablet's"), account("1_2_0", "A")}}},
+                 "folders: 1_0<0_0 \"F\" | 2_0~1/0_0<1_0 \"Phone's\" shared | 2_0/0_0<0_0 \"Tablet's\" shared\n"
+                 "accounts: 2_0/1_2_0<2_0/0_0 \"A\"\ndevices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\"\n"
+                 "sharedVaults: 2_0~1 \"Phone's\" [1:phone] | 2_0 \"Tablet's\" [1:tablet]\nplaced: 2_0~1->1_0"},
+        FoldCase{"theSameSharedVaultCreatedAgainIsOne",
+                 madeOnTwoDevices({sharedVaultMadeBy("2_0", "phone"), sharedVaultMadeBy("2_0", "phone")}),
+                 {},
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\"\nsharedVaults: 2_0 \"\" []"},
+        FoldCase{"theOvertakenSharedVaultDroppedUnderItsNewId",
+                 madeOnTwoDevices({sharedVaultMadeBy("2_0", "phone"), sharedVaultMadeBy("2_0", "tablet"),
+                                   dropSharedVault("2_0~1")}),
+                 {},
+                 "devices: 1 \"laptop\" | 2 \"phone\" | 2 \"tablet\"\nsharedVaults: 2_0 \"\" []"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+KelvaroEvent addDeviceOn(std::int64_t index, const QString& name, int day) {
+    KelvaroEvent event = addDevice(index, name);
+    std::get<DeviceAdditionEvent>(event.variant()).date = at(day);
+    return event;
+}
+
+// A device that finds its index held by another adds itself again under a free index, with its
+// first addition's name, version and date.
+INSTANTIATE_TEST_SUITE_P(DevicesThatMoved, PersoFoldTable,
+                         ::testing::Values(FoldCase{"listedOnceUnderTheIndexItMovedTo",
+                                                    madeOnTwoDevices({addDevice(3, "phone")}),
+                                                    {},
+                                                    "devices: 1 \"laptop\" | 2 \"tablet\" | 3 \"phone\""},
+                                           FoldCase{"aRemovalOfTheIndexItLeftTakesOnlyTheOther",
+                                                    madeOnTwoDevices({addDevice(3, "phone"), removeDevice(2)}),
+                                                    {},
+                                                    "devices: 1 \"laptop\" | 3 \"phone\""},
+                                           FoldCase{"anotherAdditionOfTheSameNameIsAnotherDevice",
+                                                    {addDeviceOn(1, "phone", 3), addDeviceOn(2, "phone", 4)},
+                                                    {},
+                                                    "devices: 1 \"phone\" | 2 \"phone\""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The logs of personal shared vaults, folded after the whole own log.
 INSTANTIATE_TEST_SUITE_P(
@@ -461,6 +510,26 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Unimplemented event kind here: updateMasterPassword",
                                   "folders: v/0_0<0_0 \"...\" shared"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The engine opens each shared vault under the id the state gives it, from its creation's
+// server id and key.
+TEST(PersoVaultFold, HeldSharedVaultsGoByTheIdsTheStateGives) {
+    const auto held = [](const Log& log) {
+        PersoVaultFold fold;
+        for (const KelvaroEvent& event : log) fold.applyEvent(event);
+        QStringList lines;
+        for (const HeldSharedVault& sharedVault : fold.heldSharedVaults())
+            lines << sharedVault.id + QStringLiteral(" on ") + sharedVault.serverId;
+        return lines.join(QStringLiteral(", ")).toStdString();
+    };
+    const KelvaroEvent phones = sharedVaultMadeBy("2_0", "phone"), tablets = sharedVaultMadeBy("2_0", "tablet");
+    EXPECT_EQ(held(madeOnTwoDevices({phones, tablets})), "2_0~1 on server-of-phone, 2_0 on server-of-tablet");
+    // The phone's creation held again is the phone's shared vault again, under the id it took.
+    EXPECT_EQ(held(madeOnTwoDevices({phones, tablets, phones})), "2_0~1 on server-of-phone, 2_0 on server-of-tablet");
+    EXPECT_EQ(held(madeOnTwoDevices({phones, tablets, dropSharedVault("2_0")})), "2_0~1 on server-of-phone");
+    // Made by the one device that held the index, a second creation of the id replaces the first.
+    EXPECT_EQ(held({addDevice(2, "phone"), phones, tablets}), "2_0 on server-of-tablet");
+}
 
 TEST(PersoVaultFold, StatesAreNewObjectsEveryTime) {
     const Log log{account("a", "A")};

@@ -110,12 +110,13 @@ TEST_F(VaultFilePersistorsTest, SharedVaultFilesAreIndependentAndIdsAreChecked) 
     EXPECT_FALSE(runChecked(persistor.read(1, "2_9")));
     runChecked(persistor.deleteFile(1, "2_9"));  // already gone: nothing to do
 
-    for (const char* id : {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12"}) {
+    for (const char* id : {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12", "2_0~", "2_0~a", "2~1", "2_0~1~2"}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(runChecked(persistor.write(1, id, "x")), std::invalid_argument);
         EXPECT_THROW(runChecked(persistor.hasFile(1, id)), std::invalid_argument);
     }
     EXPECT_TRUE(PersoSharedVaultPersistor::isValidSharedVaultId("0_3_12"));
+    EXPECT_TRUE(PersoSharedVaultPersistor::isValidSharedVaultId("2_0~1"));
     EXPECT_EQ(names(), QStringList({"v6-vault1.sharedVault2_7.txt"}));
 }
 

@@ -49,6 +49,27 @@ public:
     }
     void queue(KelvaroEvent event) { _queue.push_back(std::move(event)); }
 
+    // A shared vault with a name, this device as its creator and one account, its log sent at
+    // once; its creation in the vault is queued. Gives its id in the vault.
+    QString createSharedVault(const QString& name, const QString& accountName) {
+        auto api = device.env->api;
+        const QString id = QString::number(index) + QLatin1Char('_') + QString::number(++_counter);
+        const QString serverId = runTask(api->createSharedVault(_syncId, _authCode, index));
+        const QString key = device.env->cryptography->generateRandomSecretKey();
+        _queue.push_back(SharedVaultCreationEvent{id, serverId, key});
+        KelvaroEvent account = accountCreation(QStringLiteral("1_") + QString::number(index) + QStringLiteral("_0"),
+                                               QStringLiteral("pw-") + accountName);
+        std::get<InternetAccountCreationEvent>(account.variant()).name = accountName;
+        const std::vector<KelvaroEvent> log{SharedVaultNameEditionEvent{name},
+                                            SharedVaultRecipientAdditionEvent{1, _syncId, _name}, account};
+        std::vector<EncryptedEventQueueItem> items;
+        for (std::size_t i = 0; i < log.size(); ++i)
+            items.push_back(
+                {std::int64_t(i), encryptEvent(*device.env->cryptography, log[i], SecretBytes::fromBase64(key))});
+        runTask(api->updateSharedVaultEvents(_syncId, _authCode, index, serverId, std::move(items), {}));
+        return id;
+    }
+
     // Takes what the others sent, then sends the queue as it stands.
     void synchronise() {
         auto api = device.env->api;
@@ -115,6 +136,34 @@ QString idOf(const PersoVaultOrchestrator& vault, const QString& name) {
     return QString();
 }
 
+// Each shared vault the vault shows, by id, with its name and the accounts it holds.
+std::string sharedVaults(const PersoVaultOrchestrator& vault) {
+    const auto state = vault.unlockedState();
+    QStringList lines;
+    for (const auto& [id, sharedVault] : state->sharedVaults.entries()) {
+        QStringList held;
+        for (const auto& account : state->internetAccounts)
+            if (account->id.startsWith(id + QLatin1Char('/'))) held << account->name;
+        held.sort();
+        QString placed;
+        if (const QString* folderId = state->sharedVaultParentMap.find(id))
+            for (const auto& folder : state->folders)
+                if (folder->id == *folderId) placed = QStringLiteral(" in ") + folder->name;
+        lines << id + QStringLiteral(" \"") + sharedVault->name + QLatin1Char('"') + placed +
+                     QStringLiteral(" holds ") + held.join(", ");
+    }
+    lines.sort();
+    return lines.join(QStringLiteral(" | ")).toStdString();
+}
+
+QString deviceNames(const PersoVaultOrchestrator& vault) {
+    QStringList names;
+    for (const auto& device : vault.unlockedState()->devices)
+        names << QString::number(device.index) + QLatin1Char(' ') + device.name;
+    names.sort();
+    return names.join(QStringLiteral(", "));
+}
+
 // Every account's id, name and password, by id.
 std::string accounts(const PersoVaultOrchestrator& vault) {
     QStringList lines;
@@ -167,7 +216,9 @@ TEST(DeviceIndexCollision, ElementsMadeUnderOneIndexByTwoDevicesStayApartOnEvery
         EXPECT_EQ(accounts(*d.onLaptop), expected);
         EXPECT_EQ(accounts(*d.onPhone), expected);
         EXPECT_TRUE(d.tablet.receivedPassword("2_0", "new"));
-        EXPECT_EQ(stateDeviceIndexes(*d.onLaptop), (std::vector<std::int64_t>{1, 2, 2, 3}));
+        // The phone is listed once, under the index it moved to.
+        EXPECT_EQ(stateDeviceIndexes(*d.onLaptop), (std::vector<std::int64_t>{1, 2, 3}));
+        EXPECT_EQ(stateDeviceIndexes(*d.onPhone), (std::vector<std::int64_t>{1, 2, 3}));
         EXPECT_EQ(d.onLaptop->rawContent()->eventList, d.onPhone->rawContent()->eventList);
     }
 }
@@ -201,4 +252,90 @@ TEST(DeviceIndexCollision, WhatTheDeviceStillHeldGoesOutUnderItsNewIndex) {
     EXPECT_EQ(accounts(*d.onPhone), expected);
     // The other devices read the phone's password under its new index.
     EXPECT_EQ(masterPasswordOfDevice(*d.onLaptop, 3), "secret");
+}
+
+TEST(DeviceIndexCollision, SharedVaultsMadeUnderOneIdByTwoDevicesAreBothShownOnEveryDevice) {
+    for (const bool overHttp : {false, true}) {
+        SCOPED_TRACE(overHttp ? "over HTTP" : "in memory");
+        ThreeDevices d(overHttp, QStringLiteral("secret"));
+
+        // The phone's shared vault, and an account in it, reach the server first.
+        EXPECT_EQ(runTask(d.onPhone->sharing().createSharedVault(QStringLiteral("phone's team"), "phone")), "2_0");
+        runTask(d.onPhone->elements().createInternetAccount(
+            "phone's shared", "me", "pw", std::nullopt, QStringList{"https://example.test"}, std::nullopt, "2_0/0_0"));
+        // Its placement in a folder is still queued when the tablet's shared vault comes.
+        runTask(d.onPhone->folders().createFolder("phone's folder", "0_0"));
+        QString folderId;
+        for (const auto& folder : d.onPhone->unlockedState()->folders)
+            if (folder->name == "phone's folder") folderId = folder->id;
+        runTask(d.onPhone->folders().moveSharedVaultIntoFolder("2_0/0_0", folderId, false));
+        // The tablet makes its own 2_0 and sends it with its addition.
+        EXPECT_EQ(d.tablet.createSharedVault("tablet's team", "tablet's shared"), "2_0");
+        d.tablet.synchronise();
+
+        // The laptop's first pull of a shared vault's log is cut: the next one gets it.
+        if (d.faults()) {
+            d.network.transport.dropConnection("get-shared-vault-events");
+            EXPECT_FALSE(runTask(d.onLaptop->synchro().launchFullSynchro()).empty());
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            runTask(d.onPhone->synchro().launchFullSynchro());
+            runTask(d.onLaptop->synchro().launchFullSynchro());
+        }
+        EXPECT_EQ(d.onPhone->currentDeviceIndex(), 3);
+
+        // A device paired afterwards reads the same log.
+        SimulatedDevice desktop(d.network, "desktop");
+        const QString code = runTask(d.onLaptop->pairing().generateDevicePairingCode()).physicalTransferCodes;
+        auto onDesktop = pairDevice(desktop, code, QStringLiteral("secret"));
+        runTask(onDesktop->synchro().launchFullSynchro());
+
+        const std::string expected =
+            "2_0 \"tablet's team\" holds tablet's shared | 2_0~1 \"phone's team\" in phone's folder holds phone's "
+            "shared";
+        EXPECT_EQ(sharedVaults(*d.onLaptop), expected);
+        EXPECT_EQ(sharedVaults(*d.onPhone), expected);
+        EXPECT_EQ(sharedVaults(*onDesktop), expected);
+
+        // The phone's shared vault took its new id with its file: started again, the phone shows
+        // both before it synchronises, and goes on with both after.
+        const std::int64_t vaultIndex = d.onPhone->publicDescription().index;
+        d.onPhone.reset();
+        d.phone.restart();
+        d.onPhone = d.phone.vault(vaultIndex);
+        runTask(d.onPhone->password().authWithPassword("secret"));
+        EXPECT_EQ(sharedVaults(*d.onPhone), expected);
+        runTask(d.onPhone->elements().editInternetAccountName(idOf(*d.onPhone, "phone's shared"), "phone's, renamed"));
+        runTask(d.onPhone->synchro().launchFullSynchro());
+        runTask(d.onLaptop->synchro().launchFullSynchro());
+        EXPECT_EQ(sharedVaults(*d.onLaptop),
+                  "2_0 \"tablet's team\" holds tablet's shared | "
+                  "2_0~1 \"phone's team\" in phone's folder holds phone's, renamed");
+        // No file of one shared vault was read under the other's key.
+        for (const auto& report : d.phone.reporter->reports)
+            ADD_FAILURE() << report.storyName.toStdString() << ": " << report.text.toStdString();
+    }
+}
+
+TEST(DeviceIndexCollision, RevokingADeviceNeverRevokesAnother) {
+    ThreeDevices d;
+    d.tablet.synchronise();
+    runTask(d.onLaptop->synchro().launchDeviceSynchroThenRefreshState());
+    // The phone has not moved yet: the laptop lists two devices of index 2, and a removal of
+    // that index would take both.
+    ASSERT_EQ(stateDeviceIndexes(*d.onLaptop), (std::vector<std::int64_t>{1, 2, 2}));
+    const auto queued = d.onLaptop->rawContent()->eventQueue.size();
+    EXPECT_EQ(failureClass(d.onLaptop->devices().revokeDevice(2)), "std: two devices hold the index to revoke");
+    EXPECT_EQ(d.onLaptop->rawContent()->eventQueue.size(), queued);
+
+    // Once the phone has moved, each device is listed once, and revoking the tablet leaves the
+    // phone, which goes on synchronising.
+    runTask(d.onPhone->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(d.onLaptop->synchro().launchDeviceSynchroThenRefreshState());
+    EXPECT_EQ(deviceNames(*d.onLaptop), "1 laptop, 2 tablet, 3 phone");
+    runTask(d.onLaptop->devices().revokeDevice(2));
+    runTask(d.onPhone->synchro().launchDeviceSynchroThenRefreshState());
+    runTask(d.onLaptop->synchro().launchDeviceSynchroThenRefreshState());
+    EXPECT_EQ(deviceNames(*d.onLaptop), "1 laptop, 3 phone");
+    EXPECT_EQ(deviceNames(*d.onPhone), "1 laptop, 3 phone");
 }

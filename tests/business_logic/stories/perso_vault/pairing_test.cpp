@@ -106,9 +106,9 @@ TEST(Pairing, DevicesPairedFromTheSameLogNeverShareAnIndex) {
         runTask(createAccount(onB, "from B"));
         runTask(createAccount(onC, "from C"));
         launchFullSynchroOf({onA, onB, onC});
-        // The addition that lost its index stays in the log: every device lists it, as every
-        // device of the vault folds each addition.
-        const auto listed = atOnce ? std::vector<std::int64_t>{1, 2, 2, 3} : std::vector<std::int64_t>{1, 2, 3};
+        // The addition that lost its index stays in the log, but the device that moved on is
+        // listed once, under the index it moved to, on every device.
+        const std::vector<std::int64_t> listed{1, 2, 3};
         for (const auto& vault : {onA, onB, onC}) {
             SCOPED_TRACE(vault->currentDeviceIndex().value_or(-1));
             EXPECT_EQ(accountNames(*vault), (QStringList{"from A", "from B", "from C"}));

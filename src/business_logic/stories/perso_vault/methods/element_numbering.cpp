@@ -162,6 +162,8 @@ constexpr std::optional<ElementFamily> familyNamedBy() {
     // A shared vault's placement names the folder it goes in.
     else if constexpr (isOneOf<E, FolderDeletionEvent, FolderEditionEvent, FolderMoveEvent, SharedVaultMoveToFolder>)
         return ElementFamily::folder;
+    else if constexpr (std::is_same_v<E, SharedVaultDropEvent>)
+        return ElementFamily::sharedVault;
     else if constexpr (isOneOf<E, IbanDeletionEvent, IbanTitleEditionEvent, IbanNumberEditionEvent, IbanBicEditionEvent,
                                IbanHolderNameEditionEvent>)
         return ElementFamily::iban;
@@ -179,7 +181,7 @@ void followOvertakenElements(std::vector<KelvaroEvent>& queue, const std::vector
     if (overtaken.empty()) return;
     // The id the element took first: later overtakings of the same id concern elements this
     // device never knew under it.
-    QHash<QString, QString> newIds[6];
+    QHash<QString, QString> newIds[kElementFamilies];
     for (const OvertakenElement& element : overtaken) {
         QHash<QString, QString>& ids = newIds[std::size_t(element.family)];
         if (!ids.contains(element.id)) ids.insert(element.id, element.newId);
@@ -195,6 +197,9 @@ void followOvertakenElements(std::vector<KelvaroEvent>& queue, const std::vector
                 if constexpr (constexpr auto family = familyNamedBy<E>(); family.has_value()) follow(*family, e.elId);
                 if constexpr (requires { requires std::is_same_v<decltype(E::parentID), QString>; })
                     follow(ElementFamily::folder, e.parentID);
+                // A shared vault's placement names the shared vault it places.
+                if constexpr (requires { requires std::is_same_v<decltype(E::sharedVaultId), QString>; })
+                    follow(ElementFamily::sharedVault, e.sharedVaultId);
             },
             event.variant());
     }

@@ -46,6 +46,16 @@ bool isAdditionOf(const KelvaroEvent& event, std::int64_t deviceIndex) {
     return added && added->deviceIndex == deviceIndex;
 }
 
+// A device that gave up an index added itself again under another one with the same name,
+// version and date: it no longer holds the first.
+bool leftByADeviceThatMovedOn(const std::vector<const DeviceAdditionEvent*>& additions, std::size_t at) {
+    const DeviceAdditionEvent& left = *additions[at];
+    return std::any_of(additions.begin() + std::ptrdiff_t(at) + 1, additions.end(), [&](const auto* later) {
+        return later->deviceIndex != left.deviceIndex && later->name == left.name &&
+               later->appVersion == left.appVersion && later->date == left.date;
+    });
+}
+
 }  // namespace
 
 QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generateDevicePairingCode(SyncScope* parent) {
@@ -129,7 +139,7 @@ QCoro::Task<void> PairingMethods::_leaveDeviceIndexHeldByAnother(const std::vect
     if (!_shouldCheckDeviceIndex(receivedAt) || !_deviceIndexHeldByAnother()) co_return;
     // Looked at again by the next synchronisation, should this one stop before the move is made.
     _deviceIndexChecked = false;
-    _moveToNewDeviceIndex(co_await _freshDeviceAddition());
+    _moveToNewDeviceIndex(co_await _additionUnderNextIndex());
     // The other devices read this device's master password under its own index. Queued before
     // the claim, it is saved with the move should the claim fail, and follows any further move.
     if (_vault.password().hasPassword()) {
@@ -161,16 +171,11 @@ bool PairingMethods::_deviceIndexHeldByAnother() const {
     };
     for (const auto& [index, event] : content.eventList) collect(event);
     for (const KelvaroEvent& event : content.eventQueue) collect(event);
-    // A device that gave up an index added itself again under another one with the same name,
-    // version and date: it no longer holds the first.
     std::vector<const DeviceAdditionEvent*> holders;
     for (std::size_t i = 0; i < additions.size(); ++i) {
         const DeviceAdditionEvent& added = *additions[i];
         if (added.deviceIndex != mine) continue;
-        const bool movedOn = std::any_of(additions.begin() + std::ptrdiff_t(i) + 1, additions.end(), [&](auto* later) {
-            return later->deviceIndex != mine && later->name == added.name && later->appVersion == added.appVersion &&
-                   later->date == added.date;
-        });
+        const bool movedOn = leftByADeviceThatMovedOn(additions, i);
         const bool counted =
             std::any_of(holders.begin(), holders.end(), [&](auto* holder) { return *holder == added; });
         if (!movedOn && !counted) holders.push_back(&added);
@@ -178,13 +183,37 @@ bool PairingMethods::_deviceIndexHeldByAnother() const {
     return holders.size() >= 2;
 }
 
-QCoro::Task<DeviceAdditionEvent> PairingMethods::_freshDeviceAddition() {
+QCoro::Task<DeviceAdditionEvent> PairingMethods::_additionUnderNextIndex() {
     auto self = _vault.shared_from_this();
+    auto& content = _vault.mutableRawContent();
+    const std::int64_t mine = content.metadata.currentDeviceIndex;
+    const std::int64_t next = KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents());
+    // Still queued, it is this device's and need not go out at all.
+    const auto queued = std::find_if(content.eventQueue.begin(), content.eventQueue.end(),
+                                     [&](const KelvaroEvent& e) { return isAdditionOf(e, mine); });
+    if (queued != content.eventQueue.end()) {
+        DeviceAdditionEvent addition = std::get<DeviceAdditionEvent>(queued->variant());
+        content.eventQueue.erase(queued);
+        addition.deviceIndex = next;
+        co_return addition;
+    }
+    // Sent, it is the earliest addition of the index still held: this device claimed the index
+    // before it sent anything, and a claim is won only by the earliest addition. The others came
+    // from devices that took the index without a claim.
+    std::vector<const DeviceAdditionEvent*> additions;
+    for (const auto& [index, event] : content.eventList)
+        if (const auto* added = std::get_if<DeviceAdditionEvent>(&event.variant())) additions.push_back(added);
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const DeviceAdditionEvent& added = *additions[i];
+        if (added.deviceIndex != mine || leftByADeviceThatMovedOn(additions, i)) continue;
+        DeviceAdditionEvent addition = added;
+        addition.deviceIndex = next;
+        co_return addition;
+    }
     auto environment = _vault._environment();
     auto provider = environment->deviceMetadata;
     const DeviceMetadata metadata = co_await provider->getDeviceMetadataWithCache();
-    co_return DeviceAdditionEvent{KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents()), metadata.deviceName,
-                                  environment->appVersion, _vault._now()};
+    co_return DeviceAdditionEvent{next, metadata.deviceName, environment->appVersion, _vault._now()};
 }
 
 void PairingMethods::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {

@@ -64,8 +64,10 @@ private:
     bool _shouldCheckDeviceIndex(const std::vector<std::int64_t>& receivedAt);
     // Whether another device holds this device's index, a device that moved on from it apart.
     bool _deviceIndexHeldByAnother() const;
-    // This device's addition under the vault's next device index.
-    QCoro::Task<DeviceAdditionEvent> _freshDeviceAddition();
+    // This device's addition under the vault's next device index, with the name, version and
+    // date of the addition it leaves, so that every device lists it once, under its new index.
+    // The addition left, still queued, is taken out of the queue.
+    QCoro::Task<DeviceAdditionEvent> _additionUnderNextIndex();
     // Takes the addition's index as this device's; its queued creations take ids of it, and the
     // addition goes first in the queue.
     void _moveToNewDeviceIndex(DeviceAdditionEvent addition);

@@ -7,6 +7,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -29,6 +30,11 @@ bool PersoVaultDevices::isCurrentDevice(std::int64_t deviceIndex) const {
 
 QCoro::Task<void> PersoVaultDevices::revokeDevice(std::int64_t deviceIndex) {
     auto self = _vault.shared_from_this();
+    if (const auto state = _vault.unlockedState()) {
+        const auto holders = std::count_if(state->devices.begin(), state->devices.end(),
+                                           [&](const DeviceDTO& device) { return device.index == deviceIndex; });
+        if (holders >= 2) throw DeviceIndexHeldTwiceError();
+    }
     // Queued first: with the network down it waits in the vault file for the next synchronisation.
     _vault.mutableRawContent().eventQueue.push_back(DeviceRemovalEvent{deviceIndex});
     co_await _vault.synchro().launchDeviceSynchro();

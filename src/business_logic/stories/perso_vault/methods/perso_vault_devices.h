@@ -8,11 +8,18 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace kelvaro {
 
 class PersoVaultOrchestrator;
+
+// Two devices listed hold the index to revoke: a removal acts on an index, and would take both.
+class DeviceIndexHeldTwiceError final : public std::runtime_error {
+public:
+    DeviceIndexHeldTwiceError() : std::runtime_error("two devices hold the index to revoke") {}
+};
 
 class PersoVaultDevices {
 public:
@@ -25,6 +32,8 @@ public:
     // False while locked.
     bool isCurrentDevice(std::int64_t deviceIndex) const;
     // Queues the removal, synchronises it to the other devices, then revokes on the server.
+    // Refused, before anything is queued, while two devices listed hold that index (until one
+    // of them moves to a free one): DeviceIndexHeldTwiceError.
     QCoro::Task<void> revokeDevice(std::int64_t deviceIndex);
 
 private:

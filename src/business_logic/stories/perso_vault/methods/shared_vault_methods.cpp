@@ -2,6 +2,7 @@
 // vault orchestrators kept from the vault's events, access levels, recipients, ownership,
 // leaving, deletion for all and unsharing.
 
+#include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
@@ -12,7 +13,10 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
+#include <QSet>
+
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -159,38 +163,101 @@ QCoro::Task<void> SharedVaultMethods::unshareSharedConnectorAccount(QString id, 
 
 // --- the list kept from the events ---
 
+namespace {
+
+// The events of a log that decide which shared vault an id names: the additions of devices
+// (two devices of one index may both have made that id), the creations and the drops.
+bool decidesSharedVaultIds(const KelvaroEvent& event) {
+    const KelvaroEvent::Variant& kind = event.variant();
+    return std::holds_alternative<DeviceAdditionEvent>(kind) ||
+           std::holds_alternative<SharedVaultCreationEvent>(kind) || std::holds_alternative<SharedVaultDropEvent>(kind);
+}
+
+}  // namespace
+
 QCoro::Task<void> SharedVaultMethods::refreshSharedVaultList() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawContent) co_return;
     const auto token = _vault._lockCount;
     auto environment = _vault._environment();
     const PersoVaultMetadata metadata = _vault._rawContent->metadata;
-    const auto registered = [this](const QString& elId) {
-        return std::any_of(sharedVaultOrchestrators.begin(), sharedVaultOrchestrators.end(),
-                           [&](const auto& entry) { return entry.first == elId; });
+    // The shared vaults the log holds, by the ids the vault's state gives them: folded as the
+    // state is, from the events that decide them. Read in place: nothing suspends meanwhile.
+    std::vector<HeldSharedVault> held;
+    // And every id it held on the way: an orchestrator of an id it never held is none of its
+    // business, and stays.
+    QSet<QString> everHeld;
+    {
+        PersoVaultFold fold;
+        const auto follow = [&](const KelvaroEvent& event) {
+            if (!decidesSharedVaultIds(event)) return;
+            fold.applyEvent(event);
+            if (std::holds_alternative<SharedVaultCreationEvent>(event.variant()))
+                for (const HeldSharedVault& sharedVault : fold.heldSharedVaults()) everHeld.insert(sharedVault.id);
+        };
+        for (const auto& [index, event] : _vault._rawContent->eventList) follow(event);
+        for (const KelvaroEvent& event : _vault._rawContent->eventQueue) follow(event);
+        held = fold.heldSharedVaults();
+    }
+    // Each one keeps its orchestrator and its place, its orchestrator found by its id on the
+    // server; one that the log gave another id is moved there, file included, before a shared
+    // vault that takes its former id reads its own file. The new ones go last, in log order.
+    const auto previous = sharedVaultOrchestrators;
+    const auto serverIdOf = [](const std::shared_ptr<SharedVaultEventSource>& source) -> std::optional<QString> {
+        const auto orchestrator = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source);
+        return orchestrator ? std::optional<QString>(orchestrator->place().serverId) : std::nullopt;
     };
-    // Read in place: nothing below suspends, and a large log is not copied at every synchronisation.
-    const auto follow = [&](const KelvaroEvent& event) {
-        if (const auto* created = std::get_if<SharedVaultCreationEvent>(&event.variant())) {
-            if (registered(created->elId)) return;
-            // The id names the shared vault's file: one that is no element id stays out.
-            if (!PersoSharedVaultPersistor::isValidSharedVaultId(created->elId) || !metadata.syncID ||
-                metadata.syncID->isEmpty()) {
-                _vault._report(listTag(), std::make_exception_ptr(
-                                              std::invalid_argument("a shared vault of the log cannot be opened")));
-                return;
-            }
-            sharedVaultOrchestrators.emplace_back(
-                created->elId,
-                std::make_shared<PersoSharedVaultOrchestrator>(
-                    environment, _vault._publicDescription.index, created->elId, created->serverId, created->secretKey,
-                    *metadata.syncID, metadata.syncAuthCode, metadata.currentDeviceIndex));
-        } else if (const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant())) {
-            std::erase_if(sharedVaultOrchestrators, [&](const auto& entry) { return entry.first == dropped->elId; });
+    std::vector<std::optional<QString>> keptAs(previous.size());
+    std::vector<HeldSharedVault> added;
+    for (const HeldSharedVault& sharedVault : held) {
+        std::size_t i = 0;
+        for (; i < previous.size(); ++i) {
+            if (keptAs[i]) continue;
+            const std::optional<QString> serverId = serverIdOf(previous[i].second);
+            if (serverId ? *serverId == sharedVault.serverId : previous[i].first == sharedVault.id) break;
         }
-    };
-    for (const auto& [index, event] : _vault._rawContent->eventList) follow(event);
-    for (const KelvaroEvent& event : _vault._rawContent->eventQueue) follow(event);
+        if (i < previous.size())
+            keptAs[i] = sharedVault.id;
+        else
+            added.push_back(sharedVault);
+    }
+    std::vector<std::pair<QString, std::shared_ptr<SharedVaultEventSource>>> next;
+    std::vector<std::pair<std::shared_ptr<PersoSharedVaultOrchestrator>, QString>> moves;
+    for (std::size_t i = 0; i < previous.size(); ++i) {
+        const auto& [id, source] = previous[i];
+        if (!keptAs[i]) {
+            if (!everHeld.contains(id)) next.emplace_back(id, source);
+            continue;
+        }
+        if (*keptAs[i] != id)
+            if (auto orchestrator = std::dynamic_pointer_cast<PersoSharedVaultOrchestrator>(source))
+                moves.emplace_back(orchestrator, *keptAs[i]);
+        next.emplace_back(*keptAs[i], source);
+    }
+    for (const HeldSharedVault& sharedVault : added) {
+        // The id names the shared vault's file: one that is no element id stays out.
+        if (!PersoSharedVaultPersistor::isValidSharedVaultId(sharedVault.id) || !metadata.syncID ||
+            metadata.syncID->isEmpty()) {
+            _vault._report(listTag(), std::make_exception_ptr(
+                                          std::invalid_argument("a shared vault of the log cannot be opened")));
+            continue;
+        }
+        next.emplace_back(sharedVault.id, std::make_shared<PersoSharedVaultOrchestrator>(
+                                              environment, _vault._publicDescription.index, sharedVault.id,
+                                              sharedVault.serverId, sharedVault.secretKey, *metadata.syncID,
+                                              metadata.syncAuthCode, metadata.currentDeviceIndex));
+    }
+    sharedVaultOrchestrators = std::move(next);
+    for (const auto& [orchestrator, id] : moves) {
+        std::exception_ptr failure;
+        try {
+            co_await orchestrator->moveToId(id);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) _vault._report(listTag(), failure);
+        if (!_vault._rawContent || _vault._lockCount != token) co_return;
+    }
     // One file after the other; a lock meanwhile ends the walk.
     const auto snapshot = sharedVaultOrchestrators;
     for (const auto& [id, orchestrator] : snapshot) {
@@ -206,31 +273,36 @@ QCoro::Task<void> SharedVaultMethods::cleanUpRemovedSharedVaults() {
     if (!_vault._rawContent) co_return;
     auto environment = _vault._environment();
     const PersoVaultMetadata metadata = _vault._rawContent->metadata;
-    // The creations and drops of shared vaults, copied: the log may change while a clean-up is
-    // awaited. The other events of a large log are not copied at every synchronisation.
-    std::vector<KelvaroEvent> accepted;
-    for (const auto& [index, event] : _vault._rawContent->eventList)
-        if (std::holds_alternative<SharedVaultDropEvent>(event.variant()) ||
-            std::holds_alternative<SharedVaultCreationEvent>(event.variant()))
-            accepted.push_back(event);
-    for (const KelvaroEvent& event : accepted) {
-        const auto* dropped = std::get_if<SharedVaultDropEvent>(&event.variant());
-        if (!dropped) continue;
-        const auto creation = std::find_if(accepted.begin(), accepted.end(), [&](const KelvaroEvent& e) {
-            const auto* created = std::get_if<SharedVaultCreationEvent>(&e.variant());
-            return created && created->elId == dropped->elId;
-        });
-        // One damaged log entry must not stop every synchronisation: reported, passed over.
-        if (creation == accepted.end()) {
-            _vault._report(cleanUpTag(), std::make_exception_ptr(
-                                             std::out_of_range("a dropped shared vault has no creation in the log")));
-            continue;
+    // The shared vault each drop of the list let go, as the state names it when the drop comes,
+    // collected before anything is awaited: the log may change while a clean-up is.
+    std::vector<HeldSharedVault> dropped;
+    {
+        PersoVaultFold fold;
+        QSet<QString> everHeld;
+        for (const auto& [index, event] : _vault._rawContent->eventList) {
+            if (!decidesSharedVaultIds(event)) continue;
+            if (const auto* drop = std::get_if<SharedVaultDropEvent>(&event.variant())) {
+                if (auto sharedVault = fold.heldSharedVault(drop->elId))
+                    dropped.push_back(std::move(*sharedVault));
+                else if (!everHeld.contains(drop->elId))
+                    // One damaged log entry must not stop every synchronisation: reported, passed over.
+                    _vault._report(cleanUpTag(), std::make_exception_ptr(std::out_of_range(
+                                                     "a dropped shared vault has no creation in the log")));
+            }
+            fold.applyEvent(event);
+            if (std::holds_alternative<SharedVaultCreationEvent>(event.variant()))
+                for (const HeldSharedVault& sharedVault : fold.heldSharedVaults()) everHeld.insert(sharedVault.id);
         }
-        const auto& created = std::get<SharedVaultCreationEvent>(creation->variant());
+    }
+    for (const HeldSharedVault& sharedVault : dropped) {
+        // Its id may name a shared vault held now, whose file it is.
+        if (std::any_of(sharedVaultOrchestrators.begin(), sharedVaultOrchestrators.end(),
+                        [&](const auto& entry) { return entry.first == sharedVault.id; }))
+            continue;
         auto step = PersoSharedVaultMethods::cleanUpRemovedSharedVault(
             environment,
-            PersoSharedVaultPlace{_vault._publicDescription.index, created.elId, metadata.syncID.value_or(QString()),
-                                  metadata.syncAuthCode, metadata.currentDeviceIndex, created.serverId});
+            PersoSharedVaultPlace{_vault._publicDescription.index, sharedVault.id, metadata.syncID.value_or(QString()),
+                                  metadata.syncAuthCode, metadata.currentDeviceIndex, sharedVault.serverId});
         co_await std::move(step);
     }
     if (!_vault._rawContent) co_return;

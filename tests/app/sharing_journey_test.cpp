@@ -161,6 +161,7 @@ void changeLevel(RunningProgram& p, ProSharedVaultInfosScreen* page, const QStri
     QTest::mouseClick(page->editButton(), Qt::LeftButton);
     auto* dialog = topDialog<AccessLevelDialog>(p);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->cancelButton()->text(), "Cancel");  // as written, not in capitals
     QTest::mouseClick(dialog->choice(choice), Qt::LeftButton);
     if (choice != EditAccessLevelResult::reader && choice != EditAccessLevelResult::blind) {
         auto* confirm = topDialog<ConfirmationDialog>(p);

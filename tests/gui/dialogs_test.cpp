@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
@@ -190,6 +191,73 @@ TEST(Dialogs, ASecondDialogDimsTheWindowOnlyOnce) {
     EXPECT_TRUE(info->done);
     EXPECT_FALSE(picker->done);
     EXPECT_EQ(window.dialogs().count(), 1);
+}
+
+TEST(Dialogs, ADialogOverAnotherIsACardOfItsOwnThatCutsNoRowOfTheOneBelow) {
+    TestWindow window;
+    window.app->resize(1024, 720);
+    settle();
+    // A list of rows, each a control of its own, as the extensions' dialog shows its browsers.
+    auto* list = new AlertDialog<bool>();
+    list->frame().setTitle([] { return QStringLiteral("Browsers"); });
+    std::vector<QLabel*> rows;
+    for (int i = 0; i < 9; ++i) {
+        auto* row = new QLabel(QStringLiteral("Browser %1").arg(i));
+        row->setFixedHeight(44);
+        list->frame().content()->addWidget(row);
+        rows.push_back(row);
+    }
+    list->frame().addButton([] { return QStringLiteral("Close"); }, "text", [list] { list->cancel(); });
+    auto below = start(window.dialogs().open(list));
+    settle();
+    auto question = start(showConfirmationDialog(
+        window.dialogs(), [] { return QStringLiteral("Cancel"); }, [] { return QStringLiteral("Disconnect it?"); },
+        [] { return QStringLiteral("OK"); }));
+    settle();
+    auto* top = window.dialogs().top();
+    ASSERT_NE(top, list);
+    const QRect card = top->geometry();
+    EXPECT_GE(card.width(), list->width());  // no row shows cut at the card's sides
+    for (auto* row : rows) {
+        const QRect r(row->mapTo(&window.dialogs(), QPoint(0, 0)), row->size());
+        for (const int edge : {card.top(), card.bottom() + 1})
+            EXPECT_FALSE(edge > r.top() && edge <= r.bottom()) << row->text().toStdString() << " cut at " << edge;
+    }
+    // Its shadow falls on the dialog below: darker just under the card than elsewhere on it.
+    const QImage shot = window.dialogs().grab().toImage();
+    const int x = card.right() - 12;
+    ASSERT_GT(list->geometry().bottom(), card.bottom() + 3);
+    EXPECT_LT(shot.pixelColor(x, card.bottom() + 2).lightness(),
+              shot.pixelColor(x, list->geometry().bottom() - 2).lightness());
+    window.dialogs().cancelAll();
+    settle();
+}
+
+TEST(Dialogs, ButtonCaptionsAreInCapitalsUnlessAskedAsWritten) {
+    struct Case {
+        const char* name;
+        CaptionCase cancelCase, confirmCase;
+        QString cancelEn, confirmEn, cancelFr, confirmFr;
+    };
+    const std::vector<Case> cases = {
+        {"both in capitals", CaptionCase::capitals, CaptionCase::capitals, "CANCEL", "REVOKE", "ANNULER", "RÉVOQUER"},
+        {"confirm as written", CaptionCase::capitals, CaptionCase::asWritten, "CANCEL", "Revoke", "ANNULER",
+         "Révoquer"},
+        {"cancel as written", CaptionCase::asWritten, CaptionCase::capitals, "Cancel", "REVOKE", "Annuler", "RÉVOQUER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfirmationOptions options;
+        options.cancelCase = c.cancelCase;
+        options.confirmCase = c.confirmCase;
+        ConfirmationDialog dialog([] { return qtTrId("dialog_cancel"); }, [] { return QStringLiteral("Sure?"); },
+                                  [] { return qtTrId("devices_revoke"); }, options);
+        EXPECT_EQ(dialog.cancelButton()->text(), c.cancelEn);
+        EXPECT_EQ(dialog.confirmButton()->text(), c.confirmEn);
+        testing::LanguageGuard french(Language::fr);  // the case holds through a change of language
+        EXPECT_EQ(dialog.cancelButton()->text(), c.cancelFr);
+        EXPECT_EQ(dialog.confirmButton()->text(), c.confirmFr);
+    }
 }
 
 TEST(Dialogs, UrlDialogCopiesTheAddressAsNotSensitive) {

@@ -58,8 +58,10 @@ ConfirmationDialog::ConfirmationDialog(TextFn cancelCaption, TextFn message, Tex
     if (options.warningMessage) {
         frame().content()->addWidget(warningTile(*options.warningMessage, this));
     }
-    _cancel = frame().addButton(std::move(cancelCaption), "text", [this] { finish(false); });
-    _confirm = frame().addButton(std::move(confirmCaption), options.confirmRole, [this] { finish(true); });
+    _cancel = frame().addButton(
+        std::move(cancelCaption), "text", [this] { finish(false); }, options.cancelCase);
+    _confirm = frame().addButton(
+        std::move(confirmCaption), options.confirmRole, [this] { finish(true); }, options.confirmCase);
 }
 
 QCoro::Task<bool> showConfirmationDialog(DialogHost& host, TextFn cancelCaption, TextFn message, TextFn confirmCaption,

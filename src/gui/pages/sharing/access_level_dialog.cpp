@@ -81,7 +81,9 @@ AccessLevelDialog::AccessLevelDialog(int count, QWidget* parent) : AlertDialog<E
     connect(exclude, &QPushButton::clicked, this, [this] { finish(EditAccessLevelResult::exclude); });
     frame().content()->addWidget(exclude);
     _choices[EditAccessLevelResult::exclude] = exclude;
-    _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); });
+    // Written as it is, unlike the buttons of the other dialogs.
+    _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); },
+                                CaptionCase::asWritten);
 }
 
 QCoro::Task<std::optional<EditAccessLevelResult>> requestAccessLevelInput(DialogHost& host, int count) {

@@ -26,6 +26,7 @@ QCoro::Task<bool> askIn(QPointer<QWidget> anchor, SharingQuestion question) {
     options.title = question.title;
     // The theme has no amber text button: warnings keep the usual confirm colour.
     options.confirmRole = qstrcmp(question.confirmRole, "danger") == 0 ? "danger" : "text";
+    if (question.confirmAsWritten) options.confirmCase = CaptionCase::asWritten;
     auto ask = showConfirmationDialog(*host, std::move(question.cancel), std::move(question.message),
                                       std::move(question.confirm), std::move(options));
     co_return co_await std::move(ask);

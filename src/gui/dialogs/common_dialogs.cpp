@@ -56,7 +56,7 @@ ConfirmationDialog::ConfirmationDialog(TextFn cancelCaption, TextFn message, Tex
     if (options.title) frame().setTitle(*options.title);
     frame().content()->addWidget(messageLabel(std::move(message), this));
     if (options.warningMessage) {
-        frame().content()->addWidget(warningTile(*options.warningMessage, this));
+        frame().content()->addWidget(dialogWarningTile(*options.warningMessage, this));
     }
     _cancel = frame().addButton(
         std::move(cancelCaption), "text", [this] { finish(false); }, options.cancelCase);

@@ -183,7 +183,7 @@ void InternetAccountForm::_buildWarning(QVBoxLayout* column, QWidget* body) {
     _warning = new QLabel(_warningRow);
     _warning->setWordWrap(true);
     _warning->setTextFormat(Qt::PlainText);
-    _warning->setStyleSheet(QStringLiteral("color: #F6A400;"));
+    _warning->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
     warningLine->addWidget(_warning, 1);
     _warningRow->setVisible(false);
     column->addWidget(_warningRow);

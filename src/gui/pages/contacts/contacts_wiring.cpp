@@ -14,6 +14,7 @@
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/contacts/new_contact_screens.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QPushButton>
 
@@ -23,7 +24,7 @@ namespace kelvaro {
 
 namespace {
 
-const QString kAmberCaption = QStringLiteral("color: #F6A400;");
+const QString kAmberCaption = QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name());
 
 DialogHost* contactDialogs(const WindowServices& window) {
     auto* navigator = window.navigator();

@@ -2,6 +2,7 @@
 
 #include "gui/frame/dialog_host.h"
 #include "gui/l10n/retranslate.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -19,14 +20,15 @@ public:
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 4px; }")
-                          .arg(warning ? QStringLiteral("#E8A317") : QStringLiteral("#00ABA9")));
+                          .arg(warning ? KelvaroColors::amber.name() : QStringLiteral("#00ABA9")));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(12, 10, 12, 10);
         column->setSpacing(2);
         auto* label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: white; font-weight: 600; background: transparent;"));
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
+                                 .arg(warning ? KelvaroColors::darkText.name() : QStringLiteral("white")));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(label);
         QLabel* detail = nullptr;

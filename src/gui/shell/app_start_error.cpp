@@ -72,7 +72,10 @@ AppStartErrorTranslatedMessage::AppStartErrorTranslatedMessage(AppStartErrorTran
     _message = makeLabel(column, false);
     _error = makeLabel(column, true);
     layout->addWidget(_message);
-    layout->addSpacing(kErrorPageGap);
+    // The gap goes with the error: a page with nothing more to say keeps its button close.
+    _gap = new QWidget(column);
+    _gap->setFixedHeight(kErrorPageGap);
+    layout->addWidget(_gap);
     layout->addWidget(_error);
     layout->addSpacing(32);
     _quit = new QPushButton(column);
@@ -97,6 +100,7 @@ void AppStartErrorTranslatedMessage::_render() {
     _message->setText(state.message);
     _error->setText(state.errorText);
     _error->setVisible(!state.errorText.isEmpty());
+    _gap->setVisible(!state.errorText.isEmpty());
 }
 
 AppStartErrorTranslatedMessage* AppStartError::run(QMainWindow& window, const StartupFailure& failure,

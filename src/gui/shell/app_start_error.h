@@ -34,6 +34,7 @@ private:
     QLabel* _title;
     QLabel* _message;
     QLabel* _error;
+    QWidget* _gap;
     QPushButton* _quit;
 };
 

@@ -166,6 +166,9 @@ void changeLevel(RunningProgram& p, ProSharedVaultInfosScreen* page, const QStri
     if (choice != EditAccessLevelResult::reader && choice != EditAccessLevelResult::blind) {
         auto* confirm = topDialog<ConfirmationDialog>(p);
         ASSERT_NE(confirm, nullptr);
+        // "Make owner" and "Make editor" in amber, "Exclude" in red.
+        EXPECT_EQ(confirm->confirmButton()->property("kelvaroRole").toString(),
+                  choice == EditAccessLevelResult::exclude ? "danger" : "warning");
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     }
     ASSERT_TRUE(spinUntil([&] { return p.toastShown(toast); }));

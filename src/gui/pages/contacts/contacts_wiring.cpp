@@ -154,13 +154,12 @@ ConfirmationDialog* contactQuestionDialog(ContactQuestion question, const QStrin
         case ContactQuestion::deletion:
             return nullptr;  // the common deletion dialog
         case ContactQuestion::appVersion: {
-            auto* dialog = new ConfirmationDialog([] { return qtTrId("contacts_version_old"); },
-                                                  [] { return qtTrId("contacts_version_question"); },
-                                                  [] { return qtTrId("contacts_version_new"); }, options);
             // As written, not in capitals.
-            bindText(dialog->cancelButton(), [] { return qtTrId("contacts_version_old"); });
-            bindText(dialog->confirmButton(), [] { return qtTrId("contacts_version_new"); });
-            return dialog;
+            options.cancelCase = CaptionCase::asWritten;
+            options.confirmCase = CaptionCase::asWritten;
+            return new ConfirmationDialog([] { return qtTrId("contacts_version_old"); },
+                                          [] { return qtTrId("contacts_version_question"); },
+                                          [] { return qtTrId("contacts_version_new"); }, options);
         }
     }
     return nullptr;

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -194,43 +195,81 @@ TEST(Dialogs, ASecondDialogDimsTheWindowOnlyOnce) {
 }
 
 TEST(Dialogs, ADialogOverAnotherIsACardOfItsOwnThatCutsNoRowOfTheOneBelow) {
-    TestWindow window;
-    window.app->resize(1024, 720);
-    settle();
-    // A list of rows, each a control of its own, as the extensions' dialog shows its browsers.
-    auto* list = new AlertDialog<bool>();
-    list->frame().setTitle([] { return QStringLiteral("Browsers"); });
-    std::vector<QLabel*> rows;
-    for (int i = 0; i < 9; ++i) {
-        auto* row = new QLabel(QStringLiteral("Browser %1").arg(i));
-        row->setFixedHeight(44);
-        list->frame().content()->addWidget(row);
-        rows.push_back(row);
+    // The rows below, in the host's coordinates.
+    using Rows = std::function<std::vector<QRect>(const QWidget& host)>;
+    struct Case {
+        const char* name;
+        // Fills the dialog below with nine rows 44 px high.
+        std::function<Rows(AlertDialog<bool>&)> fill;
+    };
+    const std::vector<Case> cases = {
+        // Each row a control of its own, as the extensions' dialog shows its browsers.
+        {"controls",
+         [](AlertDialog<bool>& d) -> Rows {
+             std::vector<QLabel*> rows;
+             for (int i = 0; i < 9; ++i) {
+                 auto* row = new QLabel(QStringLiteral("Browser %1").arg(i));
+                 row->setFixedHeight(44);
+                 d.frame().content()->addWidget(row);
+                 rows.push_back(row);
+             }
+             return [rows](const QWidget& host) {
+                 std::vector<QRect> rects;
+                 for (auto* row : rows) rects.emplace_back(row->mapTo(&host, QPoint(0, 0)), row->size());
+                 return rects;
+             };
+         }},
+        // The rows of a list, as the folder picker shows its folders.
+        {"list rows",
+         [](AlertDialog<bool>& d) -> Rows {
+             auto* list = new QListWidget();
+             list->setSpacing(2);
+             for (int i = 0; i < 9; ++i) {
+                 auto* item = new QListWidgetItem(QStringLiteral("Folder %1").arg(i), list);
+                 item->setSizeHint(QSize(200, 44));
+             }
+             list->setFixedHeight(9 * 48 + 4);
+             d.frame().content()->addWidget(list);
+             return [list](const QWidget& host) {
+                 std::vector<QRect> rects;
+                 for (int i = 0; i < list->count(); ++i)
+                     rects.push_back(
+                         list->visualItemRect(list->item(i)).translated(list->viewport()->mapTo(&host, QPoint(0, 0))));
+                 return rects;
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        window.app->resize(1024, 720);
+        settle();
+        auto* below = new AlertDialog<bool>();
+        below->frame().setTitle([] { return QStringLiteral("Below"); });
+        const Rows rows = c.fill(*below);
+        below->frame().addButton([] { return QStringLiteral("Close"); }, "text", [below] { below->cancel(); });
+        auto first = start(window.dialogs().open(below));
+        settle();
+        auto question = start(showConfirmationDialog(
+            window.dialogs(), [] { return QStringLiteral("Cancel"); }, [] { return QStringLiteral("Sure?"); },
+            [] { return QStringLiteral("OK"); }));
+        settle();
+        auto* top = window.dialogs().top();
+        ASSERT_NE(top, below);
+        const QRect card = top->geometry();
+        EXPECT_GE(card.width(), below->width());  // no row shows cut at the card's sides
+        for (const QRect& r : rows(window.dialogs()))
+            for (const int edge : {card.top(), card.bottom() + 1})
+                EXPECT_FALSE(edge > r.top() && edge <= r.bottom()) << "row at " << r.top() << " cut at " << edge;
+        // Its shadow falls on the dialog below: darker just under the card than elsewhere on it.
+        const QImage shot = window.dialogs().grab().toImage();
+        const int x = card.right() - 12;
+        ASSERT_GT(below->geometry().bottom(), card.bottom() + 3);
+        EXPECT_LT(shot.pixelColor(x, card.bottom() + 2).lightness(),
+                  shot.pixelColor(x, below->geometry().bottom() - 2).lightness());
+        window.dialogs().cancelAll();
+        settle();
     }
-    list->frame().addButton([] { return QStringLiteral("Close"); }, "text", [list] { list->cancel(); });
-    auto below = start(window.dialogs().open(list));
-    settle();
-    auto question = start(showConfirmationDialog(
-        window.dialogs(), [] { return QStringLiteral("Cancel"); }, [] { return QStringLiteral("Disconnect it?"); },
-        [] { return QStringLiteral("OK"); }));
-    settle();
-    auto* top = window.dialogs().top();
-    ASSERT_NE(top, list);
-    const QRect card = top->geometry();
-    EXPECT_GE(card.width(), list->width());  // no row shows cut at the card's sides
-    for (auto* row : rows) {
-        const QRect r(row->mapTo(&window.dialogs(), QPoint(0, 0)), row->size());
-        for (const int edge : {card.top(), card.bottom() + 1})
-            EXPECT_FALSE(edge > r.top() && edge <= r.bottom()) << row->text().toStdString() << " cut at " << edge;
-    }
-    // Its shadow falls on the dialog below: darker just under the card than elsewhere on it.
-    const QImage shot = window.dialogs().grab().toImage();
-    const int x = card.right() - 12;
-    ASSERT_GT(list->geometry().bottom(), card.bottom() + 3);
-    EXPECT_LT(shot.pixelColor(x, card.bottom() + 2).lightness(),
-              shot.pixelColor(x, list->geometry().bottom() - 2).lightness());
-    window.dialogs().cancelAll();
-    settle();
 }
 
 TEST(Dialogs, ButtonCaptionsAreInCapitalsUnlessAskedAsWritten) {

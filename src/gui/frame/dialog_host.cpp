@@ -78,10 +78,14 @@ void collectParts(const QWidget* widget, const QWidget* host, const QRect& visib
         const QWidget* viewport = view->viewport();
         const QRect port = QRect(viewport->mapTo(host, QPoint(0, 0)), viewport->size()) & here;
         for (int y = 0; y < viewport->height();) {
-            const QModelIndex index = view->indexAt(QPoint(1, y));
-            if (!index.isValid()) break;
-            const QRect row = view->visualRect(index);
-            if (row.bottom() < y) break;
+            // A tree's rows start after their indentation: the middle finds them too.
+            QModelIndex index = view->indexAt(QPoint(1, y));
+            if (!index.isValid()) index = view->indexAt(QPoint(viewport->width() / 2, y));
+            const QRect row = index.isValid() ? view->visualRect(index) : QRect();
+            if (row.isEmpty() || row.bottom() < y) {
+                ++y;  // between rows, or under the last one
+                continue;
+            }
             parts.push_back(row.translated(viewport->mapTo(host, QPoint(0, 0))) & port);
             y = row.bottom() + 1;
         }

@@ -161,10 +161,14 @@ void changeLevel(RunningProgram& p, ProSharedVaultInfosScreen* page, const QStri
     QTest::mouseClick(page->editButton(), Qt::LeftButton);
     auto* dialog = topDialog<AccessLevelDialog>(p);
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->cancelButton()->text(), "Cancel");  // as written, not in capitals
     QTest::mouseClick(dialog->choice(choice), Qt::LeftButton);
     if (choice != EditAccessLevelResult::reader && choice != EditAccessLevelResult::blind) {
         auto* confirm = topDialog<ConfirmationDialog>(p);
         ASSERT_NE(confirm, nullptr);
+        // "Make owner" and "Make editor" in amber, "Exclude" in red.
+        EXPECT_EQ(confirm->confirmButton()->property("kelvaroRole").toString(),
+                  choice == EditAccessLevelResult::exclude ? "danger" : "warning");
         QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
     }
     ASSERT_TRUE(spinUntil([&] { return p.toastShown(toast); }));

@@ -1,7 +1,9 @@
 // The trusted-contact screens' logic without widgets: each contact's menu and lines, the tab's
 // warnings, what the actions ask and answer, the name and code rules of the new-contact pages,
 // the invitation's texts and the forgotten-password block.
+#include "gui/dialogs/common_dialogs.h"
 #include "gui/pages/contacts/contact_list_view_model.h"
+#include "gui/pages/contacts/contacts_wiring.h"
 #include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/contacts/forgotten_password_config_view_model.h"
 #include "gui/pages/contacts/new_contact_view_models.h"
@@ -284,6 +286,21 @@ TEST(ContactList, ActionsAskFirstAndAnswerWithAToastOrAPage) {
         ASSERT_EQ(f.invitations.size(), 1u);
         EXPECT_EQ(f.invitations[0].contactName, QStringLiteral("Bob"));
         EXPECT_EQ(f.invitations[0].myName, QStringLiteral("Home"));
+    }
+}
+
+// The version question's answers are shown as written; the other questions' buttons in capitals.
+TEST(ContactList, QuestionButtonsAreInCapitalsButTheVersionAnswers) {
+    struct Case {
+        ContactQuestion question;
+        QString cancel, confirm;
+    };
+    for (const auto& c : {Case{ContactQuestion::appVersion, "7.0 to 7.3", "7.4 or higher"},
+                          Case{ContactQuestion::revokeDataBackup, "CANCEL", "PROCEED"}}) {
+        std::unique_ptr<ConfirmationDialog> dialog(contactQuestionDialog(c.question, QStringLiteral("Anna")));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->cancelButton()->text(), c.cancel);
+        EXPECT_EQ(dialog->confirmButton()->text(), c.confirm);
     }
 }
 

@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kelvaro {
 namespace {
 
@@ -495,6 +497,52 @@ TEST(ElidedLabelTest, CutsWithAnEllipsisAndShowsTheWholeTextAsTooltip) {
     label->resize(whole + 10, 20);
     EXPECT_EQ(label->text(), text);
     EXPECT_TRUE(holder.toolTip().isEmpty());
+}
+
+// The contrast of two colours as the accessibility guidelines measure it (relative luminance).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text drawn on amber, and amber text, as the widgets draw it: the strongest pixel against the
+// background (read in a corner) must reach 4.5:1. White on the plain amber is about 2:1.
+TEST(Panels, TextOnAmberAndAmberTextCanBeRead) {
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        QPoint backgroundAt;
+    };
+    const auto button = [](const char* role, const char* text) {
+        auto* b = new QPushButton(QString::fromLatin1(text));
+        KelvaroThemeData::setRole(b, role);
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {"warning on a page",
+         [] { return warningTile([] { return QStringLiteral("DANGER! one device only"); }); },
+         {2, 2}},
+        {"clear pill", [&] { return button("clear", "Clear"); }, {24, 3}},
+        {"amber main action", [&] { return button("caution", "Remove the password"); }, {3, 3}},
+        {"amber dialog button", [&] { return button("warning", "CONTINUE"); }, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> widget(c.make());
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->resize(widget->sizeHint().expandedTo(QSize(200, 40)));
+        widget->show();
+        const QImage image = widget->grab().toImage();
+        const QColor background = image.pixelColor(c.backgroundAt);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) best = std::max(best, contrast(image.pixelColor(x, y), background));
+        EXPECT_GE(best, 4.5) << background.name().toStdString();
+    }
 }
 
 TEST(Panels, WarningStripesFollowTheWidth) {

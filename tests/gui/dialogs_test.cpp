@@ -9,7 +9,9 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
@@ -190,6 +192,111 @@ TEST(Dialogs, ASecondDialogDimsTheWindowOnlyOnce) {
     EXPECT_TRUE(info->done);
     EXPECT_FALSE(picker->done);
     EXPECT_EQ(window.dialogs().count(), 1);
+}
+
+TEST(Dialogs, ADialogOverAnotherIsACardOfItsOwnThatCutsNoRowOfTheOneBelow) {
+    // The rows below, in the host's coordinates.
+    using Rows = std::function<std::vector<QRect>(const QWidget& host)>;
+    struct Case {
+        const char* name;
+        // Fills the dialog below with nine rows 44 px high.
+        std::function<Rows(AlertDialog<bool>&)> fill;
+    };
+    const std::vector<Case> cases = {
+        // Each row a control of its own, as the extensions' dialog shows its browsers.
+        {"controls",
+         [](AlertDialog<bool>& d) -> Rows {
+             std::vector<QLabel*> rows;
+             for (int i = 0; i < 9; ++i) {
+                 auto* row = new QLabel(QStringLiteral("Browser %1").arg(i));
+                 row->setFixedHeight(44);
+                 d.frame().content()->addWidget(row);
+                 rows.push_back(row);
+             }
+             return [rows](const QWidget& host) {
+                 std::vector<QRect> rects;
+                 for (auto* row : rows) rects.emplace_back(row->mapTo(&host, QPoint(0, 0)), row->size());
+                 return rects;
+             };
+         }},
+        // The rows of a list, as the folder picker shows its folders.
+        {"list rows",
+         [](AlertDialog<bool>& d) -> Rows {
+             auto* list = new QListWidget();
+             list->setSpacing(2);
+             for (int i = 0; i < 9; ++i) {
+                 auto* item = new QListWidgetItem(QStringLiteral("Folder %1").arg(i), list);
+                 item->setSizeHint(QSize(200, 44));
+             }
+             list->setFixedHeight(9 * 48 + 4);
+             d.frame().content()->addWidget(list);
+             return [list](const QWidget& host) {
+                 std::vector<QRect> rects;
+                 for (int i = 0; i < list->count(); ++i)
+                     rects.push_back(
+                         list->visualItemRect(list->item(i)).translated(list->viewport()->mapTo(&host, QPoint(0, 0))));
+                 return rects;
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        window.app->resize(1024, 720);
+        settle();
+        auto* below = new AlertDialog<bool>();
+        below->frame().setTitle([] { return QStringLiteral("Below"); });
+        const Rows rows = c.fill(*below);
+        below->frame().addButton([] { return QStringLiteral("Close"); }, "text", [below] { below->cancel(); });
+        auto first = start(window.dialogs().open(below));
+        settle();
+        auto question = start(showConfirmationDialog(
+            window.dialogs(), [] { return QStringLiteral("Cancel"); }, [] { return QStringLiteral("Sure?"); },
+            [] { return QStringLiteral("OK"); }));
+        settle();
+        auto* top = window.dialogs().top();
+        ASSERT_NE(top, below);
+        const QRect card = top->geometry();
+        EXPECT_GE(card.width(), below->width());  // no row shows cut at the card's sides
+        for (const QRect& r : rows(window.dialogs()))
+            for (const int edge : {card.top(), card.bottom() + 1})
+                EXPECT_FALSE(edge > r.top() && edge <= r.bottom()) << "row at " << r.top() << " cut at " << edge;
+        // Its shadow falls on the dialog below: darker just under the card than elsewhere on it.
+        const QImage shot = window.dialogs().grab().toImage();
+        const int x = card.right() - 12;
+        ASSERT_GT(below->geometry().bottom(), card.bottom() + 3);
+        EXPECT_LT(shot.pixelColor(x, card.bottom() + 2).lightness(),
+                  shot.pixelColor(x, below->geometry().bottom() - 2).lightness());
+        window.dialogs().cancelAll();
+        settle();
+    }
+}
+
+TEST(Dialogs, ButtonCaptionsAreInCapitalsUnlessAskedAsWritten) {
+    struct Case {
+        const char* name;
+        CaptionCase cancelCase, confirmCase;
+        QString cancelEn, confirmEn, cancelFr, confirmFr;
+    };
+    const std::vector<Case> cases = {
+        {"both in capitals", CaptionCase::capitals, CaptionCase::capitals, "CANCEL", "REVOKE", "ANNULER", "RÉVOQUER"},
+        {"confirm as written", CaptionCase::capitals, CaptionCase::asWritten, "CANCEL", "Revoke", "ANNULER",
+         "Révoquer"},
+        {"cancel as written", CaptionCase::asWritten, CaptionCase::capitals, "Cancel", "REVOKE", "Annuler", "RÉVOQUER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfirmationOptions options;
+        options.cancelCase = c.cancelCase;
+        options.confirmCase = c.confirmCase;
+        ConfirmationDialog dialog([] { return qtTrId("dialog_cancel"); }, [] { return QStringLiteral("Sure?"); },
+                                  [] { return qtTrId("devices_revoke"); }, options);
+        EXPECT_EQ(dialog.cancelButton()->text(), c.cancelEn);
+        EXPECT_EQ(dialog.confirmButton()->text(), c.confirmEn);
+        testing::LanguageGuard french(Language::fr);  // the case holds through a change of language
+        EXPECT_EQ(dialog.cancelButton()->text(), c.cancelFr);
+        EXPECT_EQ(dialog.confirmButton()->text(), c.confirmFr);
+    }
 }
 
 TEST(Dialogs, UrlDialogCopiesTheAddressAsNotSensitive) {

@@ -94,6 +94,11 @@ AdviceTile::AdviceTile(QColor background, IconName iconName, QColor iconColour, 
 }
 
 AdviceTile* warningTile(TextFn text, QWidget* parent) {
+    return new AdviceTile(KelvaroColors::amber, IconName::warning, KelvaroColors::darkText, std::move(text),
+                          KelvaroColors::darkText, 8, parent);
+}
+
+AdviceTile* dialogWarningTile(TextFn text, QWidget* parent) {
     return new AdviceTile(KelvaroColors::amber, IconName::warning, Qt::white, std::move(text), Qt::white, 8, parent);
 }
 

@@ -67,8 +67,11 @@ public:
                QWidget* parent = nullptr);
 };
 
-// The warning every dialog shows under its message: amber, a white warning icon and white text.
+// A warning on a page: amber, with the warning icon and the text in the dark text colour.
 AdviceTile* warningTile(TextFn text, QWidget* parent = nullptr);
+// The warning a confirmation shows under its message: amber, a white warning icon and white
+// text, as the confirmations have always drawn it.
+AdviceTile* dialogWarningTile(TextFn text, QWidget* parent = nullptr);
 
 // Amber diagonal stripes around a white box holding an information icon and the content.
 class WarningContainer final : public QWidget {

@@ -73,10 +73,14 @@ void AlertFrame::setTitle(std::function<QString()> title) {
     bindText(_title, std::move(title));
 }
 
-QPushButton* AlertFrame::addButton(std::function<QString()> caption, const char* role, std::function<void()> onPress) {
+QPushButton* AlertFrame::addButton(std::function<QString()> caption, const char* role, std::function<void()> onPress,
+                                   CaptionCase captionCase) {
     auto* button = new QPushButton(_buttonRow);
     KelvaroThemeData::setRole(button, role);
-    bindText(button, [caption = std::move(caption)] { return caption().toUpper(); });
+    if (captionCase == CaptionCase::asWritten)
+        bindText(button, std::move(caption));
+    else
+        bindText(button, [caption = std::move(caption)] { return caption().toUpper(); });
     QObject::connect(button, &QPushButton::clicked, button, [onPress = std::move(onPress)] { onPress(); });
     _buttons->addWidget(button);
     return button;

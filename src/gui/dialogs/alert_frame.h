@@ -1,8 +1,8 @@
 #pragma once
 // The frame every common dialog shares: an optional title, the content in a vertically
 // scrollable area (a small window still reaches all of it), and the buttons on one line at
-// the bottom right, their captions in capitals. Only the content scrolls: the title and the
-// buttons stay in view however small the window.
+// the bottom right, their captions in capitals unless a screen asks for one as written. Only
+// the content scrolls: the title and the buttons stay in view however small the window.
 
 #include "gui/frame/dialog_host.h"
 
@@ -19,6 +19,10 @@ class QVBoxLayout;
 
 namespace kelvaro {
 
+// How a dialog button shows its caption: in capitals, as dialog buttons are, or as written
+// where a screen wants the plain word (a red "Revoke" beside "CANCEL").
+enum class CaptionCase { capitals, asWritten };
+
 class AlertFrame final : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +34,8 @@ public:
     // Where the dialog puts its content (a column).
     QVBoxLayout* content() const { return _content; }
     // A button at the right end of the row; `role` is a theme role ("text", "danger").
-    QPushButton* addButton(std::function<QString()> caption, const char* role, std::function<void()> onPress);
+    QPushButton* addButton(std::function<QString()> caption, const char* role, std::function<void()> onPress,
+                           CaptionCase captionCase = CaptionCase::capitals);
     // Any other control at the right end of the button row.
     void addWidget(QWidget* widget);
 

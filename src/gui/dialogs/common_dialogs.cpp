@@ -56,10 +56,12 @@ ConfirmationDialog::ConfirmationDialog(TextFn cancelCaption, TextFn message, Tex
     if (options.title) frame().setTitle(*options.title);
     frame().content()->addWidget(messageLabel(std::move(message), this));
     if (options.warningMessage) {
-        frame().content()->addWidget(warningTile(*options.warningMessage, this));
+        frame().content()->addWidget(dialogWarningTile(*options.warningMessage, this));
     }
-    _cancel = frame().addButton(std::move(cancelCaption), "text", [this] { finish(false); });
-    _confirm = frame().addButton(std::move(confirmCaption), options.confirmRole, [this] { finish(true); });
+    _cancel = frame().addButton(
+        std::move(cancelCaption), "text", [this] { finish(false); }, options.cancelCase);
+    _confirm = frame().addButton(
+        std::move(confirmCaption), options.confirmRole, [this] { finish(true); }, options.confirmCase);
 }
 
 QCoro::Task<bool> showConfirmationDialog(DialogHost& host, TextFn cancelCaption, TextFn message, TextFn confirmCaption,

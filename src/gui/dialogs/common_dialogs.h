@@ -32,6 +32,9 @@ struct ConfirmationOptions {
     std::optional<TextFn> warningMessage;
     // The theme role of the confirm button ("text"; "danger" for deletions).
     const char* confirmRole = "text";
+    // The buttons show their captions in capitals unless said otherwise.
+    CaptionCase cancelCase = CaptionCase::capitals;
+    CaptionCase confirmCase = CaptionCase::capitals;
 };
 
 class ConfirmationDialog final : public AlertDialog<bool> {
@@ -48,8 +51,8 @@ private:
 };
 
 // True on confirm; false on cancel or a click outside.
-QCoro::Task<bool> showConfirmationDialog(DialogHost& host, TextFn cancelCaption, TextFn message,
-                                         TextFn confirmCaption, ConfirmationOptions options = {});
+QCoro::Task<bool> showConfirmationDialog(DialogHost& host, TextFn cancelCaption, TextFn message, TextFn confirmCaption,
+                                         ConfirmationOptions options = {});
 // "Cancel" and a red "Delete".
 QCoro::Task<bool> showDeletionConfirmationDialog(DialogHost& host, TextFn message, std::optional<TextFn> title = {});
 
@@ -82,8 +85,8 @@ private:
     bool _typed = false;
 };
 
-QCoro::Task<std::optional<QString>> showTextEditionDialog(DialogHost& host, TextFn label,
-                                                          QString initialValue = {}, TextValidator validator = {});
+QCoro::Task<std::optional<QString>> showTextEditionDialog(DialogHost& host, TextFn label, QString initialValue = {},
+                                                          TextValidator validator = {});
 
 // ---- Folder creation ----
 
@@ -124,8 +127,7 @@ private:
     bool _typed = false;
 };
 
-QCoro::Task<std::optional<FolderCreation>> showFolderCreationDialog(DialogHost& host,
-                                                                    FolderPickerFactory picker = {});
+QCoro::Task<std::optional<FolderCreation>> showFolderCreationDialog(DialogHost& host, FolderPickerFactory picker = {});
 
 // ---- Internet account choice ----
 

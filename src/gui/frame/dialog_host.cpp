@@ -3,10 +3,12 @@
 #include "gui/frame/readable_width.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -16,17 +18,101 @@ namespace kelvaro {
 namespace {
 constexpr int kMargin = 24;
 const QColor kBarrier(0, 0, 0, 138);  // the usual modal barrier, black at 54 %
+// A dialog under the top one recedes behind this veil, so the top one reads as the card that
+// is asked now.
+const QColor kVeil(0, 0, 0, 72);
+const QColor kEdge(0, 0, 0, 46);
+constexpr qreal kCardRadius = 4;
 
-// Between stacked dialogs, the layer that keeps presses off the lower one; a press on it is a
-// press on the barrier. It draws nothing: the window behind is dimmed once, however many
-// dialogs are open (a confirmation over a picker, say).
+// A card's shadow (soft, a little lower than the card) and its edge, drawn around `card`.
+void paintCard(QPainter& painter, const QRect& card) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    constexpr int kLayers = 8;
+    for (int i = kLayers; i >= 1; --i) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(card).adjusted(-i, -i + 4, i, i + 4), kCardRadius + i, kCardRadius + i);
+        painter.fillPath(path, QColor(0, 0, 0, 10));
+    }
+    painter.setPen(QPen(kEdge, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(card).adjusted(-0.5, -0.5, 0.5, 0.5), kCardRadius + 0.5, kCardRadius + 0.5);
+    painter.restore();
+}
+
+// Between stacked dialogs, the layer that keeps presses off the lower ones; a press on it is a
+// press on the barrier. The window behind is dimmed once, by the host; here the lower dialogs
+// recede and the top one gets its own card edge and shadow, so a confirmation over a picker
+// never reads as one box with two rows of buttons.
 class Scrim final : public QWidget {
 public:
-    explicit Scrim(QWidget* host) : QWidget(host) {}
+    explicit Scrim(DialogHost* host) : QWidget(host), _host(host) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { QCoreApplication::sendEvent(parentWidget(), event); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        auto* top = _host->top();
+        for (int i = 0; i < _host->count(); ++i) {
+            auto* dialog = _host->dialogAt(i);
+            if (!dialog || dialog == top || !dialog->isVisible()) continue;
+            QPainterPath path;
+            path.addRoundedRect(QRectF(dialog->geometry()), kCardRadius, kCardRadius);
+            painter.fillPath(path, kVeil);
+        }
+        if (top) paintCard(painter, top->geometry());
+    }
+
+private:
+    DialogHost* _host;
 };
+
+// The places of what a dialog shows that another card must cover whole or not at all: its
+// leaf controls and the rows of its lists, in the host's coordinates, as far as they are seen.
+void collectParts(const QWidget* widget, const QWidget* host, const QRect& visible, std::vector<QRect>& parts) {
+    const QRect here = QRect(widget->mapTo(host, QPoint(0, 0)), widget->size()) & visible;
+    if (here.isEmpty()) return;
+    if (auto* view = qobject_cast<const QAbstractItemView*>(widget)) {
+        const QWidget* viewport = view->viewport();
+        const QRect port = QRect(viewport->mapTo(host, QPoint(0, 0)), viewport->size()) & here;
+        for (int y = 0; y < viewport->height();) {
+            // A tree's rows start after their indentation: the middle finds them too.
+            QModelIndex index = view->indexAt(QPoint(1, y));
+            if (!index.isValid()) index = view->indexAt(QPoint(viewport->width() / 2, y));
+            const QRect row = index.isValid() ? view->visualRect(index) : QRect();
+            if (row.isEmpty() || row.bottom() < y) {
+                ++y;  // between rows, or under the last one
+                continue;
+            }
+            parts.push_back(row.translated(viewport->mapTo(host, QPoint(0, 0))) & port);
+            y = row.bottom() + 1;
+        }
+        return;
+    }
+    bool hasChildren = false;
+    for (auto* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        hasChildren = true;
+        collectParts(child, host, here, parts);
+    }
+    if (!hasChildren) parts.push_back(here);
+}
+
+// The top of a card of height `h` nearest to `wanted` within [low, high] whose top and bottom
+// edges cross none of `parts`; `wanted` when there is no such place.
+int uncutTop(int wanted, int h, int low, int high, const std::vector<QRect>& parts) {
+    const auto cuts = [&](int y) {
+        return std::any_of(parts.begin(), parts.end(), [y](const QRect& r) { return y > r.top() && y <= r.bottom(); });
+    };
+    const auto fits = [&](int top) { return !cuts(top) && !cuts(top + h); };
+    for (int d = 0; wanted - d >= low || wanted + d <= high; ++d) {
+        if (wanted - d >= low && wanted - d <= high && fits(wanted - d)) return wanted - d;
+        if (wanted + d <= high && wanted + d >= low && fits(wanted + d)) return wanted + d;
+    }
+    return wanted;
+}
 }  // namespace
 
 DialogBase::DialogBase(QWidget* parent) : QWidget(parent) {}
@@ -68,6 +154,10 @@ bool DialogHost::cancelTop() {
 void DialogHost::cancelAll() {
     while (cancelTop()) {
     }
+}
+
+DialogBase* DialogHost::dialogAt(int index) const {
+    return index >= 0 && index < count() ? _dialogs[static_cast<size_t>(index)].data() : nullptr;
 }
 
 DialogHost* DialogHost::of(const QWidget* widget) {
@@ -127,6 +217,7 @@ void DialogHost::_refresh() {
 
 void DialogHost::_layout() {
     const QRect area = rect();
+    const DialogBase* below = nullptr;
     for (const auto& dialog : _dialogs) {
         if (!dialog) continue;
         const QSize hint = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
@@ -137,23 +228,49 @@ void DialogHost::_layout() {
             const int wanted = dialog->hasHeightForWidth() ? dialog->heightForWidth(w) : hint.height();
             const int h = std::min(std::max(wanted, 0), area.height() - kMargin);
             dialog->setGeometry((area.width() - w) / 2, area.height() - h, w, h);
-        } else {
-            // The dialog's own bounds count too: a width under its minimum would be widened by
-            // Qt towards the right and leave the dialog off centre.
-            const QSize least = dialog->minimumSize();
-            const QSize most = dialog->maximumSize();
-            const int w = std::clamp(std::min(std::max(hint.width(), 280), area.width() - kMargin * 2), least.width(),
-                                     std::max(least.width(), most.width()));
-            const int wanted = dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height();
-            const int h = std::clamp(std::min(wanted, area.height() - kMargin * 2), least.height(),
-                                     std::max(least.height(), most.height()));
-            dialog->setGeometry(area.x() + (area.width() - w) / 2, area.y() + (area.height() - h) / 2, w, h);
+            below = nullptr;
+            continue;
         }
+        // The dialog's own bounds count too: a width under its minimum would be widened by
+        // Qt towards the right and leave the dialog off centre.
+        const QSize least = dialog->minimumSize();
+        const QSize most = dialog->maximumSize();
+        int preferred = std::max(hint.width(), 280);
+        // Over another dialog, a card as wide as that one covers its rows whole: none shows
+        // cut at the card's sides.
+        if (below) preferred = std::max(preferred, below->width());
+        const int w = std::clamp(std::min(preferred, area.width() - kMargin * 2), least.width(),
+                                 std::max(least.width(), most.width()));
+        const int wanted = dialog->heightForWidth(w) > 0 ? dialog->heightForWidth(w) : hint.height();
+        const int h = std::clamp(std::min(wanted, area.height() - kMargin * 2), least.height(),
+                                 std::max(least.height(), most.height()));
+        const int x = area.x() + (area.width() - w) / 2;
+        int y = area.y() + (area.height() - h) / 2;
+        if (below) {
+            // Nearest the centre, where neither the card's top nor its bottom edge runs through
+            // a control or a row of the dialog below.
+            std::vector<QRect> parts;
+            collectParts(below, this, below->geometry(), parts);
+            y = uncutTop(y, h, area.y() + kMargin / 2, area.bottom() - kMargin / 2 - h, parts);
+        }
+        dialog->setGeometry(x, y, w, h);
+        below = dialog;
     }
+    // The cards' shadows follow their dialogs.
+    update();
+    _scrim->update();
 }
 
 void DialogHost::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), kBarrier);
+    QPainter painter(this);
+    painter.fillRect(rect(), kBarrier);
+    // The first dialog's card; those above it get theirs from the scrim, above the dialogs
+    // they stand over.
+    for (const auto& dialog : _dialogs) {
+        if (!dialog || !dialog->isVisible()) continue;
+        if (dialog->placement() == DialogBase::Placement::center) paintCard(painter, dialog->geometry());
+        break;
+    }
 }
 
 void DialogHost::resizeEvent(QResizeEvent*) {

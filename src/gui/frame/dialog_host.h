@@ -95,6 +95,8 @@ public:
     void show(DialogBase* dialog) { _add(dialog); }
 
     int count() const { return static_cast<int>(_dialogs.size()); }
+    // The open dialogs from the bottom one (0) up.
+    DialogBase* dialogAt(int index) const;
     DialogBase* top() const;
     // Cancels the top dialog; false when none is open.
     bool cancelTop();

@@ -15,6 +15,10 @@ Do not uninstall the app because that would remove your data.
 
 Write to %1.</translation>
     </message>
+    <message id="shell_start_error_title">
+        <source>Kelvaro could not start</source>
+        <translation>Kelvaro could not start</translation>
+    </message>
     <message id="shell_tray_quit">
         <source>Quit</source>
         <translation>Quit</translation>

@@ -15,6 +15,10 @@ Ne désinstallez pas l&apos;application pour ne pas perdre vos données.
 
 Écrivez à %1.</translation>
     </message>
+    <message id="shell_start_error_title">
+        <source>Kelvaro could not start</source>
+        <translation>Kelvaro n&apos;a pas pu démarrer</translation>
+    </message>
     <message id="shell_tray_quit">
         <source>Quit</source>
         <translation>Quitter</translation>

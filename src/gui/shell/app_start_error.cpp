@@ -1,12 +1,17 @@
 #include "gui/shell/app_start_error.h"
 
+#include "gui/controls/icons.h"
 #include "gui/frame/readable_width.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/shell/app_start_error_translated_message_model.h"
+#include "gui/shell/shell_texts.h"
 #include "gui/shell/startup.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -16,7 +21,8 @@ namespace {
 
 constexpr int kErrorPageMargin = 8;
 constexpr int kErrorPageGap = 64;
-const QColor kErrorColour(0xB0, 0x00, 0x20);
+constexpr int kIconSize = 64;
+const QColor kErrorColour = KelvaroColors::error;
 
 QLabel* makeLabel(QWidget* parent, bool isError) {
     auto* label = new QLabel(parent);
@@ -52,11 +58,31 @@ AppStartErrorTranslatedMessage::AppStartErrorTranslatedMessage(AppStartErrorTran
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(kErrorPageMargin, kErrorPageMargin, kErrorPageMargin, kErrorPageMargin);
     layout->addStretch(1);
+    auto* icon = new QLabel(column);
+    icon->setPixmap(iconPixmap(IconName::error, kErrorColour, kIconSize, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(icon);
+    layout->addSpacing(16);
+    _title = makeLabel(column, false);
+    _title->setTextInteractionFlags(Qt::NoTextInteraction);
+    KelvaroThemeData::setRole(_title, "title");
+    bindText(_title, [] { return shell_texts::startErrorTitle(); });
+    layout->addWidget(_title);
+    layout->addSpacing(16);
     _message = makeLabel(column, false);
     _error = makeLabel(column, true);
     layout->addWidget(_message);
-    layout->addSpacing(kErrorPageGap);
+    // The gap goes with the error: a page with nothing more to say keeps its button close.
+    _gap = new QWidget(column);
+    _gap->setFixedHeight(kErrorPageGap);
+    layout->addWidget(_gap);
     layout->addWidget(_error);
+    layout->addSpacing(32);
+    _quit = new QPushButton(column);
+    KelvaroThemeData::mainActionTheme(_quit, KelvaroThemeData::MainActionPlace::bar);
+    bindText(_quit, [] { return shell_texts::quit(); });
+    connect(_quit, &QPushButton::clicked, this, &AppStartErrorTranslatedMessage::quitRequested);
+    layout->addWidget(_quit, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     setReadableWidget(scroll, column);
 
@@ -74,12 +100,15 @@ void AppStartErrorTranslatedMessage::_render() {
     _message->setText(state.message);
     _error->setText(state.errorText);
     _error->setVisible(!state.errorText.isEmpty());
+    _gap->setVisible(!state.errorText.isEmpty());
 }
 
 AppStartErrorTranslatedMessage* AppStartError::run(QMainWindow& window, const StartupFailure& failure,
                                                    const QString& supportEmail) {
     auto* model = new AppStartErrorTranslatedMessageModel(failure.error, supportEmail, &window);
     auto* page = new AppStartErrorTranslatedMessage(model, &window);
+    QObject::connect(page, &AppStartErrorTranslatedMessage::quitRequested, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     window.setCentralWidget(page);
     return page;
 }

@@ -8,6 +8,10 @@ QString startError(const QString& supportEmail) {
     return qtTrId("shell_start_error_message").arg(supportEmail);
 }
 
+QString startErrorTitle() {
+    return qtTrId("shell_start_error_title");
+}
+
 QString quit() {
     return qtTrId("shell_tray_quit");
 }

@@ -11,6 +11,8 @@ namespace shell_texts {
 
 // The body of the start-error page, with the support address.
 QString startError(const QString& supportEmail);
+// The start-error page's title.
+QString startErrorTitle();
 QString quit();
 QString rootFolder();
 QString appName();

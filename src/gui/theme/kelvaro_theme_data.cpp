@@ -59,16 +59,16 @@ QPushButton[kelvaroRole="text"]:disabled { background: transparent; color: #BDBD
 QPushButton[kelvaroRole="danger"] { background: transparent; color: #B00020; padding: 8px 8px; }
 QPushButton[kelvaroRole="danger"]:hover { background: rgba(176, 0, 32, 0.08); }
 QPushButton[kelvaroRole="tonal"] { background: #D5EEEE; color: #2C5384; }
-QPushButton[kelvaroRole="warning"] { background: transparent; color: #F6A400; padding: 8px 8px; }
+QPushButton[kelvaroRole="warning"] { background: transparent; color: #A86500; padding: 8px 8px; }
 QPushButton[kelvaroRole="warning"]:hover { background: rgba(246, 164, 0, 0.1); }
 QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-radius: 22px; min-height: 45px;
                                     padding: 0 24px; }
-/* A deep amber: white on the plain amber is too pale to read. */
+/* A deep amber: white on the plain amber is too pale to read; text on the plain amber is dark. */
 QPushButton[kelvaroRole="pro"] { background: #A86500; color: white; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
-QPushButton[kelvaroRole="caution"] { background: #F6A400; color: #2C5384; }
+QPushButton[kelvaroRole="caution"] { background: #F6A400; color: #212121; }
 QPushButton[kelvaroRole="caution"]:hover { background: #FFB524; }
-QPushButton[kelvaroRole="clear"] { background: #F6A400; color: white; border-radius: 22px; padding: 0 18px; min-height: 44px; }
+QPushButton[kelvaroRole="clear"] { background: #F6A400; color: #212121; border-radius: 22px; padding: 0 18px; min-height: 44px; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
 

@@ -19,6 +19,11 @@ inline const QColor secondary{0x00, 0xAB, 0xA9};  // teal: filled buttons, posit
 inline const QColor error{0xB0, 0x00, 0x20};      // red: errors, weak passwords
 inline const QColor amber{0xF6, 0xA4, 0x00};      // warnings, pro vaults, switches when on
 inline const QColor lightGrey{0xF0, 0xF0, 0xF0};  // tiles, app bar
+// White on the amber, or the amber as text on white, reads at about 2:1. Text on an amber or a
+// teal fill takes the dark text colour (7.8:1 on amber, 5.7:1 on teal); amber text on white
+// takes the deep amber of the pro buttons (4.6:1).
+inline const QColor darkText{0x21, 0x21, 0x21};
+inline const QColor amberText{0xA8, 0x65, 0x00};
 inline const QColor surface{Qt::white};
 inline const QColor disabled{0x9E, 0x9E, 0x9E};
 }  // namespace KelvaroColors

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -144,9 +145,20 @@ TEST(AppStartErrorTranslatedMessage, ShowsTheAdviceThenTheErrorInRedAndIsCapture
         EXPECT_EQ(page->errorLabel()->text(), startErrorSentence(error));
         EXPECT_EQ(page->errorLabel()->palette().color(QPalette::WindowText), QColor(0xB0, 0x00, 0x20));
         EXPECT_EQ(page->messageLabel()->text(), language == Language::fr ? kFrenchAdvice : kEnglishAdvice);
+        const bool french = language == Language::fr;
+        EXPECT_EQ(page->titleLabel()->text(), french ? "Kelvaro n'a pas pu démarrer" : "Kelvaro could not start");
+        EXPECT_EQ(page->quitButton()->text(), french ? "Quitter" : "Quit");
         const QString path = QDir(screenshotDirectory()).filePath(QString::fromLatin1(name));
         EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     }
+}
+
+TEST(AppStartErrorTranslatedMessage, ItsButtonAsksToQuit) {
+    AppStartErrorTranslatedMessageModel model(std::make_exception_ptr(std::runtime_error("broken")), kSupport);
+    AppStartErrorTranslatedMessage page(&model);
+    QSignalSpy quit(&page, &AppStartErrorTranslatedMessage::quitRequested);
+    page.quitButton()->click();
+    EXPECT_EQ(quit.count(), 1);
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ void InternetAccountForm::_buildWarning(QVBoxLayout* column, QWidget* body) {
     warningIcon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, 20, devicePixelRatioF()));
     warningLine->addWidget(warningIcon, 0, Qt::AlignVCenter);
     _warning = new ElidedLabel(_warningRow);
-    _warning->setStyleSheet(QStringLiteral("color: #F6A400;"));
+    _warning->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
     warningLine->addWidget(_warning, 1);
     _warningRow->setFixedHeight(std::max(20, _warning->fontMetrics().height()) + 6);
     keepRoomWhenHidden(_warningRow, true);

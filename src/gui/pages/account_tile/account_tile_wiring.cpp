@@ -6,6 +6,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/account_tile/password_history.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -29,7 +30,7 @@ QCoro::Task<bool> confirmInsecureLink(DialogHost& host) {
         [] { return qtTrId("account_tile_insecure_cancel"); }, [] { return qtTrId("account_tile_insecure_text"); },
         [] { return qtTrId("account_tile_insecure_proceed"); },
         ConfirmationOptions{[] { return qtTrId("account_tile_insecure_title"); }, std::nullopt, "text"});
-    dialog->confirmButton()->setStyleSheet(QStringLiteral("color: #F6A400;"));
+    dialog->confirmButton()->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
     const auto answer = co_await host.open(dialog);
     co_return answer.value_or(false);
 }

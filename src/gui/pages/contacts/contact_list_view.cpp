@@ -77,7 +77,7 @@ TrustedContactTile::TrustedContactTile(ContactPtr contact,
 
     if (_contact->invitationPending) {
         _pending = new QLabel(this);
-        _pending->setStyleSheet(QStringLiteral("color: #F6A400; font-size: 12px;"));
+        _pending->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(KelvaroColors::amberText.name()));
         bindText(_pending, [] { return qtTrId("contacts_pending"); });
         row->addWidget(_pending, 0, Qt::AlignVCenter);
     }

@@ -14,6 +14,7 @@
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/contacts/new_contact_screens.h"
+#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QPushButton>
 
@@ -23,7 +24,7 @@ namespace kelvaro {
 
 namespace {
 
-const QString kAmberCaption = QStringLiteral("color: #F6A400;");
+const QString kAmberCaption = QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name());
 
 DialogHost* contactDialogs(const WindowServices& window) {
     auto* navigator = window.navigator();
@@ -153,13 +154,12 @@ ConfirmationDialog* contactQuestionDialog(ContactQuestion question, const QStrin
         case ContactQuestion::deletion:
             return nullptr;  // the common deletion dialog
         case ContactQuestion::appVersion: {
-            auto* dialog = new ConfirmationDialog([] { return qtTrId("contacts_version_old"); },
-                                                  [] { return qtTrId("contacts_version_question"); },
-                                                  [] { return qtTrId("contacts_version_new"); }, options);
             // As written, not in capitals.
-            bindText(dialog->cancelButton(), [] { return qtTrId("contacts_version_old"); });
-            bindText(dialog->confirmButton(), [] { return qtTrId("contacts_version_new"); });
-            return dialog;
+            options.cancelCase = CaptionCase::asWritten;
+            options.confirmCase = CaptionCase::asWritten;
+            return new ConfirmationDialog([] { return qtTrId("contacts_version_old"); },
+                                          [] { return qtTrId("contacts_version_question"); },
+                                          [] { return qtTrId("contacts_version_new"); }, options);
         }
     }
     return nullptr;

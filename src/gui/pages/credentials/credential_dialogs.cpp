@@ -17,7 +17,7 @@ ForcedDeletionDialog::ForcedDeletionDialog(QWidget* parent) : AlertDialog<bool>(
     KelvaroThemeData::setRole(text, "body");
     bindText(text, [] { return qtTrId("connector_deletion_failed_text"); });
     frame().content()->addWidget(text);
-    frame().content()->addWidget(warningTile([] { return qtTrId("connector_deletion_failed_warning"); }, this));
+    frame().content()->addWidget(dialogWarningTile([] { return qtTrId("connector_deletion_failed_warning"); }, this));
     _force = frame().addButton([] { return qtTrId("connector_deletion_force").toUpper(); }, "danger",
                                [this] { finish(true); });
     _keep = frame().addButton([] { return qtTrId("connector_deletion_keep").toUpper(); }, "text",

@@ -40,7 +40,7 @@ CredentialFilters::CredentialFilters(CredentialsViewModel& viewModel, QWidget* p
     _buildTreeExplanation();
     _buildScrollHint();
     _reset = frame().addButton([] { return qtTrId("filter_reset"); }, "text", [this] { _viewModel.onResetFilter(); });
-    _reset->setStyleSheet(QStringLiteral("color: #F6A400;"));
+    _reset->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
     _ok = frame().addButton([] { return qtTrId("dialog_ok"); }, "text", [this] { finish(std::monostate{}); });
 
     connect(&_viewModel, &CredentialsViewModel::changed, this, &CredentialFilters::_render);

@@ -79,7 +79,7 @@ DeviceTile::DeviceTile(const QString& name, bool current, const std::vector<QStr
     });
     column->addWidget(_name);
     for (const QString& text : lines) {
-        auto* line = smallLabel(text, warnLines ? KelvaroColors::amber : QColor(0x61, 0x61, 0x61), this);
+        auto* line = smallLabel(text, warnLines ? KelvaroColors::amberText : QColor(0x61, 0x61, 0x61), this);
         column->addWidget(line);
         _lines.push_back(line);
     }
@@ -222,9 +222,8 @@ void PersoDeviceListView::_render() {
         auto* tile = new PersoDeviceTile(row, listArea());
         if (auto* menu = tile->menuButton()) {
             const std::int64_t index = row.device->index;
-            connect(menu, &QToolButton::clicked, this, [this, index, menu] {
-                openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height())));
-            });
+            connect(menu, &QToolButton::clicked, this,
+                    [this, index, menu] { openTileMenu(index, menu->mapToGlobal(QPoint(0, menu->height()))); });
         }
         addTile(tile);
     }

@@ -37,13 +37,10 @@ QCoro::Task<bool> askRevocation(WindowServices window, QString name, TextFn mess
     options.title = [name] { return qtTrId("device_list_revoke_device_title").arg(name); };
     options.warningMessage = std::move(warning);
     options.confirmRole = "danger";
+    options.confirmCase = confirmInCapitals ? CaptionCase::capitals : CaptionCase::asWritten;
     auto ask = showConfirmationDialog(
-        navigator->dialogs(), [] { return qtTrId("devices_cancel").toUpper(); }, std::move(message),
-        [confirmInCapitals] {
-            const QString text = qtTrId("devices_revoke");
-            return confirmInCapitals ? text.toUpper() : text;
-        },
-        std::move(options));
+        navigator->dialogs(), [] { return qtTrId("devices_cancel"); }, std::move(message),
+        [] { return qtTrId("devices_revoke"); }, std::move(options));
     co_return co_await std::move(ask);
 }
 

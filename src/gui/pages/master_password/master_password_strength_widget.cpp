@@ -70,7 +70,7 @@ protected:
         QFont font = painter.font();
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(KelvaroColors::primary);
+        painter.setPen(KelvaroColors::darkText);
         painter.drawText(outline, Qt::AlignCenter, strengthLabel(_owner._score));
     }
 

@@ -27,7 +27,8 @@ public:
         auto* label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: white; font-weight: 600; background: transparent;"));
+        label->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
+                                 .arg(warning ? KelvaroColors::darkText.name() : QStringLiteral("white")));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(label);
         QLabel* detail = nullptr;
@@ -83,7 +84,9 @@ AccessLevelDialog::AccessLevelDialog(int count, QWidget* parent) : AlertDialog<E
     connect(exclude, &QPushButton::clicked, this, [this] { finish(EditAccessLevelResult::exclude); });
     frame().content()->addWidget(exclude);
     _choices[EditAccessLevelResult::exclude] = exclude;
-    _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); });
+    // Written as it is, unlike the buttons of the other dialogs.
+    _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); },
+                                CaptionCase::asWritten);
 }
 
 QCoro::Task<std::optional<EditAccessLevelResult>> requestAccessLevelInput(DialogHost& host, int count) {

@@ -295,6 +295,7 @@ QCoro::Task<void> ProSharedVaultInfosViewModel::onLeave() {
     question.cancel = [] { return qtTrId("sharing_cancel"); };
     question.confirm = [] { return qtTrId("shared_vault_leave_button"); };
     question.confirmRole = "danger";
+    question.confirmAsWritten = true;  // "Leave", beside "CANCEL"
     const auto alive = _alive;
     auto confirm = _d.ask(std::move(question));
     if (!co_await std::move(confirm) || !*alive) co_return;

@@ -36,6 +36,8 @@ struct SharingQuestion {
     TextFn confirm;
     // "danger" (error colour), "warning" (amber) or "text".
     const char* confirmRole = "text";
+    // The confirm caption shown as written rather than in capitals.
+    bool confirmAsWritten = false;
 };
 using AskSharingQuestion = std::function<QCoro::Task<bool>(SharingQuestion)>;
 

@@ -24,7 +24,10 @@ QCoro::Task<bool> askIn(QPointer<QWidget> anchor, SharingQuestion question) {
     if (!host) co_return false;
     ConfirmationOptions options;
     options.title = question.title;
+    // The question's own colour for its confirm button: red, amber (the deep amber that reads on
+    // white) or the usual one.
     options.confirmRole = question.confirmRole;
+    if (question.confirmAsWritten) options.confirmCase = CaptionCase::asWritten;
     auto ask = showConfirmationDialog(*host, std::move(question.cancel), std::move(question.message),
                                       std::move(question.confirm), std::move(options));
     co_return co_await std::move(ask);

@@ -75,7 +75,8 @@ struct ProInfos {
             co_return chosen;
         };
         d.ask = [this](SharingQuestion q) -> QCoro::Task<bool> {
-            asked << (q.title ? (*q.title)() : QString()) + " | " + q.message() + " | " + q.confirm();
+            asked << (q.title ? (*q.title)() : QString()) + " | " + q.message() + " | " + q.confirm() +
+                         (q.confirmAsWritten ? " (as written)" : "");
             const bool given = answer;
             co_return given;
         };
@@ -254,7 +255,8 @@ TEST(ProSharedVaultInfos, TheLastOwnerIsToldBeforeAnyQuestionOthersLeave) {
     EXPECT_TRUE(r.ran.isEmpty());
     r.answer = true;
     runTask(reader.onLeave());
-    EXPECT_EQ(r.asked.back(), "Leave this shared vault? | You will not be able to access it anymore. | Leave");
+    EXPECT_EQ(r.asked.back(),
+              "Leave this shared vault? | You will not be able to access it anymore. | Leave (as written)");
     EXPECT_EQ(r.ran, QStringList{"leave 5"});
     EXPECT_EQ(r.toasts, QStringList{"Shared vault left"});
     EXPECT_EQ(r.backs, 1);

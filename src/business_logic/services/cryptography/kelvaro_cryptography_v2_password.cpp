@@ -224,9 +224,12 @@ struct DecryptionJob {
     // key, a P003 text's with the bytes after it.
     static bool challengeAnswered(const PasswordTextHead& head, const SecretBytes& key) {
         if (head.fields[5].isEmpty() || head.fields[6].isEmpty()) return false;
+        // Readers take nothing else from these fields: whatever they hold, they only fail to tell.
+        if (!isCanonicalBase64(head.fields[5]) || canonicalBase64Size(head.fields[6]) != crypto_auth_bytes() ||
+            !isCanonicalBase64(head.fields[6]))
+            return false;
         const QByteArray challenge = decodeBase64(head.fields[5], "password challenge");
         const QByteArray response = decodeBase64(head.fields[6], "challenge response");
-        if (std::size_t(response.size()) != crypto_auth_bytes()) return false;
         const std::size_t offset = head.fields[0] == kP002Tag ? 0 : crypto_secretbox_keybytes();
         return crypto_auth_verify(reinterpret_cast<const unsigned char*>(response.constData()),
                                   reinterpret_cast<const unsigned char*>(challenge.constData()),
@@ -372,14 +375,6 @@ std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QStrin
         const QList<QStringView>& fields = head.fields;
         if (fields[0] != kP003Tag && fields[0] != kP002Tag) return "not a password text";
         if (fields.size() != 9) return "password text has more than nine fields";
-        // Without a challenge both fields are empty; with one, both hold their bytes.
-        if (fields[5].isEmpty() != fields[6].isEmpty()) return "password challenge without its response";
-        if (!fields[5].isEmpty()) {
-            requireSize(std::size_t(decodeBase64(fields[5], "password challenge").size()), kChallengeBytes,
-                        "password challenge");
-            requireSize(std::size_t(decodeBase64(fields[6], "challenge response").size()), crypto_auth_bytes(),
-                        "challenge response");
-        }
         const std::optional<std::size_t> size = canonicalBase64Size(fields[8]);
         if (!size || !isCanonicalBase64(fields[8])) return "malformed base64 in ciphertext";
         requireAtLeast(*size, crypto_secretbox_macbytes(), "ciphertext");

@@ -234,9 +234,12 @@ TEST(Composition, TheBiometryOfferFollowsAFirstPasswordWhereBiometryIsAvailable)
     EXPECT_TRUE(p.environment().biometryFlags->biometryEnabledForCurrentVaultState.value());
 }
 
-// The vault screen's payments tab, as the composed program shows it, creates a card.
+// The vault screen's payments tab, as the composed program shows it, creates a card; its expiry's
+// century comes from the device's clock, by the year: on a day of 2026 before December, 12/46 is
+// December 2046.
 TEST(Composition, ThePaymentsTabCreatesACard) {
     ProgramWorld world;
+    world.network.clock->set(DateTime::local(2026, 6, 15, 10, 0));
     furnish(world);
     ASSERT_FALSE(HasFatalFailure());
     RunningProgram p(world);
@@ -261,12 +264,13 @@ TEST(Composition, ThePaymentsTabCreatesACard) {
     QTest::keyClicks(form->title().field, QStringLiteral("Visa"));
     QTest::keyClicks(form->number().field, QStringLiteral("4970101234567890"));
     QTest::keyClicks(form->name().field, QStringLiteral("M DOE"));
-    QTest::keyClicks(form->expiry().field, QStringLiteral("1228"));
+    QTest::keyClicks(form->expiry().field, QStringLiteral("1246"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr && view->list()->rowCount() == 1; }));
     const auto cards = p.environment().vaultListStates->creditCardListState.value();
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards.front()->cardNumber, QStringLiteral("4970101234567890"));
+    EXPECT_EQ(cards.front()->expiryDate, DateTime::local(2046, 12, 1));
 }
 
 // A partner's link, in the composed program, leads through the choice of a vault to the

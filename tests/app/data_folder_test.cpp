@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace kelvaro {
@@ -89,6 +91,59 @@ TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
     QTest::keyClicks(prompt->passwordField()->field(), kVaultPassword);
     QTest::keyClick(prompt->passwordField()->field(), Qt::Key_Return);
     ASSERT_TRUE(spinUntil([&] { return credentials(p) != nullptr && p.dialogs().count() == 0; }));
+}
+
+// A vault file cut short or lengthened by outside hands: the tap says at once that the data may
+// be corrupted, before any password is asked for; the file put back, the vault opens again.
+TEST(DataFolder, AVaultFileCutOrLengthenedIsSaidDamagedAtTheTap) {
+    ProgramWorld world;
+    furnish(world);
+    const QString vaultFile = QDir(world.dir.path()).filePath("v6-vault1.DATA.txt");
+    QFile original(vaultFile);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray sound = original.readAll();
+    original.close();
+    const qsizetype lineBreak = sound.indexOf('\n');
+    ASSERT_GT(lineBreak, 0);
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"cut short", sound.left(sound.size() - 5)},
+        {"cut to its first line", sound.left(lineBreak)},
+        {"cut in its first line", sound.left(lineBreak / 2)},
+        {"garbage appended", sound + "\x1b[garbage"},
+        {"a line appended", sound + "\nformatK002-"},
+    };
+
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    auto* vaults = p.current<VaultListScreen>();
+    ASSERT_NE(vaults, nullptr);
+    const QString said = qtTrId("exception_corrupted_vault_data");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile damaged(vaultFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(c.text);
+        damaged.close();
+        // The toast of the case before has gone.
+        p.world.network.timers->advance(std::chrono::seconds(20));
+        settle();
+        const auto shown = p.toasts();
+        ASSERT_EQ(std::find(shown.begin(), shown.end(), said), shown.end());
+        QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
+        ASSERT_TRUE(spinUntil([&] { return p.toastShown(said); }));
+        ASSERT_TRUE(spinUntil([&] { return !p.environment().unlockInProgress; }));
+        EXPECT_EQ(p.dialogs().count(), 0);
+        EXPECT_EQ(p.current<VaultListScreen>(), vaults);
+    }
+
+    QFile restored(vaultFile);
+    ASSERT_TRUE(restored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    restored.write(sound);
+    restored.close();
+    unlock(p);
 }
 
 }  // namespace

@@ -73,7 +73,11 @@ std::optional<std::size_t> canonicalBase64Size(QStringView text) {
     return std::size_t(n / 4 * 3 - pad);
 }
 
-bool decodeCanonicalBase64Into(QStringView text, char* o) {
+namespace {
+
+// Walks a canonical base64 text; writes its bytes from `o` when Write, else only checks it.
+template <bool Write>
+bool walkCanonicalBase64(QStringView text, [[maybe_unused]] char* o) {
     const qsizetype n = text.size();
     if (n % 4 != 0) return false;
     if (n == 0) return true;
@@ -83,11 +87,13 @@ bool decodeCanonicalBase64Into(QStringView text, char* o) {
         const int a = base64Value(p[i]), b = base64Value(p[i + 1]), c = base64Value(p[i + 2]),
                   d = base64Value(p[i + 3]);
         if ((a | b | c | d) < 0) return false;
-        const std::uint32_t v =
-            std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
-        *o++ = char(v >> 16);
-        *o++ = char(v >> 8);
-        *o++ = char(v);
+        if constexpr (Write) {
+            const std::uint32_t v =
+                std::uint32_t(a) << 18 | std::uint32_t(b) << 12 | std::uint32_t(c) << 6 | std::uint32_t(d);
+            *o++ = char(v >> 16);
+            *o++ = char(v >> 8);
+            *o++ = char(v);
+        }
     }
     if (pad > 0) {
         const char16_t* q = p + n - 4;
@@ -95,10 +101,22 @@ bool decodeCanonicalBase64Into(QStringView text, char* o) {
         if ((a | b | c) < 0) return false;
         // Bits past the last byte must be zero: one text per byte string.
         if (pad == 2 ? (b & 0x0f) != 0 : (c & 0x03) != 0) return false;
-        *o++ = char(a << 2 | b >> 4);
-        if (pad == 1) *o++ = char((b & 0x0f) << 4 | c >> 2);
+        if constexpr (Write) {
+            *o++ = char(a << 2 | b >> 4);
+            if (pad == 1) *o++ = char((b & 0x0f) << 4 | c >> 2);
+        }
     }
     return true;
+}
+
+}  // namespace
+
+bool decodeCanonicalBase64Into(QStringView text, char* o) {
+    return walkCanonicalBase64<true>(text, o);
+}
+
+bool isCanonicalBase64(QStringView text) {
+    return walkCanonicalBase64<false>(text, nullptr);
 }
 
 QByteArray decodeBase64(QStringView text, const char* what) {

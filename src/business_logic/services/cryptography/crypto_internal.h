@@ -48,6 +48,8 @@ QByteArray decodeBase64(QStringView text, const char* what);
 // has), and those bytes written from `out`; false when the text is not canonical base64.
 std::optional<std::size_t> canonicalBase64Size(QStringView text);
 bool decodeCanonicalBase64Into(QStringView text, char* out);
+// Whether the text is canonical base64, without decoding it.
+bool isCanonicalBase64(QStringView text);
 // The same for secret values (keys, a base64 message), with libsodium's constant-time decoder.
 QByteArray decodeSecretBase64(const QString& text, const char* what);
 // Standard base64 with padding of a public value: Qt's encoder, several times faster than

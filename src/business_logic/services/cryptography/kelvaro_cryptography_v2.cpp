@@ -166,6 +166,21 @@ QString KelvaroCryptographyV2::_sealWithSecretKey(std::size_t plainSize, const s
                         plainSize, writePlain, nonce, key);
 }
 
+std::optional<std::string> KelvaroCryptographyV2::secretKeyTextFormProblem(QStringView text) {
+    const QList<QStringView> fields = splitFieldViews(text);
+    if (fields.first() != kSecretKeyTag) return "not a secret-key text";
+    if (fields.size() != 3) return "secret-key text does not have three fields";
+    try {
+        requireSize(std::size_t(decodeBase64(fields[1], "nonce").size()), crypto_secretbox_noncebytes(), "nonce");
+        const std::optional<std::size_t> size = canonicalBase64Size(fields[2]);
+        if (!size || !isCanonicalBase64(fields[2])) return "malformed base64 in ciphertext";
+        requireAtLeast(*size, crypto_secretbox_macbytes(), "ciphertext");
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
 DecryptionResult KelvaroCryptographyV2::decryptWithSecretKey(const QString& text, BytesView key) {
     if (!text.startsWith(kSecretKeyTag)) throw BadCryptoFormatException();
     ensureSodium();

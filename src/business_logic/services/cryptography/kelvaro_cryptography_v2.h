@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace kelvaro {
 
@@ -36,6 +37,16 @@ struct PasswordEncryptionOptions {
     bool useWeakPasswordSettings = false;
     // The message is base64 text whose decoded bytes are encrypted.
     bool usesBase64Message = false;
+};
+
+// What a password text opened to, as its UTF-8 bytes.
+struct PasswordOpening {
+    // None when the text did not open.
+    std::optional<MappedBytes> bytes;
+    // The password is known to be the right one, yet the text does not hold what was written:
+    // its box opened to bytes that are not UTF-8, or its challenge response matches the password
+    // while its box does not open. Damage, not a wrong password.
+    bool damaged = false;
 };
 
 // Failures: malformed base64, UTF-8 or fields throw CryptoFormatError; a key, nonce or
@@ -83,6 +94,13 @@ public:
     // other malformations throw.
     static DecryptionResult decryptWithSecretKey(const QString& text, BytesView key);
 
+    // What is wrong with the form of a text as the writers make it, or none: the tag, the
+    // number of fields, the Argon2 limits within the caps, the size of each field and the
+    // ciphertext's base64. Says nothing of the key or the password; the text names a field,
+    // never a value.
+    static std::optional<std::string> secretKeyTextFormProblem(QStringView text);
+    static std::optional<std::string> passwordTextFormProblem(QStringView text);
+
     // The nine-field "formatP003" text, with a password challenge and its response when
     // withChallenge. Every failure reaches the caller.
     QCoro::Task<QString> encryptWithPassword(QString message, QString password, bool withChallenge,
@@ -101,9 +119,10 @@ public:
                                                              std::shared_ptr<ErrorReporter> reporter);
     // The same, the decrypted text given as its UTF-8 bytes (checked well-formed), which are
     // wiped as they go: a vault's content (megabytes for a large one) is parsed from them with
-    // no UTF-16 copy made. None for a wrong password or any failure, reported as above.
-    static QCoro::Task<std::optional<MappedBytes>> decryptUtf8WithPassword(QString text, QString password,
-                                                                           std::shared_ptr<ErrorReporter> reporter);
+    // no UTF-16 copy made. No bytes for a wrong password or any failure, reported as above; a
+    // failure behind a key known right is marked damaged.
+    static QCoro::Task<PasswordOpening> decryptUtf8WithPassword(QString text, QString password,
+                                                                std::shared_ptr<ErrorReporter> reporter);
     // Base64 of crypto_auth of the challenge under the authentication key derived from the
     // password with the server's salt and limits. Every failure reaches the caller.
     static QCoro::Task<QString> computePasswordChallengeResponse(QString password, QString passwordChallenge,

@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 namespace kelvaro {
 
@@ -92,10 +93,26 @@ struct TextOutcome {
     std::exception_ptr error;
 };
 
+// The password is known to be the right one, yet the text does not hold what was written.
+class DamageBehindTheRightKey : public CryptoFormatError {
+public:
+    using CryptoFormatError::CryptoFormatError;
+};
+
+// What a failed opening gives; a damaged one says so where the value can.
+template <class Value>
+Value failedOpening(bool damaged) {
+    if constexpr (std::is_same_v<Value, PasswordOpening>)
+        return PasswordOpening{std::nullopt, damaged};
+    else
+        return Value();
+}
+
 template <class Value>
 struct DecryptionOutcome {
     Value value;
     std::exception_ptr error;  // reported by the caller
+    bool damaged = false;      // the error came after the key was known right
 };
 
 struct EncryptionJob {
@@ -147,42 +164,83 @@ struct EncryptionJob {
     }
 };
 
+// The fields of a password text up to its nonce, read and checked; CryptoFormatError names
+// what is wrong.
+struct PasswordTextHead {
+    QList<QStringView> fields;
+    int algorithm = crypto_pwhash_ALG_ARGON2ID13;
+    std::uint64_t opsLimit = 0;
+    std::uint64_t memLimit = 0;
+    QByteArray salt;
+    QByteArray nonce;
+};
+
+PasswordTextHead readPasswordTextHead(QStringView text) {
+    PasswordTextHead head;
+    head.fields = splitFieldViews(text);
+    const QList<QStringView>& fields = head.fields;
+    if (fields.size() < 9) throw CryptoFormatError("password text has fewer than nine fields");
+    head.algorithm = algorithmFromName(fields[1]);
+    head.opsLimit = parseLimit(fields[2]);
+    head.memLimit = parseLimit(fields[3]);
+    checkLimits(head.opsLimit, head.memLimit);
+    head.salt = decodeBase64(fields[4], "salt");
+    requireSize(std::size_t(head.salt.size()), crypto_pwhash_saltbytes(), "salt");
+    head.nonce = decodeBase64(fields[7], "nonce");
+    requireSize(std::size_t(head.nonce.size()), crypto_secretbox_noncebytes(), "nonce");
+    return head;
+}
+
 struct DecryptionJob {
     QString text;
     SecretBytes password;
 
     // The plaintext, checked to be UTF-8; none for a wrong password. It is opened where the
     // ciphertext was decoded, in pages of its own that go as soon as it is wiped.
-    std::optional<MappedBytes> openUtf8() const {
-        const QList<QStringView> fields = splitFieldViews(text);
-        if (fields.size() < 9) throw CryptoFormatError("password text has fewer than nine fields");
-        const int algorithm = algorithmFromName(fields[1]);
-        const std::uint64_t opsLimit = parseLimit(fields[2]);
-        const std::uint64_t memLimit = parseLimit(fields[3]);
-        checkLimits(opsLimit, memLimit);
-        const QByteArray salt = decodeBase64(fields[4], "salt");
-        requireSize(std::size_t(salt.size()), crypto_pwhash_saltbytes(), "salt");
-        const QByteArray nonce = decodeBase64(fields[7], "nonce");
-        requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
-        const std::optional<std::size_t> size = canonicalBase64Size(fields[8]);
+    PasswordOpening openUtf8() const {
+        const PasswordTextHead head = readPasswordTextHead(text);
+        const QStringView ciphertext = head.fields[8];
+        const std::optional<std::size_t> size = canonicalBase64Size(ciphertext);
         if (!size) throw CryptoFormatError("malformed base64 in ciphertext");
         MappedBytes box(*size);
-        if (!decodeCanonicalBase64Into(fields[8], box.data()))
+        if (!decodeCanonicalBase64Into(ciphertext, box.data()))
             throw CryptoFormatError("malformed base64 in ciphertext");
         requireAtLeast(box.size(), crypto_secretbox_macbytes(), "ciphertext");
 
         // P002 and P003 both decrypt with bytes 0-31.
-        const auto key = derive(password, salt, opsLimit, std::size_t(memLimit), algorithm);
-        if (!key) return std::nullopt;
-        if (!secretboxOpenInPlace(box, nonce, key->part(0, crypto_secretbox_keybytes()))) return std::nullopt;
-        if (!isValidUtf8(box.view())) throw CryptoFormatError("decrypted text is not valid UTF-8");
-        return box;
+        const auto key = derive(password, head.salt, head.opsLimit, std::size_t(head.memLimit), head.algorithm);
+        if (!key) return {};
+        if (!secretboxOpenInPlace(box, head.nonce, key->part(0, crypto_secretbox_keybytes()))) {
+            if (challengeAnswered(head, *key)) throw DamageBehindTheRightKey("box does not open under the right key");
+            return {};
+        }
+        // Only the right key opens the box: what it holds is damaged, the password is not wrong.
+        if (!isValidUtf8(box.view())) throw DamageBehindTheRightKey("decrypted text is not valid UTF-8");
+        return PasswordOpening{std::move(box), false};
+    }
+
+    // Whether the text carries a password challenge whose response this key gives: the key is
+    // the right one whatever its box holds. A P002 text's response is keyed with the encryption
+    // key, a P003 text's with the bytes after it.
+    static bool challengeAnswered(const PasswordTextHead& head, const SecretBytes& key) {
+        if (head.fields[5].isEmpty() || head.fields[6].isEmpty()) return false;
+        // Readers take nothing else from these fields: whatever they hold, they only fail to tell.
+        if (!isCanonicalBase64(head.fields[5]) || canonicalBase64Size(head.fields[6]) != crypto_auth_bytes() ||
+            !isCanonicalBase64(head.fields[6]))
+            return false;
+        const QByteArray challenge = decodeBase64(head.fields[5], "password challenge");
+        const QByteArray response = decodeBase64(head.fields[6], "challenge response");
+        const std::size_t offset = head.fields[0] == kP002Tag ? 0 : crypto_secretbox_keybytes();
+        return crypto_auth_verify(reinterpret_cast<const unsigned char*>(response.constData()),
+                                  reinterpret_cast<const unsigned char*>(challenge.constData()),
+                                  static_cast<unsigned long long>(challenge.size()),
+                                  key.part(offset, crypto_auth_keybytes()).data()) == 0;
     }
 
     DecryptionResult run() const {
-        const std::optional<MappedBytes> plain = openUtf8();
-        if (!plain) return DecryptionResult::error();
-        return DecryptionResult::success(QString::fromUtf8(plain->data(), qsizetype(plain->size())));
+        const PasswordOpening plain = openUtf8();
+        if (!plain.bytes) return DecryptionResult::error();
+        return DecryptionResult::success(QString::fromUtf8(plain.bytes->data(), qsizetype(plain.bytes->size())));
     }
 };
 
@@ -234,6 +292,7 @@ QCoro::Task<Value> runDecryption(QString text, QString password, std::shared_ptr
     ensureSodium();
 
     std::exception_ptr failure;
+    bool damaged = false;
     std::shared_ptr<const DecryptionJob> job;
     try {
         job = std::make_shared<const DecryptionJob>(DecryptionJob{std::move(text), passwordBytes(password)});
@@ -244,6 +303,8 @@ QCoro::Task<Value> runDecryption(QString text, QString password, std::shared_ptr
         auto work = [job, open]() -> DecryptionOutcome<Value> {
             try {
                 return {((*job).*open)(), nullptr};
+            } catch (const DamageBehindTheRightKey&) {
+                return {Value(), std::current_exception(), true};
             } catch (...) {
                 return {Value(), std::current_exception()};
             }
@@ -255,9 +316,10 @@ QCoro::Task<Value> runDecryption(QString text, QString password, std::shared_ptr
             co_return opened;
         }
         failure = outcome.error;
+        damaged = outcome.damaged;
     }
     reportTo(*reporter, kDecryptTag, failure);
-    co_return Value();
+    co_return failedOpening<Value>(damaged);
 }
 
 }  // namespace
@@ -301,10 +363,25 @@ QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<MappedBytes>> KelvaroCryptographyV2::decryptUtf8WithPassword(
+QCoro::Task<PasswordOpening> KelvaroCryptographyV2::decryptUtf8WithPassword(
     QString text, QString password, std::shared_ptr<ErrorReporter> reporter) {
     auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::openUtf8);
     co_return co_await std::move(task);
+}
+
+std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QStringView text) {
+    try {
+        const PasswordTextHead head = readPasswordTextHead(text);
+        const QList<QStringView>& fields = head.fields;
+        if (fields[0] != kP003Tag && fields[0] != kP002Tag) return "not a password text";
+        if (fields.size() != 9) return "password text has more than nine fields";
+        const std::optional<std::size_t> size = canonicalBase64Size(fields[8]);
+        if (!size || !isCanonicalBase64(fields[8])) return "malformed base64 in ciphertext";
+        requireAtLeast(*size, crypto_secretbox_macbytes(), "ciphertext");
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<QString> KelvaroCryptographyV2::computePasswordChallengeResponse(

@@ -3,6 +3,7 @@
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
+#include "business_logic/stories/perso_vault/perso_vault_file.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
 #include "foundation/error_reporting.h"
@@ -69,7 +70,8 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scop
         std::rethrow_exception(failure);
     }
     // The vault has a password of the user's, so its file was not read yet: a file that cannot
-    // be read is said now, not after the user has typed a password for it.
+    // be read, or whose form shows damage, is said now, not after the user has typed a password
+    // for it.
     std::exception_ptr unreadable;
     try {
         co_await _ensureVaultFileReadable();
@@ -96,7 +98,9 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scop
 QCoro::Task<void> PersoAuthenticationProcess::_ensureVaultFileReadable() {
     auto self = shared_from_this();
     auto files = _environment->vaultFiles;
-    if (!co_await files->exists(vaultIndex)) throw EmptyVaultDataException();
+    std::optional<QString> text = co_await files->read(vaultIndex);
+    if (!text) throw EmptyVaultDataException();
+    co_await ensureVaultFileSound(std::move(*text), _environment->reporter);
 }
 
 QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() {

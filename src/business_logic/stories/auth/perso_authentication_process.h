@@ -38,8 +38,9 @@ public:
     QCoro::Task<bool> _unlockPersoVaultWithPassword(StoryScope& scope);
     // Throws on any biometric failure.
     QCoro::Task<void> _unlockPersoVaultWithBiometrics();
-    // The vault file is there and can be read (it is not read): EmptyVaultDataException when it
-    // is missing, UnreadableVaultFileException when something else stands in its place.
+    // The vault file is there, can be read and has the form of a vault file (it is not
+    // decrypted): EmptyVaultDataException when it is missing, UnreadableVaultFileException when
+    // something else stands in its place, CorruptedVaultDataException when its form is damaged.
     QCoro::Task<void> _ensureVaultFileReadable();
     // The dialog's check of one candidate; never throws unless reporting itself fails.
     QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate, StoryScope& scope);

@@ -24,6 +24,19 @@ namespace {
 // From this many events on, the vault's text is written by a worker: it copies only the events
 // that the text kept from the last save lacks, a fraction of writing megabytes of text.
 constexpr std::size_t kTextOnAWorkerFrom = 2000;
+
+// "format", a capital letter, three digits and "-": the tag of a format, written by a version
+// newer than this one when it is none of ours.
+bool isTagOfAnotherFormat(QStringView text) {
+    if (text.size() < 11 || !text.startsWith(QLatin1String("format")) || text[10] != u'-') return false;
+    if (text[6] < u'A' || text[6] > u'Z') return false;
+    for (qsizetype i = 7; i < 10; ++i)
+        if (text[i] < u'0' || text[i] > u'9') return false;
+    const QStringView tag = text.first(10);
+    return tag != QLatin1String("formatP002") && tag != QLatin1String("formatP003") &&
+           tag != QLatin1String("formatK002");
+}
+
 }  // namespace
 
 QThreadPool& persoVaultTextPool() {
@@ -81,6 +94,40 @@ void PersoVaultFile::_noteSave(bool saved) {
 
 void PersoVaultFile::_forgetSaveFailure() {
     _failedSave.forget();
+}
+
+std::optional<QString> vaultFileDamage(QStringView text) {
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+    if (lineBreak < 0) return QStringLiteral("one line only");
+    if (text.indexOf(QLatin1Char('\n'), lineBreak + 1) >= 0) return QStringLiteral("more than two lines");
+    const QStringView content = text.first(lineBreak);
+    const QStringView backup = text.sliced(lineBreak + 1);
+    if (auto problem = KelvaroCryptographyV2::passwordTextFormProblem(content)) {
+        if (isTagOfAnotherFormat(content)) throw BadCryptoFormatException();
+        return QStringLiteral("line 1: ") + QString::fromStdString(*problem);
+    }
+    // The writers may leave the backup line empty.
+    if (!backup.isEmpty())
+        if (auto problem = KelvaroCryptographyV2::secretKeyTextFormProblem(backup))
+            return QStringLiteral("line 2: ") + QString::fromStdString(*problem);
+    return std::nullopt;
+}
+
+QCoro::Task<QString> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter) {
+    struct Checked {
+        QString text;
+        std::optional<QString> damage;
+    };
+    // The text comes back out of the worker, which keeps no share of it: the caller then cuts
+    // it into its lines in place, without a copy.
+    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [text = std::move(text)]() mutable {
+        std::optional<QString> damage = vaultFileDamage(text);
+        return Checked{std::move(text), std::move(damage)};
+    });
+    Checked checked = co_await checking;
+    if (!checked.damage) co_return std::move(checked.text);
+    reporter->addLog(QStringLiteral("The vault file is damaged: ") + *checked.damage);
+    throw CorruptedVaultDataException();
 }
 
 QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> weakEnvironment,

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,6 +21,7 @@ namespace kelvaro {
 
 class AsyncMutex;
 class DeviceEnvironment;
+class ErrorReporter;
 class PersoVaultOrchestrator;
 
 class PersoVaultFile {
@@ -67,6 +69,15 @@ private:
 
     PersoVaultOrchestrator& _vault;
 };
+
+// What the form of a vault file's text shows damaged, or none: two lines, the first a password
+// text, the second empty or a secret-key text, each as the writers make it. Says nothing of the
+// password; names a line and a field, never a value. A first line in a format this version does
+// not know is no damage: BadCryptoFormatException (a newer version wrote it).
+std::optional<QString> vaultFileDamage(QStringView text);
+// The same on a worker (a large vault's file is megabytes long), giving the text back; a damaged
+// file is logged to the reporter and throws CorruptedVaultDataException.
+QCoro::Task<QString> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter);
 
 // The workers that write a personal vault's text and count its passwords.
 QThreadPool& persoVaultTextPool();

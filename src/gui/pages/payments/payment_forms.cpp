@@ -68,13 +68,11 @@ std::optional<DateTime> readExpiryDate(const QString& text, const DateTime& toda
     if (!match.hasMatch()) return std::nullopt;
     const int month = match.captured(1).toInt();
     const int twoDigitYear = match.captured(2).toInt();
-    int year = today.year() - today.year() % 100 + twoDigitYear;
-    const DateTime latest = DateTime::local(today.year() + 20, today.month(), today.day());
-    const DateTime earliest = DateTime::local(today.year() - 80, today.month(), today.day());
-    if (DateTime::local(year, month, 1).isAfter(latest))
-        year -= 100;
-    else if (DateTime::local(year, month, 1).isBefore(earliest))
-        year += 100;
+    // Years are compared, not dates: the latest year with these two digits that is at most 20
+    // years after this one, which is never more than 80 years before it. Any day of 2026 reads
+    // 46 as 2046 and 47 as 1947.
+    const int latest = today.year() + 20;
+    const int year = latest - ((latest - twoDigitYear) % 100 + 100) % 100;
     return DateTime::local(year, month, 1);
 }
 

@@ -42,7 +42,8 @@ CreditCardFormTexts creditCardFormTexts(const CreditCardState* card);
 CreditCardFormErrors validateCreditCardForm(const CreditCardFormTexts& texts);
 
 // "MM/yy" read as the first day of that month, local midnight; the two-digit year falls in the
-// window from 80 years before today to 20 years after it. None for a text of another form.
+// window from 80 years before today's year to 20 years after it (the later year where both
+// ends share its digits). None for a text of another form.
 std::optional<DateTime> readExpiryDate(const QString& text, const DateTime& today);
 
 // The values of a valid form: the number as shown (the stories keep its digits), an empty CVV

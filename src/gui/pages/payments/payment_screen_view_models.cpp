@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace kelvaro {
 
 CreditCardFormViewModel::CreditCardFormViewModel(CreditCardFormTexts initial,
@@ -42,7 +44,11 @@ void IbanFormViewModel::submit() {
 
 PaymentScreenViewModel::PaymentScreenViewModel(PaymentScreenDependencies dependencies, PaymentKind kind,
                                                std::optional<QString> id, QObject* parent)
-    : QObject(parent), _d(std::move(dependencies)), _kind(kind), _id(std::move(id)) {}
+    : QObject(parent), _d(std::move(dependencies)), _kind(kind), _id(std::move(id)) {
+    // A card read without the device's clock would take the computer's date: a wiring fault.
+    if (_kind == PaymentKind::creditCard && !_d.clock)
+        throw std::invalid_argument("a credit card page needs the device's clock");
+}
 
 void PaymentScreenViewModel::_setSubmitEnabled(bool enabled) {
     if (enabled == _submitEnabled) return;
@@ -83,8 +89,7 @@ EditElementCallbacks PaymentScreenViewModel::_editCallbacks(QString savedText) {
 void PaymentScreenViewModel::submitCreditCard(CreditCardFormTexts texts) {
     if (!_submitEnabled || _kind != PaymentKind::creditCard) return;
     _setSubmitEnabled(false);
-    const DateTime today = _d.today ? _d.today() : DateTime::now();
-    CreditCardValues values = creditCardValues(texts, today);
+    CreditCardValues values = creditCardValues(texts, _d.clock->now());
     const QString saved = qtTrId("payment_card_saved");
     if (!_id) {
         if (_d.storyAddCreditCard)

@@ -6,6 +6,7 @@
 
 #include "business_logic/business_state/element_states/payment_element.h"
 #include "business_logic/stories/elements/element_stories.h"
+#include "foundation/clock.h"
 #include "gui/pages/payments/payment_forms.h"
 
 #include <QObject>
@@ -72,8 +73,9 @@ struct PaymentScreenDependencies {
     std::function<QCoro::Task<void>(QString id, IbanValues, EditElementCallbacks)> storyEditIban;
     std::function<std::shared_ptr<const CreditCardState>(const QString& id)> creditCard;
     std::function<std::shared_ptr<const IbanState>(const QString& id)> iban;
-    // Today, for the century of a two-digit expiry year.
-    std::function<DateTime()> today;
+    // The device's clock: today, for the century of a two-digit expiry year. Required for the
+    // card pages.
+    std::shared_ptr<const Clock> clock;
     std::function<void(QString)> successToast;
     std::function<void(QString)> errorToast;
     // Closes every page above the vault screen.

@@ -37,7 +37,7 @@ PaymentScreenDependencies paymentScreenDependencies(const PaymentsServices& serv
         auto e = weak.lock();
         return e ? e->vaultListStates->useIban(id, nullptr) : nullptr;
     };
-    d.today = [clock = env->clock] { return clock->now(); };
+    d.clock = env->clock;
     d.successToast = [window](QString text) { window.toasts().success(text); };
     d.errorToast = [window](QString text) { window.toasts().error(text); };
     d.backToVaultScreen = services.backToVaultScreen;

@@ -78,7 +78,7 @@ TEST(CryptoPasswordFormat, Utf8MessageDecryptsToItsTextAndLeavesTheCallersCopyAl
     EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, "pw", currentErrorReporter())),
               DecryptionResult::success(message));
     const std::optional<MappedBytes> bytes =
-        awaitTask(Crypto::decryptUtf8WithPassword(text, "pw", currentErrorReporter()));
+        awaitTask(Crypto::decryptUtf8WithPassword(text, "pw", currentErrorReporter())).bytes;
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->view(), std::string_view(kept.constData(), std::size_t(kept.size())));
     // The job wipes only a buffer it alone holds.
@@ -152,7 +152,7 @@ TEST(CryptoPasswordFormat, FailureTable) {
         const auto reporter = std::make_shared<RecordingErrorReporter>();
         EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(c.text, c.password, reporter)), DecryptionResult::error());
         // The same failure when the text is asked for as its UTF-8 bytes.
-        EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(c.text, c.password, reporter)));
+        EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(c.text, c.password, reporter)).bytes);
         ASSERT_EQ(int(reporter->reports.size()), 2 * c.reports);
         for (const auto& report : reporter->reports) {
             EXPECT_EQ(report.storyName, u"KelvaroCryptographyV2.decryptWithPassword");
@@ -169,8 +169,51 @@ TEST(CryptoPasswordFormat, DecryptedBytesThatAreNotUtf8AreAReportedFailure) {
     const QString text = awaitTask(crypto.encryptWithPassword(
         base64Encode(QByteArray("\xff\xfe", 2)), QStringLiteral("pw"), false, {.usesBase64Message = true}));
     EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(text, QStringLiteral("pw"), reporter)), DecryptionResult::error());
-    EXPECT_FALSE(awaitTask(Crypto::decryptUtf8WithPassword(text, QStringLiteral("pw"), reporter)));
+    const PasswordOpening opening = awaitTask(Crypto::decryptUtf8WithPassword(text, QStringLiteral("pw"), reporter));
+    EXPECT_FALSE(opening.bytes);
+    // Only the right key opens the box: the text is damaged, the password is not wrong.
+    EXPECT_TRUE(opening.damaged);
     EXPECT_EQ(reporter->reports.size(), 2u);
+}
+
+// A box that does not open is a wrong password, unless the text's challenge response shows the
+// key to be the right one: then the text is damaged.
+TEST(CryptoPasswordFormat, AChallengeTellsADamagedBoxFromAWrongPassword) {
+    const Crypto crypto(smallCryptoParameters());
+    const auto alterBox = [](const QString& text) {
+        QStringList fields = text.split(u'-');
+        QString& box = fields[8];
+        box[4] = box[4] == u'A' ? u'B' : u'A';
+        return fields.join(u'-');
+    };
+    const QString withChallenge = awaitTask(crypto.encryptWithPassword(QStringLiteral("m"), "pw", true));
+    const QString without = awaitTask(crypto.encryptWithPassword(QStringLiteral("m"), "pw", false));
+    QStringList p002 = withChallenge.split(u'-');
+    p002[0] = QStringLiteral("formatP002");
+    struct Case {
+        const char* name;
+        QString text;
+        QString password;
+        bool damaged;
+        int reports;
+    };
+    const std::vector<Case> cases = {
+        {"challenge, altered box, right password", alterBox(withChallenge), "pw", true, 1},
+        {"challenge, altered box, wrong password", alterBox(withChallenge), "other", false, 0},
+        {"challenge, sound box, wrong password", withChallenge, "other", false, 0},
+        // A P002 response is keyed with the encryption key: this one's does not match.
+        {"P002 response of a P003 key, altered box", alterBox(p002.join(u'-')), "pw", false, 0},
+        {"no challenge, altered box: nothing tells", alterBox(without), "pw", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reporter = std::make_shared<RecordingErrorReporter>();
+        const PasswordOpening opening = awaitTask(Crypto::decryptUtf8WithPassword(c.text, c.password, reporter));
+        EXPECT_FALSE(opening.bytes);
+        EXPECT_EQ(opening.damaged, c.damaged);
+        EXPECT_EQ(int(reporter->reports.size()), c.reports);
+        EXPECT_EQ(awaitTask(Crypto::decryptWithPassword(c.text, c.password, reporter)), DecryptionResult::error());
+    }
 }
 
 TEST(CryptoPasswordFormat, ReaderTakesLimitsAndAlgorithmFromTheText) {

@@ -6,9 +6,12 @@
 #include "../pro_vault/pro_vault_test_support.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/auth/unlock_stories.h"
+#include "foundation/base64.h"
 #include "support/recording_error_reporter.h"
 
 #include <QDir>
@@ -191,6 +194,144 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSoAtOnce) {
         ASSERT_EQ(reporter->reports.size(), reported + 1);
         EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
         EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
+        EXPECT_FALSE(device.env->unlockInProgress);
+    }
+}
+
+// A file whose form shows damage (lines, each line's format and length) is said damaged at the
+// tap, before biometry or any password, whether the vault has a password of the user's or not;
+// a file whose form is sound asks for the password as usual.
+TEST_F(PersoUnlockStoryTest, AFileWhoseFormIsDamagedIsSaidSoAtTheTap) {
+    const auto lines = [](const QString& file) { return file.split(QLatin1Char('\n')); };
+    struct Case {
+        const char* name;
+        std::function<QString(const QString& file)> damage;
+        std::optional<QString> toast;  // none: the vault opens with the right password
+    };
+    const std::vector<Case> cases = {
+        {"cut in the first line", [](const QString& f) { return f.left(f.indexOf(QLatin1Char('\n')) / 2); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"cut just before the line break", [](const QString& f) { return f.left(f.indexOf(QLatin1Char('\n'))); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"cut in the backup line", [](const QString& f) { return f.chopped(3); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"garbage appended", [](const QString& f) { return f + QStringLiteral("#\x01garbage"); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"a line of garbage appended", [](const QString& f) { return f + QStringLiteral("\ngarbage"); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"a line break appended", [](const QString& f) { return f + QStringLiteral("\n"); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"Windows line breaks", [&](const QString& f) { return lines(f).join(QStringLiteral("\r\n")); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"the lines swapped",
+         [&](const QString& f) { return lines(f).at(1) + QLatin1Char('\n') + lines(f).at(0); },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"a field missing in the first line",
+         [&](const QString& f) {
+             QStringList fields = lines(f).at(0).split(QLatin1Char('-'));
+             fields.removeAt(7);
+             return fields.join(QLatin1Char('-')) + QLatin1Char('\n') + lines(f).at(1);
+         },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"a ciphertext that is not base64",
+         [&](const QString& f) {
+             QString first = lines(f).at(0);
+             first[first.size() - 10] = QLatin1Char('*');
+             return first + QLatin1Char('\n') + lines(f).at(1);
+         },
+         QStringLiteral("CorruptedVaultDataException")},
+        {"a format this version does not know",
+         [](const QString& f) { return QStringLiteral("formatP009") + f.mid(10); },
+         QStringLiteral("BadCryptoFormatException")},
+        {"an empty backup line is no damage",
+         [&](const QString& f) { return lines(f).at(0) + QLatin1Char('\n'); }, std::nullopt},
+    };
+    for (const bool withPassword : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (withPassword ? ", with a password" : ", without a password"));
+            const std::int64_t index = lockedVault(withPassword ? std::optional(kPassword) : std::nullopt);
+            if (withPassword) device.biometry->copies[index] = kPassword;
+            const std::optional<QString> file = runTask(device.vaultFiles->read(index));
+            ASSERT_TRUE(file);
+            runTask(device.vaultFiles->write(index, c.damage(*file)));
+            const auto reported = reporter->reports.size();
+            const int biometricPrompts = device.biometry->prompts;
+            // Biometry is refused, so that a vault with a password reaches the dialog.
+            if (withPassword)
+                device.biometry->script.push_back(
+                    BiometryGetResult{BiometryGetStatus::cancelledByUser, std::nullopt, std::nullopt});
+            auto screen = std::make_shared<ScriptedScreen>(std::vector<QString>{kPassword});
+            unlock(index, screen);
+
+            const bool damaged = c.toast.has_value();
+            EXPECT_EQ(device.vault(index)->isUnlocked(), !damaged);
+            EXPECT_EQ(screen->successes, damaged ? 0 : 1);
+            EXPECT_EQ(screen->prompts.size(), withPassword && !damaged ? 1u : 0u);
+            if (damaged) {
+                EXPECT_EQ(device.biometry->prompts, biometricPrompts);
+                EXPECT_EQ(screen->toasts, std::vector<QString>{*c.toast});
+                ASSERT_EQ(reporter->reports.size(), reported + 1);
+                EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
+            } else {
+                EXPECT_TRUE(screen->toasts.empty());
+                EXPECT_EQ(reporter->reports.size(), reported);
+                device.vault(index)->lock(nullptr);
+                ASSERT_TRUE(spinUntil([&] { return !device.vault(index)->isUnlocked(); }));
+            }
+            device.biometry->script.clear();
+            device.env->roots->currentVault.setValue(std::nullopt);
+            EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
+            EXPECT_FALSE(device.env->unlockInProgress);
+        }
+    }
+}
+
+// A data line of sound form that does not open: only the key can tell a damaged line from a
+// wrong password. Where it can (the box opens to what no writer makes, or the line's challenge
+// answers the password), the right password is told the data is damaged, never that it is wrong.
+TEST_F(PersoUnlockStoryTest, TheRightPasswordOnADamagedDataLineIsToldTheDataIsDamaged) {
+    const auto encrypt = [&](const QString& message, bool challenge, PasswordEncryptionOptions options = {}) {
+        return runTask(device.env->cryptography->encryptWithPassword(message, kPassword, challenge, options));
+    };
+    const auto alterBox = [](QString line) {
+        QStringList fields = line.split(QLatin1Char('-'));
+        fields[8][4] = fields[8][4] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        return fields.join(QLatin1Char('-'));
+    };
+    struct Case {
+        const char* name;
+        std::function<QString()> dataLine;
+        std::vector<QString> typed;
+        std::vector<std::string> answers;
+    };
+    const std::vector<Case> cases = {
+        {"opens to bytes that are not UTF-8",
+         [&] { return encrypt(base64Encode(QByteArray("\xff\xfe", 2)), false, {.usesBase64Message = true}); },
+         {QStringLiteral("nope"), kPassword},
+         {"failed", "error CorruptedVaultDataException"}},
+        {"altered, with a challenge the password answers",
+         [&] { return alterBox(encrypt(QStringLiteral("{}"), true)); },
+         {QStringLiteral("nope"), kPassword},
+         {"failed", "error CorruptedVaultDataException"}},
+        // Without a challenge, as the vault's own writer makes it, a box that does not open
+        // cannot be told from a wrong password.
+        {"altered, without a challenge", [&] { return alterBox(encrypt(QStringLiteral("{}"), false)); },
+         {kPassword}, {"failed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t index = lockedVault(kPassword);
+        PersoDataFileContent file = PersoDataFileContent::fromString(*runTask(device.vaultFiles->read(index)));
+        file.encryptedVaultContent = c.dataLine();
+        runTask(device.vaultFiles->write(index, file.toString()));
+        auto screen = std::make_shared<ScriptedScreen>(c.typed);
+        unlock(index, screen);
+
+        EXPECT_FALSE(device.vault(index)->isUnlocked());
+        EXPECT_EQ(screen->prompts.size(), 1u);
+        EXPECT_EQ(screen->answers, c.answers);
+        EXPECT_TRUE(screen->toasts.empty());
+        EXPECT_EQ(screen->successes, 0);
         EXPECT_FALSE(device.env->unlockInProgress);
     }
 }

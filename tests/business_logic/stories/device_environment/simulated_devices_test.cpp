@@ -11,6 +11,7 @@
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
+#include "foundation/base64.h"
 #include "foundation/json_io.h"
 #include "foundation/sync_lock.h"
 #include "support/fake_connectivity_source.h"
@@ -265,11 +266,22 @@ TEST(SimulatedDevices, EachDeviceGetsTheReportsOfWhatItsDecryptionAndReadersPass
         Act act;
         QStringList reported;
     } cases[] = {
-        {"a vault file that is no password text",
+        {"a vault file that is no password text: damaged, told before any decryption",
          [](DeviceWithVault& d) {
              d.lockVault();
              d.writeContent(QStringLiteral("formatP003-1-8192"));
-             EXPECT_EQ(failureClass(d.vault->password().authWithoutPassword()), "WrongMasterPasswordException");
+             EXPECT_EQ(failureClass(d.vault->password().authWithoutPassword()), "CorruptedVaultDataException");
+             EXPECT_TRUE(d.device.reporter->logs.contains(
+                 QStringLiteral("The vault file is damaged: line 1: password text has fewer than nine fields")));
+         },
+         {}},
+        {"a vault file whose content opens to what is not UTF-8",
+         [](DeviceWithVault& d) {
+             const QString encrypted = runTask(d.device.env->cryptography->encryptWithPassword(
+                 base64Encode(QByteArray("\xff\xfe", 2)), noPasswordValue(), false, {.usesBase64Message = true}));
+             d.lockVault();
+             d.writeContent(encrypted);
+             EXPECT_EQ(failureClass(d.vault->password().authWithoutPassword()), "CorruptedVaultDataException");
          },
          {kDecryptionTag}},
         {"a vault file with an entry that is no event and an event of a newer kind, read on a worker",

@@ -65,22 +65,45 @@ TEST(CreditCardFormChecks, RefusesEachFieldWithItsMessage) {
     }
 }
 
+// The year is what counts, not the day: every day of a year reads a two-digit year alike.
 TEST(CreditCardFormChecks, PlacesTwoDigitYearsWithinEightyYearsBackAndTwentyAhead) {
-    const DateTime today = DateTime::local(2026, 12, 15, 10, 30);
     struct Case {
+        DateTime today;
         const char* text;
         std::optional<DateTime> expected;
     };
+    const DateTime lateIn2026 = DateTime::local(2026, 12, 15, 10, 30);
+    const DateTime newYear2026 = DateTime::local(2026, 1, 1, 0, 0);
+    const DateTime midsummer2026 = DateTime::local(2026, 6, 30, 23, 59);
+    const DateTime endOf2079 = DateTime::local(2079, 12, 31, 23, 59);
+    const DateTime newYear2080 = DateTime::local(2080, 1, 1, 0, 0);
+    const DateTime in2099 = DateTime::local(2099, 3, 10, 8, 0);
     const std::vector<Case> cases = {
-        {"12/46", DateTime::local(2046, 12, 1)},
-        {"01/47", DateTime::local(1947, 1, 1)},
-        {"03/28", DateTime::local(2028, 3, 1)},
-        {"12/99", DateTime::local(1999, 12, 1)},
-        {"01/00", DateTime::local(2000, 1, 1)},
-        {"13/28", std::nullopt},
-        {"1228", std::nullopt},
+        {lateIn2026, "12/46", DateTime::local(2046, 12, 1)},
+        {lateIn2026, "01/47", DateTime::local(1947, 1, 1)},
+        {lateIn2026, "03/28", DateTime::local(2028, 3, 1)},
+        {lateIn2026, "12/99", DateTime::local(1999, 12, 1)},
+        {lateIn2026, "01/00", DateTime::local(2000, 1, 1)},
+        {lateIn2026, "13/28", std::nullopt},
+        {lateIn2026, "1228", std::nullopt},
+        // Before December: the whole expiry is later than today's date 20 years on, its year is not.
+        {newYear2026, "12/46", DateTime::local(2046, 12, 1)},
+        {midsummer2026, "12/46", DateTime::local(2046, 12, 1)},
+        {midsummer2026, "07/46", DateTime::local(2046, 7, 1)},
+        {newYear2026, "01/47", DateTime::local(1947, 1, 1)},
+        {newYear2026, "02/46", DateTime::local(2046, 2, 1)},
+        // Where the window's two ends share their digits, the later year.
+        {endOf2079, "12/99", DateTime::local(2099, 12, 1)},
+        {endOf2079, "01/00", DateTime::local(2000, 1, 1)},
+        {newYear2080, "01/00", DateTime::local(2100, 1, 1)},
+        {newYear2080, "01/01", DateTime::local(2001, 1, 1)},
+        // Over the century's turn.
+        {in2099, "05/19", DateTime::local(2119, 5, 1)},
+        {in2099, "05/20", DateTime::local(2020, 5, 1)},
+        {in2099, "05/99", DateTime::local(2099, 5, 1)},
     };
-    for (const auto& c : cases) EXPECT_EQ(readExpiryDate(c.text, today), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(readExpiryDate(c.text, c.today), c.expected) << c.text << " in " << c.today.year();
 }
 
 TEST(CreditCardFormChecks, HandsTheStoriesTheFieldsAsShownAndTheExpiryAsADate) {

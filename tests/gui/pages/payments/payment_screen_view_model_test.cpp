@@ -35,6 +35,8 @@ struct Fixture {
     int backs = 0;
     std::optional<CreditCardValues> card;
     std::optional<IbanValues> iban;
+    // A day before December: the year of a card's expiry is placed by the year, not the date.
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>(DateTime::local(2026, 3, 10, 9, 0));
 
     PaymentScreenDependencies dependencies() {
         PaymentScreenDependencies d;
@@ -54,7 +56,7 @@ struct Fixture {
             iban = v;
             return finish(&story, cb.onError, cb.onSuccess);
         };
-        d.today = [] { return DateTime::local(2026, 12, 15); };
+        d.clock = clock;
         d.successToast = [this](QString t) { successes.push_back(t); };
         d.errorToast = [this](QString t) { errors.push_back(t); };
         d.backToVaultScreen = [this] { ++backs; };

@@ -10,6 +10,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/methods/element_numbering.h"
+#include "business_logic/stories/perso_vault/perso_vault_file.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
@@ -48,6 +49,8 @@ std::shared_ptr<QString> heldOffTheUiThread(QString ciphertext) {
 
 struct DecryptedVaultText {
     std::optional<MappedBytes> text;
+    // The password was right, the content behind it is damaged.
+    bool damaged = false;
     std::shared_ptr<QString> ciphertext;
 };
 
@@ -57,7 +60,9 @@ QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString pas
     decrypted.ciphertext = heldOffTheUiThread(ciphertext);
     auto decrypting =
         KelvaroCryptographyV2::decryptUtf8WithPassword(std::move(ciphertext), std::move(password), std::move(reporter));
-    decrypted.text = co_await std::move(decrypting);
+    PasswordOpening opening = co_await std::move(decrypting);
+    decrypted.text = std::move(opening.bytes);
+    decrypted.damaged = opening.damaged;
     co_return decrypted;
 }
 
@@ -79,10 +84,14 @@ QCoro::Task<AuthMethods::OpenedFile> AuthMethods::_authenticateWithPassword(QStr
     std::optional<QString> text = co_await files->read(_vault._publicDescription.index);
     _vault._ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
+    // A file whose form shows damage is said so, never taken for a wrong password.
+    *text = co_await ensureVaultFileSound(std::move(*text), environment->reporter);
+    _vault._ensureNoLockSince(token);
     PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
+    if (decrypted.damaged) throw CorruptedVaultDataException();
     if (!decrypted.text) throw WrongMasterPasswordException();
     if (_biometrySetupPending) {
         // The biometric copy was older than the password: store the one that just worked.
@@ -285,10 +294,13 @@ QCoro::Task<void> AuthMethods::authenticateWithBiometry(QString prompt, QString 
     std::optional<QString> text = co_await files->read(index);
     _vault._ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
+    *text = co_await ensureVaultFileSound(std::move(*text), environment->reporter);
+    _vault._ensureNoLockSince(token);
     PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
+    if (decrypted.damaged) throw CorruptedVaultDataException();
     if (!decrypted.text) {
         // The password changed since the copy was stored: the next password unlock stores it again.
         _biometrySetupPending = true;

@@ -60,7 +60,7 @@ void BM_ParseCsv(benchmark::State& state) {
 BENCHMARK(BM_ParseCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Imports the file into a fresh vault at each iteration, the import alone timed. The check is
-// given the import's failure (none when it succeeded) and the events queued; it gives an error
+// given the import's failure (none when it succeeded) and the events it queued; it gives an error
 // text when they are not what the benchmark is about.
 template <typename Check>
 void timeImports(benchmark::State& state, const QByteArray& bytes, ImportType type, Check check) {
@@ -69,6 +69,7 @@ void timeImports(benchmark::State& state, const QByteArray& bytes, ImportType ty
         auto network = std::make_unique<SimulatedNetwork>();
         auto device = std::make_unique<SimulatedDevice>(*network);
         auto vault = device->createVault(QStringLiteral("Perso"));
+        const std::size_t before = vault->rawContent()->eventQueue.size();
         state.ResumeTiming();
         std::exception_ptr failure;
         try {
@@ -77,10 +78,14 @@ void timeImports(benchmark::State& state, const QByteArray& bytes, ImportType ty
             failure = std::current_exception();
         }
         state.PauseTiming();
-        if (const char* error = check(failure, vault->rawContent()->eventQueue.size())) state.SkipWithError(error);
+        const char* error = check(failure, vault->rawContent()->eventQueue.size() - before);
         vault.reset();
         device.reset();
         network.reset();
+        if (error) {
+            state.SkipWithError(error);
+            break;
+        }
         state.ResumeTiming();
     }
 }

@@ -1,13 +1,11 @@
 // The import page of the composed program: a file refused as a whole says why in its error toast,
 // in the user's language, and the page stays for another try.
+#include "app/import_page.h"
 #include "app/running_program.h"
 
-#include "gui/pages/import/import_credentials_screen.h"
 #include "support/xlsx_workbook_writer.h"
 
 #include <QFile>
-#include <QFileDialog>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -53,12 +51,8 @@ TEST(ImportJourney, ARefusedFileSaysWhyInTheUsersLanguage) {
             credentials(p)->actions().dependencies().pages.pushImportCredentials();
             ASSERT_TRUE(spinUntil([&] { return p.current<ImportCredentialsScreen>() != nullptr; }));
         }
-        QTest::mouseClick(p.current<ImportCredentialsScreen>()->importButton(), Qt::LeftButton);
-        QFileDialog* open = nullptr;
-        ASSERT_TRUE(
-            spinUntil([&] { return (open = p.window->findChild<QFileDialog*>()) != nullptr && open->isVisible(); }));
-        open->selectFile(path);
-        static_cast<QDialog*>(open)->accept();
+        importThroughPage(p, p.current<ImportCredentialsScreen>(), path);
+        ASSERT_FALSE(HasFatalFailure());
 
         ASSERT_TRUE(spinUntil([&] { return p.toastShown(QString::fromUtf8(c.toast)); }));
         EXPECT_NE(p.current<ImportCredentialsScreen>(), nullptr);

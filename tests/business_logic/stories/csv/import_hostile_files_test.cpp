@@ -164,7 +164,7 @@ TEST_F(HostileImport, AZipBomb) {
 TEST_F(HostileImport, ASixtyMegabyteSharedStringInEveryRow) {
     const QByteArray workbook =
         workbookSharingOneString(60 * 1024 * 1024, 58'000, {QStringLiteral("name"), QStringLiteral("url")});
-    ASSERT_LT(workbook.size(), 200 * 1024);
+    ASSERT_LT(workbook.size(), 100 * 1024);
 
     const auto failure = import("shared.xlsx", workbook, 600);
     EXPECT_EQ(failureText<ImportFileRefusedException>(failure),

@@ -2,6 +2,7 @@
 // its one-time code, its password history, its note and the question over an insecure address),
 // the account and secure-code pages from the add menu, a row's menu and a link, the
 // one-time-password key page, and the import page with the export steps of other managers.
+#include "app/import_page.h"
 #include "app/screenshot_worlds.h"
 
 #include "gui/controls/buttons.h"
@@ -16,6 +17,7 @@
 #include "gui/pages/unlock/choose_vault_to_unlock.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -258,6 +260,18 @@ TEST(Screenshots, TheElementsOfAnOpenVault) {
              auto* scroll = page->findChild<QScrollArea*>();
              ASSERT_NE(scroll, nullptr);
              scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+         }},
+        // A file the import refuses as a whole: the toast says why.
+        {QStringLiteral("import-refused-file"),
+         [](RunningProgram& p) {
+             const QString path = p.world.dir.file(QStringLiteral("table.xlsx"));
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("name,password\nDoor,1234\n");
+             file.close();
+             importThroughPage(p, importPage(p), path);
+             ASSERT_TRUE(spinUntil([&] { return !p.toasts().empty(); }));
+             p.passTime();
          }},
         {QStringLiteral("import-help-chrome-desktop"),
          [](RunningProgram& p) { showExportSteps(p, QStringLiteral("Chrome")); }},

@@ -154,4 +154,44 @@ inline QByteArray xlsxWorkbook(const std::vector<XlsxSheet>& sheets) {
     return zipArchive(xlsxParts(sheets));
 }
 
+// One sheet whose header names the columns and whose every other cell, rows of them, is one
+// shared string: an address of the given length, written as the archive goes. Small on disk
+// whatever the length; its cells give rows × columns × length characters.
+inline QByteArray workbookSharingOneString(std::int64_t length, int rows, const QStringList& columns) {
+    std::vector<XlsxRow> sheetRows(1);
+    for (const QString& column : columns) sheetRows[0].push_back(shared(column));
+    auto parts = xlsxParts({{QStringLiteral("Sheet"), sheetRows}});
+    const QByteArray index = QByteArray::number(columns.size());
+    auto written = std::make_shared<std::int64_t>(-1);
+    for (auto& part : parts) {
+        if (part.name == QLatin1String("xl/sharedStrings.xml")) {
+            QByteArray head = part.bytes.left(part.bytes.lastIndexOf("</sst>")) + "<si><t>https://";
+            part.bytes.clear();
+            part.chunks = [written, length, head]() -> QByteArray {
+                if (*written < 0) {
+                    *written = 8;
+                    return head;
+                }
+                if (*written > length) return {};
+                if (*written == length) {
+                    ++*written;
+                    return "</t></si></sst>";
+                }
+                const QByteArray chunk(int(std::min<std::int64_t>(1 << 20, length - *written)), 'a');
+                *written += chunk.size();
+                return chunk;
+            };
+        } else if (part.name.startsWith(QLatin1String("xl/worksheets/"))) {
+            part.bytes.chop(int(qstrlen("</sheetData></worksheet>")));
+            // Without references, rows and cells follow each other and the sheet packs into little.
+            QByteArray row = "<row>";
+            for (qsizetype c = 0; c < columns.size(); ++c) row += "<c t=\"s\"><v>" + index + "</v></c>";
+            row += "</row>";
+            part.bytes += row.repeated(rows);
+            part.bytes += "</sheetData></worksheet>";
+        }
+    }
+    return zipArchive(parts);
+}
+
 }  // namespace kelvaro::testing

@@ -106,6 +106,12 @@ QString ElementValueTooLargeException::toString() const {
         .arg(limit);
 }
 
+QString ImportFileRefusedException::toString() const {
+    static const char* const names[] = {"too large", "not a workbook", "damaged"};
+    return QStringLiteral("ImportFileRefusedException %1: %2")
+        .arg(QString::fromLatin1(names[int(problem)]), message().value_or(QString()));
+}
+
 // The address stays in its field for the vault list; texts never carry it.
 QString NewEmailAddressException::toString() const {
     return QStringLiteral("NewEmailAddressException");

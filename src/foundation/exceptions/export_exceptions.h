@@ -47,4 +47,24 @@ public:
     const qsizetype limit;  // in UTF-16 code units
 };
 
+// Why an import file is refused before anything of it is read into the vault, in terms the user
+// can be told.
+enum class ImportFileProblem {
+    tooLarge,      // it unpacks, or its cells repeat, past what any export holds
+    notAWorkbook,  // an ".xlsx" file that is no workbook
+    damaged,       // its structure cannot be read (a broken archive, malformed XML, a missing part)
+};
+
+// An import file refused as a whole. The detail names the part and the cap for the log (never a
+// cell: they hold passwords); the user is told the problem.
+class ImportFileRefusedException final : public UserException {
+public:
+    ImportFileRefusedException(ImportFileProblem problem, QString detail)
+        : UserException(std::move(detail)), problem(problem) {}
+    ExceptionKind kind() const override { return ExceptionKind::ImportFileRefusedException; }
+    QString toString() const override;
+
+    const ImportFileProblem problem;
+};
+
 }  // namespace kelvaro

@@ -85,6 +85,13 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
         return qtTrId("exception_element_value_too_large")
             .arg(QLocale().toString(qlonglong(tooLarge.limit)), names.join(QStringLiteral(", ")));
     }
+    case ExceptionKind::ImportFileRefusedException:
+        switch (as<ImportFileRefusedException>(e).problem) {
+        case ImportFileProblem::tooLarge: return qtTrId("exception_import_file_too_large");
+        case ImportFileProblem::notAWorkbook: return qtTrId("exception_import_file_not_a_workbook");
+        case ImportFileProblem::damaged: return qtTrId("exception_import_file_damaged");
+        }
+        return qtTrId("exception_import_file_damaged");
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");
     case ExceptionKind::DataFolderInUseException: return qtTrId("exception_data_folder_in_use");

@@ -143,5 +143,17 @@
         <source>Delete file</source>
         <translation>Delete file</translation>
     </message>
+    <message id="exception_import_file_too_large">
+        <source>This file is too large once unpacked: it cannot be imported.</source>
+        <translation>This file is too large once unpacked: it cannot be imported.</translation>
+    </message>
+    <message id="exception_import_file_not_a_workbook">
+        <source>This file is not an XLSX workbook: it cannot be imported.</source>
+        <translation>This file is not an XLSX workbook: it cannot be imported.</translation>
+    </message>
+    <message id="exception_import_file_damaged">
+        <source>This file is damaged: it cannot be imported.</source>
+        <translation>This file is damaged: it cannot be imported.</translation>
+    </message>
 </context>
 </TS>

@@ -146,5 +146,17 @@
         <source>Delete file</source>
         <translation>Supprimer le fichier</translation>
     </message>
+    <message id="exception_import_file_too_large">
+        <source>This file is too large once unpacked: it cannot be imported.</source>
+        <translation>Ce fichier est trop volumineux une fois décompressé : il ne peut pas être importé.</translation>
+    </message>
+    <message id="exception_import_file_not_a_workbook">
+        <source>This file is not an XLSX workbook: it cannot be imported.</source>
+        <translation>Ce fichier n’est pas un classeur XLSX : il ne peut pas être importé.</translation>
+    </message>
+    <message id="exception_import_file_damaged">
+        <source>This file is damaged: it cannot be imported.</source>
+        <translation>Ce fichier est endommagé : il ne peut pas être importé.</translation>
+    </message>
 </context>
 </TS>

@@ -1,18 +1,21 @@
 #pragma once
-// Failures of the import readers that are not the CSV reader's own exceptions. Their texts name
-// the problem and never quote the file: its cells hold passwords.
+// Failures of the import readers besides the CSV reader's own exceptions. Their texts name the
+// problem and never quote the file: its cells hold passwords.
+
+#include "foundation/exceptions/export_exceptions.h"
+
+#include <QString>
 
 #include <stdexcept>
 #include <string>
 
 namespace kelvaro {
 
-// The file's structure cannot be read: a damaged or over-large workbook, malformed XML, an
-// entry that lacks a required part.
-class ImportFormatError : public std::runtime_error {
-public:
-    explicit ImportFormatError(const std::string& what) : std::runtime_error(what) {}
-};
+// Refuses the whole file: the problem is what the user is told, the detail (a part, a cap) goes
+// to the log.
+[[noreturn]] inline void refuseImportFile(ImportFileProblem problem, const std::string& detail) {
+    throw ImportFileRefusedException(problem, QString::fromStdString(detail));
+}
 
 // A text file (CSV, XML or JSON) whose bytes are not UTF-8.
 class ImportEncodingError : public std::runtime_error {

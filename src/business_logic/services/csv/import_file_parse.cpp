@@ -26,14 +26,14 @@ QString withoutByteOrderMark(QString text) {
 
 }  // namespace
 
-std::vector<CSVParseResult> parseImportFile(const QByteArray& bytes, ImportType type) {
+std::vector<CSVParseResult> parseImportFile(const QByteArray& bytes, ImportType type, const ImportLimits& limits) {
     switch (type) {
         case ImportType::csv:
             return parseCSV(decoded(bytes));
         case ImportType::keepass:
             return parseKeepassXML(withoutByteOrderMark(decoded(bytes)));
         case ImportType::xlsx:
-            return parseXlsx(bytes);
+            return parseXlsx(bytes, limits);
         case ImportType::json:
             return ExportStructure::fromJson(withoutByteOrderMark(decoded(bytes)));
     }

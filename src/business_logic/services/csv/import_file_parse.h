@@ -2,6 +2,7 @@
 // An import file's bytes to its parsed rows, by the file's kind.
 
 #include "business_logic/services/csv/csv_parse_result.h"
+#include "business_logic/services/csv/import_limits.h"
 
 #include <QByteArray>
 
@@ -11,7 +12,8 @@ namespace kelvaro {
 
 // CSV, KeePass and JSON files are read as strict UTF-8, with or without a byte-order mark
 // (ImportEncodingError otherwise); a workbook is read as bytes. The whole file is read before a
-// row is returned: any failure gives no row at all. Pure: safe on a worker thread.
-std::vector<CSVParseResult> parseImportFile(const QByteArray& bytes, ImportType type);
+// row is returned: any failure gives no row at all. A workbook is read within the limits. Pure:
+// safe on a worker thread.
+std::vector<CSVParseResult> parseImportFile(const QByteArray& bytes, ImportType type, const ImportLimits& limits = {});
 
 }  // namespace kelvaro

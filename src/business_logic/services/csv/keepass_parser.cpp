@@ -51,8 +51,8 @@ CSVParseResult entryRow(const pugi::xml_node& entry, const QString& path) {
         if (!named(string, "String")) continue;
         const pugi::xml_node key = firstChild(string, "Key");
         const pugi::xml_node value = firstChild(string, "Value");
-        if (!key) throw ImportFormatError("a KeePass entry has a String without Key");
-        if (!value) throw ImportFormatError("a KeePass entry has a String without Value");
+        if (!key) refuseImportFile(ImportFileProblem::damaged, "a KeePass entry has a String without Key");
+        if (!value) refuseImportFile(ImportFileProblem::damaged, "a KeePass entry has a String without Value");
         strings.insert(textUnder(key), textUnder(value));
     }
     const auto get = [&strings](const char* key) { return strings.value(QString::fromLatin1(key)); };
@@ -124,10 +124,13 @@ std::vector<CSVParseResult> parseKeepassXML(const QString& text) {
     // one would only serve to declare entities (external ones, or nested ones that multiply).
     const pugi::xml_parse_result parsed = document.load_buffer(
         utf8.constData(), std::size_t(utf8.size()), pugi::parse_default | pugi::parse_doctype, pugi::encoding_utf8);
-    if (!parsed) throw ImportFormatError(std::string("the file is not well-formed XML (") + parsed.description() + ")");
+    if (!parsed)
+        refuseImportFile(ImportFileProblem::damaged,
+                         std::string("the file is not well-formed XML (") + parsed.description() + ")");
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling())
         if (node.type() == pugi::node_doctype)
-            throw ImportFormatError("the XML file declares a document type, which a KeePass export never does");
+            refuseImportFile(ImportFileProblem::damaged,
+                             "the XML file declares a document type, which a KeePass export never does");
 
     const pugi::xml_node top = document.document_element();
     if (!named(top, "KeePassFile")) throw NotKeepassFileException();

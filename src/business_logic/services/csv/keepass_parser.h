@@ -11,9 +11,9 @@
 namespace kelvaro {
 
 // NotKeepassFileException when the document's top element is not "KeePassFile";
-// ImportFormatError for malformed XML, a document type declaration (which could define entities)
-// and an entry string without key or value; TotpFormatError for an unreadable one-time-password
-// length or period. Entries are read in document order, under "Root" and its groups only (never
+// ImportFileRefusedException (damaged) for malformed XML, a document type declaration (which
+// could define entities) and an entry string without key or value; TotpFormatError for an
+// unreadable one-time-password length or period. Entries are read in document order, under "Root" and its groups only (never
 // inside an entry, so the history of an entry is not imported).
 std::vector<CSVParseResult> parseKeepassXML(const QString& text);
 

@@ -93,7 +93,8 @@ pugi::xml_document parsePart(const QByteArray& content, const std::string& what)
     const pugi::xml_parse_result parsed =
         document.load_buffer(content.constData(), std::size_t(content.size()),
                              pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8);
-    if (!parsed) throw ImportFormatError(what + " is not well-formed XML (" + parsed.description() + ")");
+    if (!parsed)
+        refuseImportFile(ImportFileProblem::damaged, what + " is not well-formed XML (" + parsed.description() + ")");
     return document;
 }
 
@@ -123,17 +124,45 @@ std::optional<std::size_t> columnOfReference(const char* reference) {
 
 struct Workbook {
     ZipArchiveReader archive;
+    ImportLimits limits;
+    // Each cut to the longest value handed on: a reference copies no text.
     QStringList sharedStrings;
+    // The text handed on so far, each use of a shared string counted.
+    std::int64_t textRead = 0;
 
-    explicit Workbook(const QByteArray& bytes) : archive(bytes, kMaxWorkbookSize) {}
+    Workbook(const QByteArray& bytes, const ImportLimits& limits) : archive(bytes, kMaxWorkbookSize), limits(limits) {}
 
-    pugi::xml_document part(const QString& name, bool required) {
+    // Absent, a part the workbook cannot do without means the file is no workbook (main) or a
+    // damaged one.
+    enum class Need { optional, main, sheet };
+    pugi::xml_document part(const QString& name, Need need) {
         const std::optional<QByteArray> content = archive.read(name, kMaxWorkbookPartSize);
         if (!content) {
-            if (required) throw ImportFormatError("the workbook has no part " + name.toStdString());
+            if (need == Need::main)
+                refuseImportFile(ImportFileProblem::notAWorkbook, "the archive has no part " + name.toStdString());
+            if (need == Need::sheet)
+                refuseImportFile(ImportFileProblem::damaged, "the workbook has no part " + name.toStdString());
             return {};
         }
         return parsePart(*content, "workbook part " + name.toStdString());
+    }
+
+    // A fresh copy when cut: the long text is freed, not kept as spare capacity.
+    QString cut(QString value) const {
+        if (value.size() > limits.maxValueLength) return value.first(limits.maxValueLength + 1);
+        return value;
+    }
+
+    // The value as it is handed on, counted against the workbook's text before anything works
+    // on it.
+    QString handOn(QString value) {
+        value = cut(std::move(value));
+        textRead += value.size();
+        if (textRead > limits.maxWorkbookText)
+            refuseImportFile(ImportFileProblem::tooLarge,
+                             "the cells of the workbook give more than " + std::to_string(limits.maxWorkbookText) +
+                                 " characters of text, each use of a shared string counted");
+        return value;
     }
 };
 
@@ -145,8 +174,7 @@ QString partPath(const char* target) {
     return QStringLiteral("xl/") + path;
 }
 
-// The value of a cell as text.
-QString cellValue(const pugi::xml_node& cell, const Workbook& workbook) {
+QString cellText(const pugi::xml_node& cell, const Workbook& workbook) {
     const char* type = cell.attribute("t").as_string("n");
     if (std::strcmp(type, "inlineStr") == 0) {
         const pugi::xml_node is = child(cell, "is");
@@ -159,12 +187,17 @@ QString cellValue(const pugi::xml_node& cell, const Workbook& workbook) {
         char* end = nullptr;
         const unsigned long index = std::strtoul(value, &end, 10);
         if (end == value || *end != '\0' || index >= static_cast<unsigned long>(workbook.sharedStrings.size()))
-            throw ImportFormatError("a cell refers to a shared string the workbook does not have");
+            refuseImportFile(ImportFileProblem::damaged, "a cell refers to a shared string the workbook does not have");
         return workbook.sharedStrings[qsizetype(index)];
     }
     if (std::strcmp(type, "b") == 0)
         return std::strcmp(value, "0") == 0 ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
     return text(value);
+}
+
+// The value of a cell as text, cut and counted.
+QString cellValue(const pugi::xml_node& cell, Workbook& workbook) {
+    return workbook.handOn(cellText(cell, workbook));
 }
 
 bool isTextCell(const pugi::xml_node& cell) {
@@ -181,18 +214,20 @@ std::map<std::size_t, pugi::xml_node> cellsOf(const pugi::xml_node& row) {
         std::size_t column = next;
         if (const pugi::xml_attribute reference = cell.attribute("r")) {
             const auto parsed = columnOfReference(reference.value());
-            if (!parsed) throw ImportFormatError("a cell reference of the workbook cannot be read");
+            if (!parsed)
+                refuseImportFile(ImportFileProblem::damaged, "a cell reference of the workbook cannot be read");
             column = *parsed;
         }
         if (column >= std::size_t(kMaxImportColumns))
-            throw ImportFormatError("a sheet is wider than " + std::to_string(kMaxImportColumns) + " columns");
+            refuseImportFile(ImportFileProblem::damaged,
+                             "a sheet is wider than " + std::to_string(kMaxImportColumns) + " columns");
         cells[column] = cell;
         next = column + 1;
     }
     return cells;
 }
 
-void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::vector<CSVParseResult>& results) {
+void readSheet(const pugi::xml_node& sheetData, Workbook& workbook, std::vector<CSVParseResult>& results) {
     std::optional<ImportColumns> columns;
     // Our own export joins the addresses of a cell with line feeds alone (an address holding a
     // comma stays whole), and tells its kinds of row apart its own way.
@@ -238,11 +273,12 @@ void readSheet(const pugi::xml_node& sheetData, const Workbook& workbook, std::v
 
 }  // namespace
 
-std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes) {
-    Workbook workbook(bytes);
+std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes, const ImportLimits& limits) {
+    Workbook workbook(bytes, limits);
 
-    const pugi::xml_document book = workbook.part(QStringLiteral("xl/workbook.xml"), true);
-    const pugi::xml_document relationships = workbook.part(QStringLiteral("xl/_rels/workbook.xml.rels"), true);
+    const pugi::xml_document book = workbook.part(QStringLiteral("xl/workbook.xml"), Workbook::Need::main);
+    const pugi::xml_document relationships =
+        workbook.part(QStringLiteral("xl/_rels/workbook.xml.rels"), Workbook::Need::main);
 
     QHash<QString, QString> targets;
     for (pugi::xml_node relationship = child(relationships, "Relationships").first_child(); relationship;
@@ -251,9 +287,9 @@ std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes) {
         const char* type = relationship.attribute("Type").value();
         const QString target = partPath(relationship.attribute("Target").value());
         if (relationshipTypeIs(type, "sharedStrings")) {
-            const pugi::xml_document strings = workbook.part(target, false);
+            const pugi::xml_document strings = workbook.part(target, Workbook::Need::optional);
             for (pugi::xml_node item = child(strings, "sst").first_child(); item; item = item.next_sibling())
-                if (named(item, "si")) workbook.sharedStrings.append(stringItemText(item));
+                if (named(item, "si")) workbook.sharedStrings.append(workbook.cut(stringItemText(item)));
         } else if (relationshipTypeIs(type, "worksheet")) {
             targets.insert(text(relationship.attribute("Id").value()), target);
         }
@@ -274,7 +310,7 @@ std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes) {
         // Chart sheets and dialog sheets hold no cells.
         const auto target = targets.constFind(id);
         if (target == targets.constEnd()) continue;
-        const pugi::xml_document worksheet = workbook.part(*target, true);
+        const pugi::xml_document worksheet = workbook.part(*target, Workbook::Need::sheet);
         readSheet(child(child(worksheet, "worksheet"), "sheetData"), workbook, results);
     }
     return results;

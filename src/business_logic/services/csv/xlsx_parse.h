@@ -3,6 +3,7 @@
 // the column names.
 
 #include "business_logic/services/csv/csv_parse_result.h"
+#include "business_logic/services/csv/import_limits.h"
 
 #include <QByteArray>
 
@@ -11,18 +12,12 @@
 
 namespace kelvaro {
 
-// The most one part of a workbook (a sheet, the shared strings) may inflate to. Far above any
-// password export, it stops an archive built to expand into all the memory; it also bounds the
-// parsed XML tree, which takes several times the text.
-inline constexpr std::int64_t kMaxWorkbookPartSize = 64 * 1024 * 1024;
-// The most all the parts read may inflate to together: a workbook of many sheets, each under the
-// cap above, would otherwise be read for minutes.
-inline constexpr std::int64_t kMaxWorkbookSize = 2 * kMaxWorkbookPartSize;
-
 // Header cells are the column names exactly as written (case and blanks kept); a header cell that
 // is not text names no column. Values are not trimmed; numbers keep their stored digits, booleans
-// read TRUE or FALSE. Empty sheets are skipped. ImportFormatError for a file that is not a
-// workbook, a damaged or over-large part, parts over-large together, or a sheet wider than the spreadsheet limit.
-std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes);
+// read TRUE or FALSE. Empty sheets are skipped. Values are cut and counted as the limits say.
+// ImportFileRefusedException for a file that is not a workbook (notAWorkbook), a damaged part or
+// a sheet wider than the spreadsheet limit (damaged), a part or all of them inflating past their
+// caps, or cells giving more text than the limits allow (tooLarge).
+std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes, const ImportLimits& limits = {});
 
 }  // namespace kelvaro

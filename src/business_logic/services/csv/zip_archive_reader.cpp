@@ -95,7 +95,7 @@ ZipArchiveReader::ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTota
     functions.zerror_file = errorOfStream;
     functions.opaque = &_state->stream;
     _state->archive = unzOpen2_64("workbook", &functions);
-    if (!_state->archive) throw ImportFormatError("the workbook is not a zip archive");
+    if (!_state->archive) refuseImportFile(ImportFileProblem::notAWorkbook, "the file is not a zip archive");
 }
 
 ZipArchiveReader::~ZipArchiveReader() {
@@ -107,7 +107,7 @@ std::optional<QByteArray> ZipArchiveReader::read(const QString& name, std::int64
     unzFile archive = _state->archive;
     if (unzLocateFile(archive, path.constData(), 1) != UNZ_OK) return std::nullopt;
     const std::string part = "workbook part " + path.toStdString();
-    if (unzOpenCurrentFile(archive) != UNZ_OK) throw ImportFormatError(part + " cannot be opened");
+    if (unzOpenCurrentFile(archive) != UNZ_OK) refuseImportFile(ImportFileProblem::damaged, part + " cannot be opened");
 
     QByteArray content;
     char buffer[64 * 1024];
@@ -115,25 +115,26 @@ std::optional<QByteArray> ZipArchiveReader::read(const QString& name, std::int64
         const int count = unzReadCurrentFile(archive, buffer, sizeof buffer);
         if (count < 0) {
             unzCloseCurrentFile(archive);
-            throw ImportFormatError(part + " is damaged");
+            refuseImportFile(ImportFileProblem::damaged, part + " is damaged");
         }
         if (count == 0) break;
         // The declared size cannot be trusted: the cap is checked on what actually inflates.
         if (content.size() + count > maxSize) {
             unzCloseCurrentFile(archive);
-            throw ImportFormatError(part + " inflates past " + std::to_string(maxSize / (1024 * 1024)) +
-                                    " MB: the workbook is refused");
+            refuseImportFile(
+                ImportFileProblem::tooLarge,
+                part + " inflates past " + std::to_string(maxSize / (1024 * 1024)) + " MB: the workbook is refused");
         }
         if (_state->inflated + content.size() + count > _state->maxTotalSize) {
             unzCloseCurrentFile(archive);
-            throw ImportFormatError("the workbook's parts inflate past " +
-                                    std::to_string(_state->maxTotalSize / (1024 * 1024)) +
-                                    " MB together: the workbook is refused");
+            refuseImportFile(ImportFileProblem::tooLarge, "the workbook's parts inflate past " +
+                                                              std::to_string(_state->maxTotalSize / (1024 * 1024)) +
+                                                              " MB together: the workbook is refused");
         }
         content.append(buffer, count);
     }
     _state->inflated += content.size();
-    if (unzCloseCurrentFile(archive) != UNZ_OK) throw ImportFormatError(part + " is damaged");
+    if (unzCloseCurrentFile(archive) != UNZ_OK) refuseImportFile(ImportFileProblem::damaged, part + " is damaged");
     return content;
 }
 

@@ -14,16 +14,16 @@ namespace kelvaro {
 
 class ZipArchiveReader {
 public:
-    // ImportFormatError when the bytes are not a zip archive. The bytes must outlive the reader.
-    // The parts read inflate to at most maxTotalSize together.
+    // ImportFileRefusedException (notAWorkbook) when the bytes are not a zip archive. The bytes must outlive the
+    // reader. The parts read inflate to at most maxTotalSize together.
     ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTotalSize);
     ~ZipArchiveReader();
     ZipArchiveReader(const ZipArchiveReader&) = delete;
     ZipArchiveReader& operator=(const ZipArchiveReader&) = delete;
 
     // The inflated part, none when the archive has no part of that name (exact case).
-    // ImportFormatError when it inflates past maxSize, or past what is left of the total, or is
-    // damaged.
+    // ImportFileRefusedException when it inflates past maxSize, or past what is left of the total
+    // (tooLarge), or is damaged (damaged).
     std::optional<QByteArray> read(const QString& name, std::int64_t maxSize);
 
 private:

@@ -215,7 +215,7 @@ ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportT
 }
 
 ImportRefusals importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type) {
-    return importRows(parseImportFile(bytes, type), target);
+    return importRows(parseImportFile(bytes, type, kImportLimits), target);
 }
 
 }  // namespace kelvaro

@@ -5,6 +5,8 @@
 
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/services/csv/csv_parse_result.h"
+#include "business_logic/services/csv/import_limits.h"
+#include "business_logic/stories/elements/element_value_limit.h"
 #include "foundation/date_time.h"
 
 #include <QByteArray>
@@ -18,6 +20,10 @@
 namespace kelvaro {
 
 class FolderState;
+
+// What the readers hand on to an import: no value longer than a vault takes (a longer one is cut
+// where it is read, its row left out below), and no more text than the caps let a workbook hold.
+inline constexpr ImportLimits kImportLimits{kMaxElementValueLength, kMaxWorkbookSize};
 
 // What the receiving vault lends the import.
 struct ImportTarget {
@@ -51,7 +57,7 @@ struct ImportRefusals {
 // queued after it from the server. The other rows are imported; the caller tells the user.
 ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target);
 
-// Reads the whole file (parseImportFile), then importRows.
+// Reads the whole file (parseImportFile within kImportLimits), then importRows.
 ImportRefusals importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type);
 
 // The names given to rows without one (the same in every language).

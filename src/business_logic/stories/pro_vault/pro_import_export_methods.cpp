@@ -22,7 +22,8 @@ QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, I
     if (!_vault.isUnlocked() || !_vault.unlockedState()) throw VaultLockedException();
     const auto token = _vault._unlockToken();
     // A large file is read away from the screens; the reading touches nothing of the vault.
-    auto parse = fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type); });
+    auto parse =
+        fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type, kImportLimits); });
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     if (!_vault._unlockedSince(token)) throw VaultLockedException();
     // Every imported element lands in the vault itself, never in a shared vault.

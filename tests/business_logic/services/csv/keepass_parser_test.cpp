@@ -108,7 +108,12 @@ TEST(ParseKeepassXml, RefusesDocumentsThatAreNotKeepassExports) {
     };
     for (const QString& xml : refused) {
         SCOPED_TRACE(xml.left(80).toStdString());
-        EXPECT_THROW(parseKeepassXML(xml), ImportFormatError);
+        try {
+            parseKeepassXML(xml);
+            ADD_FAILURE() << "no failure";
+        } catch (const ImportFileRefusedException& e) {
+            EXPECT_EQ(e.problem, ImportFileProblem::damaged);
+        }
     }
 
     EXPECT_THROW(parseKeepassXML(file(entry(string("TimeOtp-Secret-Base32", "A") + string("TimeOtp-Length", "six")))),

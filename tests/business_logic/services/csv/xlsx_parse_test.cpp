@@ -64,20 +64,62 @@ TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
             if (p.name == QLatin1String(name)) p.bytes = bytes;
         return zipArchive(copy);
     };
-    const std::pair<const char*, QByteArray> cases[] = {
-        {"not an archive", QByteArray("name,password\nDoor,1234\n")},
-        {"no workbook part", withoutPart("xl/workbook.xml")},
-        {"a sheet that is not XML", replaced("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>")},
-        {"a string the workbook lacks", replaced("xl/worksheets/sheet1.xml",
-                                                 "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c>"
-                                                 "</row></sheetData></worksheet>")},
-        {"a column past the widest sheet", replaced("xl/worksheets/sheet1.xml",
-                                                    "<worksheet><sheetData><row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c>"
-                                                    "</row></sheetData></worksheet>")},
+    struct Case {
+        const char* label;
+        QByteArray bytes;
+        ImportFileProblem problem;
     };
-    for (const auto& [label, bytes] : cases) {
-        SCOPED_TRACE(label);
-        EXPECT_THROW(parseXlsx(bytes), ImportFormatError);
+    const Case cases[] = {
+        {"not an archive", QByteArray("name,password\nDoor,1234\n"), ImportFileProblem::notAWorkbook},
+        {"an archive of something else", withoutPart("xl/workbook.xml"), ImportFileProblem::notAWorkbook},
+        {"no sheet part", withoutPart("xl/worksheets/sheet1.xml"), ImportFileProblem::damaged},
+        {"a sheet that is not XML", replaced("xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>"),
+         ImportFileProblem::damaged},
+        {"a string the workbook lacks",
+         replaced("xl/worksheets/sheet1.xml",
+                  "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c></row></sheetData></worksheet>"),
+         ImportFileProblem::damaged},
+        {"a column past the widest sheet",
+         replaced("xl/worksheets/sheet1.xml",
+                  "<worksheet><sheetData><row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row></sheetData></worksheet>"),
+         ImportFileProblem::damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        try {
+            parseXlsx(c.bytes);
+            ADD_FAILURE() << "no failure";
+        } catch (const ImportFileRefusedException& e) {
+            EXPECT_EQ(e.problem, c.problem);
+        }
+    }
+}
+
+// A value over the longest one is cut where it is read, to one character past the limit (its row
+// is then left out by the import, as any too long); every value handed on counts against the
+// workbook's text, each use of a shared string again, header included: past it the file is
+// refused before the rows are classified.
+TEST(ParseXlsx, LongValuesAreCutWhereReadAndEveryUseCountsAgainstTheText) {
+    const ImportLimits limits{.maxValueLength = 8, .maxWorkbookText = 100};
+    const QString longText = QStringLiteral("https://") + QString(40, QLatin1Char('a'));
+    const QString cut = longText.left(9);
+    // 15 characters of header, 26 a row.
+    const auto workbook = [&](int rows) {
+        XlsxSheet sheet{"Sheet", {{shared("name"), shared("url"), inlineText("username")}}};
+        for (int i = 0; i < rows; ++i)
+            sheet.rows.push_back({shared(longText), inlineText(longText), shared("exactly8")});
+        return xlsxWorkbook({sheet});
+    };
+
+    const Account row{"", "", cut, {cut}, "exactly8", "", ""};
+    EXPECT_EQ(rowsText(parseXlsx(workbook(3), limits)), rowsText({row, row, row}));
+    try {
+        parseXlsx(workbook(4), limits);
+        ADD_FAILURE() << "no failure";
+    } catch (const ImportFileRefusedException& e) {
+        EXPECT_EQ(e.problem, ImportFileProblem::tooLarge);
+        EXPECT_EQ(e.message(), QStringLiteral("the cells of the workbook give more than 100 characters of text, each "
+                                              "use of a shared string counted"));
     }
 }
 
@@ -117,8 +159,9 @@ TEST(ParseXlsx, RefusesSheetsThatInflatePastTheWorkbookCapTogether) {
     try {
         parseXlsx(zipArchive(parts));
         ADD_FAILURE() << "no failure";
-    } catch (const ImportFormatError& e) {
-        EXPECT_STREQ(e.what(), "the workbook's parts inflate past 128 MB together: the workbook is refused");
+    } catch (const ImportFileRefusedException& e) {
+        EXPECT_EQ(e.problem, ImportFileProblem::tooLarge);
+        EXPECT_EQ(e.message(), "the workbook's parts inflate past 128 MB together: the workbook is refused");
     }
 }
 
@@ -147,8 +190,9 @@ TEST(ParseXlsx, RefusesAnArchiveThatInflatesPastTheCap) {
     try {
         parseXlsx(bomb);
         ADD_FAILURE() << "no failure";
-    } catch (const ImportFormatError& e) {
-        EXPECT_STREQ(e.what(), "workbook part xl/worksheets/sheet1.xml inflates past 64 MB: the workbook is refused");
+    } catch (const ImportFileRefusedException& e) {
+        EXPECT_EQ(e.problem, ImportFileProblem::tooLarge);
+        EXPECT_EQ(e.message(), "workbook part xl/worksheets/sheet1.xml inflates past 64 MB: the workbook is refused");
     }
 }
 

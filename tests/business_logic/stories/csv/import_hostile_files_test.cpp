@@ -130,8 +130,9 @@ TEST_F(HostileImport, XmlWithEntities) {
         R"(]><KeePassFile><Root><Entry><String><Key>Title</Key><Value>&l9;</Value></String></Entry></Root></KeePassFile>)";
     for (const auto& [name, bytes] : {std::pair{"external.xml", external}, std::pair{"laughs.xml", laughs}}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(failureText<ImportFormatError>(import(QString::fromLatin1(name), bytes, 50)),
-                  "the XML file declares a document type, which a KeePass export never does");
+        EXPECT_EQ(failureText<ImportFileRefusedException>(import(QString::fromLatin1(name), bytes, 50)),
+                  "ImportFileRefusedException damaged: the XML file declares a document type, which a KeePass "
+                  "export never does");
     }
 }
 
@@ -151,8 +152,24 @@ TEST_F(HostileImport, AZipBomb) {
         };
     }
     const auto failure = import("bomb.xlsx", zipArchive(parts), 200);
-    EXPECT_EQ(failureText<ImportFormatError>(failure),
-              "workbook part xl/worksheets/sheet1.xml inflates past 64 MB: the workbook is refused");
+    EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
+              "ImportFileRefusedException too large: workbook part xl/worksheets/sheet1.xml inflates past 64 MB: the "
+              "workbook is refused");
+}
+
+// A workbook of some 75 KB within every cap: one shared string of 60 MB, 63 MB inflated in all,
+// is the name and the address of 58,000 rows. Each use of it hands on no more than the longest
+// value, and the uses are counted: the file is refused once they have given as much text as a
+// workbook may hold, after a few hundred rows, with nothing queued.
+TEST_F(HostileImport, ASixtyMegabyteSharedStringInEveryRow) {
+    const QByteArray workbook =
+        workbookSharingOneString(60 * 1024 * 1024, 58'000, {QStringLiteral("name"), QStringLiteral("url")});
+    ASSERT_LT(workbook.size(), 100 * 1024);
+
+    const auto failure = import("shared.xlsx", workbook, 600);
+    EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
+              "ImportFileRefusedException too large: the cells of the workbook give more than 134217728 characters "
+              "of text, each use of a shared string counted");
 }
 
 }  // namespace

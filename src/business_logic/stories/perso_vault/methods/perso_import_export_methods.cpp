@@ -16,7 +16,8 @@ QCoro::Task<void> PersoImportExportMethods::importDataFromFile(QByteArray bytes,
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     // A large file is read away from the screens; the reading touches nothing of the vault.
-    auto parse = fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type); });
+    auto parse =
+        fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type, kImportLimits); });
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     _vault._ensureUnlockedSince(token);
     const ImportRefusals refused =

@@ -63,7 +63,7 @@ using TextValidator = std::function<std::optional<QString>(const QString&)>;
 
 // One field; "Save" (or Enter) closes with the text once it passes: required, then the
 // caller's validator. Only its buttons close it.
-class TextEditDialog final : public AlertDialog<QString> {
+class TextEditDialog : public AlertDialog<QString> {
     Q_OBJECT
 public:
     TextEditDialog(TextFn label, QString initialValue = {}, TextValidator validator = {}, QWidget* parent = nullptr);

@@ -194,6 +194,7 @@ QCoro::Task<void> storyOpenAccountLink(std::shared_ptr<DeviceEnvironment> enviro
             }
             if (basic && account) uri = buildHttpBasicUrl(uri, account->login, account->password);
             if (scheme == QLatin1String("http") && !uri.url().userInfo().isEmpty()) {
+                // The loader takes all input, the question's included: it waits while the user answers.
                 scope.hideLoader();
                 bool accepted = false;
                 if (cb.confirmInsecureProtocol) {

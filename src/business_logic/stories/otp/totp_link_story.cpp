@@ -42,11 +42,15 @@ AccountList candidatesFor(const AccountList& accounts, const TotpInitialData& da
     return found;
 }
 
+// When the loader goes relative to the search text and the edited callback: the account the
+// user confirmed is announced under the loader, the one picked from a list after it.
+enum class AnnounceEdition { underTheLoader, afterTheLoader };
+
 // Sets the secret and synchronises it (the account may sit in a shared vault): an edition
 // only queued would wait for the next synchronisation and could be lost with the session.
 QCoro::Task<void> setSecret(std::shared_ptr<DeviceEnvironment> environment, CurrentVault vault,
                             std::shared_ptr<const InternetAccountState> account, TotpUrlDescriptor descriptor,
-                            TotpLinkCallbacks cb) {
+                            AnnounceEdition announce, TotpLinkCallbacks cb) {
     StoryScope scope({.name = QStringLiteral("handleTotpLink"),
                       .log = false,
                       .loader = true,
@@ -69,6 +73,7 @@ QCoro::Task<void> setSecret(std::shared_ptr<DeviceEnvironment> environment, Curr
         reportTo(*environment->reporter, QStringLiteral("handleTotpLink"), failure);
         co_return;
     }
+    if (announce == AnnounceEdition::afterTheLoader) scope.finish();
     environment->folderTreeStates->setSearch(account->name);
     required(cb.onAccountEdited, "onAccountEdited")(account->name);
     scope.finish();
@@ -84,6 +89,7 @@ QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl ur
         const AccountList candidates = candidatesFor(accountsOf(*environment, vault), data);
 
         std::shared_ptr<const InternetAccountState> target;
+        AnnounceEdition announce = AnnounceEdition::underTheLoader;
         if (candidates.empty()) {
             required(cb.onStartInternetAccountCreation, "onStartInternetAccountCreation")(data);
             co_return;
@@ -113,8 +119,9 @@ QCoro::Task<void> handle(std::shared_ptr<DeviceEnvironment> environment, QUrl ur
             for (const auto& each : candidates)
                 if (each->id == *picked) target = each;
             if (!target) throw std::runtime_error("the picked account is not a candidate");
+            announce = AnnounceEdition::afterTheLoader;
         }
-        auto set = setSecret(environment, vault, target, data.descriptor, cb);
+        auto set = setSecret(environment, vault, target, data.descriptor, announce, cb);
         co_await std::move(set);
     };
     auto run = runStory({.name = QStringLiteral("handleTotpLink"),

@@ -74,8 +74,8 @@ QCoro::Task<void> storyRequestMasterPasswordReset(std::shared_ptr<DeviceEnvironm
     StoryBody body = [weak, vaultIndex, callbacks](StoryScope& scope) {
         return requestBody(scope, weak, vaultIndex, callbacks);
     };
-    co_await runStory(StoryOptions{.name = kRequestStory, .environment = environment}, std::move(body),
-                      std::move(onError));
+    co_await runStory(StoryOptions{.name = kRequestStory, .callBackBeforeReport = true, .environment = environment},
+                      std::move(body), std::move(onError));
 }
 
 QCoro::Task<void> storyVerifyMasterPasswordResetCode(std::shared_ptr<DeviceEnvironment> environment, QString resetCode,
@@ -86,8 +86,9 @@ QCoro::Task<void> storyVerifyMasterPasswordResetCode(std::shared_ptr<DeviceEnvir
     StoryBody body = [weak, resetCode, vaultIndex, callbacks](StoryScope& scope) {
         return verifyBody(scope, weak, resetCode, vaultIndex, callbacks);
     };
-    const bool ended = co_await runStory(StoryOptions{.name = kVerifyStory, .environment = environment},
-                                         std::move(body), std::move(onError));
+    const bool ended =
+        co_await runStory(StoryOptions{.name = kVerifyStory, .callBackBeforeReport = true, .environment = environment},
+                          std::move(body), std::move(onError));
     // A failure before the unlock leaves no password of the backup behind.
     if (!ended) {
         if (auto vault = proVaultOrchestrator(*environment, vaultIndex)) vault->password().clearHeldPassword();

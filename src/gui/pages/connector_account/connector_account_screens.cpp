@@ -215,18 +215,18 @@ ConnectorAccountTile::ConnectorAccountTile(std::shared_ptr<const ConnectorAccoun
         new TileCard(cardTitle([] { return QStringLiteral("Url"); }, nullptr), url, connect, {_connect}, this));
 }
 
-TextEditDialog* makeConnectorAccountAccountTitleDialog(QString proposed) {
-    auto* dialog = new TextEditDialog([] { return qtTrId("connector_account_title"); }, std::move(proposed),
-                                      [](const QString& text) -> std::optional<QString> {
-                                          if (text.isEmpty()) return qtTrId("dialog_field_required");
-                                          return std::nullopt;
-                                      });
-    dialog->frame().setTitle([] { return qtTrId("connector_account_import_title"); });
-    return dialog;
+ConnectorAccountAccountTitleDialog::ConnectorAccountAccountTitleDialog(QString proposed, QWidget* parent)
+    : TextEditDialog([] { return qtTrId("connector_account_title"); }, std::move(proposed),
+                     [](const QString& text) -> std::optional<QString> {
+                         if (text.isEmpty()) return qtTrId("dialog_field_required");
+                         return std::nullopt;
+                     },
+                     parent) {
+    frame().setTitle([] { return qtTrId("connector_account_import_title"); });
 }
 
 QCoro::Task<std::optional<QString>> showRequestConnectorAccountTitlePage(DialogHost& host, QString proposed) {
-    auto answer = host.open(makeConnectorAccountAccountTitleDialog(std::move(proposed)));
+    auto answer = host.open(new ConnectorAccountAccountTitleDialog(std::move(proposed)));
     co_return co_await std::move(answer);
 }
 

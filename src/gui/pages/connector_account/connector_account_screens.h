@@ -89,7 +89,11 @@ private:
 
 // "Import a connected account": the title of an account a partner hands over, prefilled with
 // the proposal; none when cancelled.
-TextEditDialog* makeConnectorAccountAccountTitleDialog(QString proposed);
+class ConnectorAccountAccountTitleDialog final : public TextEditDialog {
+    Q_OBJECT
+public:
+    explicit ConnectorAccountAccountTitleDialog(QString proposed, QWidget* parent = nullptr);
+};
 QCoro::Task<std::optional<QString>> showRequestConnectorAccountTitlePage(DialogHost& host, QString proposed);
 
 }  // namespace kelvaro

@@ -142,6 +142,8 @@ TEST(OpenAccountLinkStory, OpensEachKindOfAddressAsItShould) {
         Calls calls;
         OpenAccountLinkCallbacks cb{[&]() -> QCoro::Task<bool> {
                                         ++calls.warnings;
+                                        // The loader takes all input: up, it would leave the question unanswerable.
+                                        EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
                                         co_return c.accept;
                                     },
                                     [&] { ++calls.successes; }, [&] { ++calls.errors; }};

@@ -30,6 +30,9 @@ struct Dialogs {
     std::vector<TotpInitialData> creations;
     QStringList edited;
     int updateErrors = 0;
+    // What the screen shows when the edition is announced.
+    std::function<QString()> screen;
+    QStringList screenWhenEdited;
 
     TotpLinkCallbacks callbacks(std::function<std::optional<QString>(const QString&)> idOfName) {
         TotpLinkCallbacks cb;
@@ -57,7 +60,10 @@ struct Dialogs {
             asked << "pick " + QString::number(list.size());
             co_return pickedName ? idOfName(*pickedName) : std::nullopt;
         };
-        cb.onAccountEdited = [this](QString name) { edited << name; };
+        cb.onAccountEdited = [this](QString name) {
+            edited << name;
+            if (screen) screenWhenEdited << screen();
+        };
         cb.onAccountUpdateError = [this] { ++updateErrors; };
         return cb;
     }
@@ -127,6 +133,35 @@ TYPED_TEST(TotpLink, SeveralMatchesAskThenSetTheSecretOnThePickedAccountAndSynch
     EXPECT_EQ(this->dialogs.edited, QStringList{"Webmail"});
     EXPECT_TRUE(idle(*this->env()));
     EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::success);
+    EXPECT_TRUE(this->reporter->reports.empty());
+}
+
+TYPED_TEST(TotpLink, TheConfirmedAccountIsAnnouncedUnderTheLoaderAndThePickedOneAfterIt) {
+    struct Case {
+        const char* what;
+        const char* link;
+        const char* screen;  // loader, synchronisation indicator and search text at the announcement
+    };
+    const Case cases[] = {
+        {"the only match, confirmed", "otpauth://totp/Other:me?secret=ABC", "loader syncing Other"},
+        {"picked among several", "otpauth://totp/mail:me?secret=ABC", "no loader success Webmail"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        this->resetDialogs();
+        this->dialogs.pickedName = QStringLiteral("Webmail");
+        this->dialogs.screen = [this] {
+            auto& indicators = *this->env()->indicators;
+            return QString::fromLatin1(indicators.loadingStateNotifier().value().loading ? "loader " : "no loader ") +
+                   QString::fromLatin1(toName(indicators.synchronizationState().value())) + " " +
+                   this->env()->folderTreeStates->searchState.value();
+        };
+        this->handle(QUrl(QString::fromLatin1(c.link)));
+        EXPECT_EQ(this->dialogs.screenWhenEdited, QStringList{QString::fromLatin1(c.screen)});
+        EXPECT_TRUE(idle(*this->env()));
+        EXPECT_EQ(this->env()->indicators->synchronizationState().value(), SyncState::success);
+    }
+    EXPECT_EQ(this->withSecret(), (QStringList{"Webmail me", "Other me"}));
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 

@@ -152,7 +152,13 @@ QCoro::Task<std::optional<QString>> give(std::optional<QString> password) {
 TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBackupFails) {
     runTask(a->lock());
     std::vector<std::string> calls;
-    RequestMasterPasswordResetCallbacks request{[&](StoryFailure) { calls.push_back("error"); },
+    // The reports already made when an error callback runs: the screen hears of a failure first.
+    const auto& reports = laptop.device.reporter->reports;
+    std::vector<std::size_t> reportsAtError;
+    RequestMasterPasswordResetCallbacks request{[&](StoryFailure) {
+                                                    calls.push_back("error");
+                                                    reportsAtError.push_back(reports.size());
+                                                },
                                                 [&] { calls.push_back("mail"); }, [&] { calls.push_back("admin"); }};
     runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
     EXPECT_EQ(calls, std::vector<std::string>{"mail"});
@@ -162,9 +168,13 @@ TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBac
     // The user gives up after a valid code: the vault stays locked, no password is kept.
     calls.clear();
     const auto callbacks = [&](std::optional<QString> password) {
-        return VerifyMasterPasswordResetCodeCallbacks{
-            [&](StoryFailure) { calls.push_back("error"); }, [&] { calls.push_back("success"); },
-            [password] { return give(password); }, [&] { calls.push_back("final"); }};
+        return VerifyMasterPasswordResetCodeCallbacks{[&](StoryFailure) {
+                                                          calls.push_back("error");
+                                                          reportsAtError.push_back(reports.size());
+                                                      },
+                                                      [&] { calls.push_back("success"); },
+                                                      [password] { return give(password); },
+                                                      [&] { calls.push_back("final"); }};
     };
     runTask(storyVerifyMasterPasswordResetCode(laptop.device.env, *token, a->publicDescription().index,
                                                callbacks(std::nullopt)));
@@ -195,6 +205,18 @@ TEST_F(ProMasterPasswordTest, TheResetStoriesEndInTheRightCallbackEvenWhenTheBac
                                                callbacks(kProNewPassword)));
     EXPECT_EQ(calls, std::vector<std::string>{"error"});
     EXPECT_FALSE(a->proApi()->hasMasterPassword());
+    ASSERT_EQ(reportsAtError.size(), 1u);
+    ASSERT_EQ(reports.size(), reportsAtError.back() + 1);
+    EXPECT_EQ(reports.back().storyName, "storyVerifyMasterPasswordResetCode");
+
+    // The request refused by the server: the same order.
+    calls.clear();
+    net.network.transport.forceStatus("request-password-reset", 404);
+    runTask(storyRequestMasterPasswordReset(laptop.device.env, a->publicDescription().index, request));
+    EXPECT_EQ(calls, std::vector<std::string>{"error"});
+    ASSERT_EQ(reportsAtError.size(), 2u);
+    ASSERT_EQ(reports.size(), reportsAtError.back() + 1);
+    EXPECT_EQ(reports.back().storyName, "storyRequestMasterPasswordReset");
 }
 
 }  // namespace

@@ -115,14 +115,14 @@ TEST(CreateConnectorAccount, EnterInTheLastTextFieldSubmitsUnlessTheNewsletterBo
 TEST(ConnectorAccountTitleDialog, AnswersTheTypedTitleOrNothing) {
     TestWindow window([] { return new Page(); });
     // Cancelled: nothing.
-    auto* dialog = makeConnectorAccountAccountTitleDialog(QStringLiteral("partner.example"));
+    auto* dialog = new ConnectorAccountAccountTitleDialog(QStringLiteral("partner.example"));
     auto cancelled = start(window.dialogs().open(dialog));
     EXPECT_EQ(dialog->field()->text(), "partner.example");
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return cancelled->done; }));
     EXPECT_EQ(*cancelled->value, std::nullopt);
     // Emptied: refused with its message; typed again: the title.
-    dialog = makeConnectorAccountAccountTitleDialog(QStringLiteral("partner.example"));
+    dialog = new ConnectorAccountAccountTitleDialog(QStringLiteral("partner.example"));
     auto saved = start(window.dialogs().open(dialog));
     dialog->field()->clear();
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
@@ -180,6 +180,17 @@ TEST(ConnectorAccountPages, CreatedAtThePartnerSignedInAndEditedOnADevice) {
     QTest::mouseClick(dynamic_cast<ConnectorAccountTile*>(tile)->connectButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return launcher->opened.size() == 2; }));
     EXPECT_TRUE(launcher->opened.back().toString().contains(QStringLiteral("userId=") + account->login));
+    // Refused by the partner: the toast names the failure itself, not the sentence shown elsewhere for it.
+    network.transport.forceStatus(RequestTarget::under(QUrl(kPartnerUrl), QStringLiteral("connect")), 401);
+    QTest::mouseClick(dynamic_cast<ConnectorAccountTile*>(tile)->connectButton(), Qt::LeftButton);
+    const auto refusal = [&] {
+        for (const auto& text : toastTexts(*window.app))
+            if (text.startsWith(QStringLiteral("Cannot connect"))) return text;
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return !refusal().isEmpty(); }));
+    EXPECT_EQ(refusal(), "Cannot connect: ConnectorAccountConnectionRefusedException 401");
+    EXPECT_EQ(launcher->opened.size(), 2);
     delete tile;
 
     // Edition: the e-mail entry only, checked, then sent to the partner.

@@ -91,6 +91,8 @@ const char* shape(IconName name) {
             return R"(<path d="M12 2l8 3.5v6c0 5-3.4 9.2-8 10.5C7.4 20.7 4 16.5 4 11.5v-6z" fill="C"/><path d="M8 12l3 3 5-6" stroke="#fff" stroke-width="2" fill="none"/>)";
         case IconName::shieldOutline:
             return R"(<path d="M12 2.5l7.5 3.3v5.7c0 4.7-3.2 8.6-7.5 9.9-4.3-1.3-7.5-5.2-7.5-9.9V5.8z" fill="none" stroke="C" stroke-width="2"/>)";
+        case IconName::lock:
+            return R"(<rect x="4.5" y="10.5" width="15" height="10.5" rx="1.5" fill="none" stroke="C" stroke-width="2"/><path d="M8 10.5V7.5a4 4 0 0 1 8 0v3" fill="none" stroke="C" stroke-width="2"/><circle cx="12" cy="15.75" r="1.6" fill="C"/>)";
         case IconName::fingerprint:
             // Ridges as open arcs around one centre, the inner ones running down to the bottom.
             return R"(<g fill="none" stroke="C" stroke-width="1.8" stroke-linecap="round"><path d="M6.8 4.6A10.5 10.5 0 0 1 17.2 4.6"/><path d="M4.2 9.8A9 9 0 0 1 19.8 9.8"/><path d="M6.4 19.6C5.9 18.2 5.6 16.6 5.6 15a6.4 6.4 0 0 1 12.8 0c0 1.1-.1 2.2-.3 3.2"/><path d="M9.4 21c-.6-1.7-.9-3.7-.9-6a3.5 3.5 0 0 1 7 0c0 2.3.4 4.1 1.1 5.6"/><path d="M12 15c0 2.6.5 4.7 1.5 6.4"/></g>)";

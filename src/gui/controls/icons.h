@@ -48,6 +48,7 @@ enum class IconName {
     shieldMaybe,
     shieldGood,
     shieldOutline,
+    lock,
     fingerprint,
     mail,
     // what tells payments, codes and the generator apart, and the menus' own

@@ -1,5 +1,6 @@
 #include "gui/pages/account_tile/card_parts.h"
 
+#include "gui/controls/panels.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QVBoxLayout>
@@ -71,6 +72,21 @@ NoAccessContentCard::NoAccessContentCard(TextFn title, QWidget* parent) : QFrame
     forbidden->setStyleSheet(QStringLiteral("color: #2C5384; font-style: italic; background: transparent;"));
     bindText(forbidden, [] { return qtTrId("account_tile_forbidden"); });
     column->addWidget(forbidden);
+}
+
+NoteCard::NoteCard(bool maySeeSecrets, std::function<void()> onShowNote, QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    const TextFn title = [] { return qtTrId("account_tile_note_title"); };
+    if (!maySeeSecrets) {
+        column->addWidget(new NoAccessContentCard(title, this));
+        return;
+    }
+    column->addWidget(
+        new TileCard(cardTitle(title, nullptr), nullptr, onShowNote,
+                     {cardIconButton(
+                         IconName::note, [] { return qtTrId("account_tile_see_note"); }, onShowNote, nullptr)},
+                     this));
 }
 
 }  // namespace kelvaro

@@ -41,4 +41,12 @@ public:
     explicit NoAccessContentCard(TextFn title, QWidget* parent = nullptr);
 };
 
+// The card of an element's note: "See the note" opens it; a user who may not read it gets the
+// "Forbidden access." card titled "Note" instead.
+class NoteCard final : public QWidget {
+    Q_OBJECT
+public:
+    NoteCard(bool maySeeSecrets, std::function<void()> onShowNote, QWidget* parent = nullptr);
+};
+
 }  // namespace kelvaro

@@ -137,9 +137,7 @@ QWidget* InternetAccountTileContent::_noteCard() {
     auto show = [vm] {
         if (vm) vm->onShowNote();
     };
-    return new TileCard(cardTitle([] { return qtTrId("account_tile_note_title"); }, nullptr), nullptr, show,
-                        {cardIconButton(
-                            IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
+    return new NoteCard(true, show);
 }
 
 QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
@@ -161,7 +159,7 @@ QWidget* InternetAccountTileContent::_buildCard(const AccountCard& card) {
         case AccountCardKind::forbiddenTotp:
             return new NoAccessContentCard([] { return qtTrId("account_tile_totp_title"); });
         case AccountCardKind::forbiddenNote:
-            return new NoAccessContentCard([] { return qtTrId("account_tile_note_title"); });
+            return new NoteCard(false, {});
     }
     return nullptr;
 }

@@ -30,7 +30,7 @@ PaymentTileContent::PaymentTileContent(std::shared_ptr<const PaymentElement> ele
         std::vector<QWidget*> trailing;
         if (entries[i].masked())
             trailing.push_back(new ObscureTextButton(_viewModel->hidden(i), 20,
-                                                     TextFn([kind] { return paymentEntryLabel(kind).toLower(); })));
+                                                     TextFn([kind] { return paymentEntryEyeLabel(kind); })));
         trailing.push_back(cardCopyButton(label, copy, nullptr));
         auto* card = new TileCard(cardTitle(label, nullptr), subtitle, copy, std::move(trailing), this);
         column->addWidget(card);

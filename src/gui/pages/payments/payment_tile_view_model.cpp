@@ -56,6 +56,11 @@ QString paymentEntryLabel(PaymentEntryKind kind) {
     return {};
 }
 
+QString paymentEntryEyeLabel(PaymentEntryKind kind) {
+    const QString label = paymentEntryLabel(kind);
+    return kind == PaymentEntryKind::ibanNumber ? label : label.toLower();
+}
+
 PaymentTileViewModel::PaymentTileViewModel(std::shared_ptr<const PaymentElement> element,
                                            PaymentTileDependencies dependencies, QObject* parent)
     : QObject(parent), _element(std::move(element)), _d(std::move(dependencies)) {

@@ -35,6 +35,8 @@ std::vector<PaymentEntry> paymentEntries(const PaymentElement& element);
 
 // The entry's label, as the card, the copy button and the toast name it.
 QString paymentEntryLabel(PaymentEntryKind kind);
+// The label of an entry's eye button: the card's labels in lower case, "IBAN" as it is written.
+QString paymentEntryEyeLabel(PaymentEntryKind kind);
 
 struct PaymentTileDependencies {
     // storyCopyToClipboard with the device's services.

@@ -9,6 +9,7 @@
 #include "gui/controls/search_footer.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,34 +33,72 @@ SafetyHintTile::SafetyHintTile(QWidget* parent) : QFrame(parent) {
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     auto* icon = new QLabel(this);
-    icon->setPixmap(iconPixmap(IconName::shieldOutline, KelvaroColors::primary, 20));
+    icon->setPixmap(iconPixmap(IconName::lock, KelvaroColors::primary, 20));
     row->addWidget(icon);
-    auto* question = new QLabel(this);
-    question->setStyleSheet(QStringLiteral("font-weight: 600; color: #2C5384;"));
-    bindText(question, [] { return qtTrId("payment_safety_question"); });
-    row->addWidget(question, 1);
+    _question = new QLabel(this);
+    _question->setTextFormat(Qt::PlainText);
+    _question->setStyleSheet(QStringLiteral("color: #2C5384;"));
+    // Any width will do: the text shrinks to stay on one line.
+    _question->setMinimumWidth(1);
+    _question->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bindText(_question, [] { return qtTrId("payment_safety_question"); });
+    row->addWidget(_question, 1);
     column->addLayout(row);
     _answer = new QLabel(this);
     _answer->setWordWrap(true);
+    _answer->setTextFormat(Qt::PlainText);
     _answer->setStyleSheet(QStringLiteral("color: #2C5384;"));
     bindText(_answer, [] { return qtTrId("payment_safety_answer"); });
     _answer->setVisible(false);
     column->addWidget(_answer);
+    retranslate(this, [this] { _fit(); });
 }
 
+// The question keeps to one line and the answer to five, their text shrinking as the tile narrows.
+void SafetyHintTile::_fit() {
+    const int width = _question->width();
+    if (width <= 1) return;
+    int size = 14;
+    QFont question = KelvaroThemeData::font(size, QFont::Bold);
+    while (size > 7 && QFontMetrics(question).horizontalAdvance(_question->text()) > width)
+        question.setPixelSize(--size);
+    _question->setFont(question);
+
+    const int answerWidth = contentsRect().width() - 24;
+    size = 14;
+    QFont answer = KelvaroThemeData::font(size);
+    auto lines = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        const QRect box = metrics.boundingRect(QRect(0, 0, answerWidth, 100000), Qt::TextWordWrap, _answer->text());
+        return box.height() / std::max(1, metrics.lineSpacing());
+    };
+    while (size > 7 && answerWidth > 0 && lines(answer) > 5) answer.setPixelSize(--size);
+    _answer->setFont(answer);
+}
+
+void SafetyHintTile::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    _fit();
+}
+
+// Opening and closing cross-fade: the answer fades in, or fades out before it gives its room back.
 void SafetyHintTile::toggle() {
     _expanded = !_expanded;
-    _answer->setVisible(_expanded);
-    if (!_expanded) return;
-    // The answer fades in.
+    if (_fade) _fade->stop();
     auto* effect = new QGraphicsOpacityEffect(_answer);
+    effect->setOpacity(_expanded ? 0.0 : 1.0);
     _answer->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", _answer);
-    fade->setDuration(200);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, _answer, [answer = _answer] { answer->setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    _answer->setVisible(true);
+    _fade = new QPropertyAnimation(effect, "opacity", _answer);
+    _fade->setDuration(200);
+    _fade->setStartValue(_expanded ? 0.0 : 1.0);
+    _fade->setEndValue(_expanded ? 1.0 : 0.0);
+    const bool expanded = _expanded;
+    connect(_fade, &QPropertyAnimation::finished, _answer, [answer = _answer, expanded] {
+        answer->setGraphicsEffect(nullptr);
+        answer->setVisible(expanded);
+    });
+    _fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void SafetyHintTile::mouseReleaseEvent(QMouseEvent* event) {

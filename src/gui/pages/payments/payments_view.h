@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -29,14 +30,20 @@ class SafetyHintTile final : public QFrame {
 public:
     explicit SafetyHintTile(QWidget* parent = nullptr);
     bool expanded() const { return _expanded; }
+    QLabel* question() const { return _question; }
     QLabel* answer() const { return _answer; }
     void toggle();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void _fit();
+
+    QLabel* _question;
     QLabel* _answer;
+    QPointer<QPropertyAnimation> _fade;
     bool _expanded = false;
 };
 

@@ -31,18 +31,9 @@ SecureCodeTileContent::SecureCodeTileContent(std::shared_ptr<const SecureCodeSta
     }
     column->addWidget(_codeCard);
     if (_viewModel->hasNote()) {
-        const TextFn noteTitle = [] { return qtTrId("account_tile_note_title"); };
-        if (_viewModel->readable()) {
-            auto show = [vm] {
-                if (vm) vm->onShowNote();
-            };
-            _noteCard =
-                new TileCard(cardTitle(noteTitle, nullptr), nullptr, show,
-                             {cardIconButton(
-                                 IconName::note, [] { return qtTrId("account_tile_see_note"); }, show, nullptr)});
-        } else {
-            _noteCard = new NoAccessContentCard(noteTitle);
-        }
+        _noteCard = new NoteCard(_viewModel->readable(), [vm] {
+            if (vm) vm->onShowNote();
+        });
         column->addWidget(_noteCard);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/icons.h"
+#include "gui/pages/settings/autolock_with_session_preference.h"
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -83,10 +84,8 @@ void VaultSettingsView::_buildAutolock(QVBoxLayout* column, QWidget* body) {
 
 // Locking with the system session, and the secure clipboard.
 void VaultSettingsView::_buildSwitches(QVBoxLayout* column, QWidget* body) {
-    _withSessionRow = new SettingsRow([] { return qtTrId("settings_autolock_with_session"); }, {}, body);
-    _withSession = new SettingsSwitch();
-    _withSessionRow->setTrailing(_withSession);
-    _addLine(column, body, _withSessionRow);
+    _withSession = new AutolockWithSessionPreference(*_viewModel, body);
+    _addLine(column, body, _withSession);
 
     _clipboardRow = new SettingsRow([] { return qtTrId("settings_secure_clipboard"); }, {}, body);
     _clipboard = new SettingsSwitch();
@@ -124,11 +123,6 @@ void VaultSettingsView::_wire() {
     connect(_autolock, &QComboBox::activated, this,
             [this](int index) { _viewModel->chooseAutolockDelay(_autolock->itemData(index).toLongLong()); });
     // A switch shows the stored value until the story has changed it.
-    connect(_withSession, &SettingsSwitch::clicked, this, [this](bool checked) {
-        _withSession->setChecked(_viewModel->state().autolockWithSession);
-        _viewModel->setAutolockWithSession(checked);
-    });
-    _withSessionRow->setOnTap([this] { _viewModel->toggleAutolockWithSession(); });
     connect(_clipboard, &SettingsSwitch::clicked, this, [this](bool checked) {
         _clipboard->setChecked(_viewModel->state().secureClipboard);
         _viewModel->setSecureClipboard(checked);
@@ -167,7 +161,6 @@ void VaultSettingsView::_render() {
     _limitNote->setVisible(limitNote.has_value());
     if (limitNote) _limitNote->setText(*limitNote);
 
-    _withSession->setChecked(state.autolockWithSession);
     _clipboard->setChecked(state.secureClipboard);
     _rename->setVisible(state.canRename);
     _renameDivider->setVisible(state.canRename);

@@ -3,6 +3,7 @@
 // program's settings and the legal links.
 
 #include "gui/frame/navigator.h"
+#include "gui/pages/settings/autolock_with_session_preference.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/settings/vault_settings_view_model.h"
 
@@ -27,7 +28,8 @@ public:
     SettingsRow* passwordRow() const { return _password; }
     QComboBox* autolockBox() const { return _autolock; }
     QLabel* autolockLimitNote() const { return _limitNote; }
-    SettingsSwitch* autolockWithSessionSwitch() const { return _withSession; }
+    AutolockWithSessionPreference* autolockWithSession() const { return _withSession; }
+    SettingsSwitch* autolockWithSessionSwitch() const { return _withSession->switchButton(); }
     SettingsSwitch* secureClipboardSwitch() const { return _clipboard; }
     SettingsRow* renameRow() const { return _rename; }
     SettingsRow* exportRow() const { return _export; }
@@ -47,8 +49,7 @@ private:
     SettingsRow* _password;
     QComboBox* _autolock;
     QLabel* _limitNote;
-    SettingsRow* _withSessionRow;
-    SettingsSwitch* _withSession;
+    AutolockWithSessionPreference* _withSession;
     SettingsRow* _clipboardRow;
     SettingsSwitch* _clipboard;
     SettingsRow* _rename;

@@ -4,6 +4,8 @@
 #include "gui/pages/payments/payments_view_model.h"
 #include "gui/pages/payments/payment_tile_content.h"
 
+#include "gui/controls/buttons.h"
+
 #include "gui/gui_test_support.h"
 #include "support/run_task.h"
 
@@ -248,6 +250,23 @@ TEST(PaymentTileContent, NamesTheCopiedEntryInItsToast) {
     fail = true;
     runTask(vm.copy(0));
     EXPECT_EQ(errors, std::vector<QString>{"Could not copy content to clipboard."});
+}
+
+// The eye buttons name what they show: the card's entries in lower case, the IBAN as it is written.
+TEST(PaymentTileContent, EyeButtonsNameTheirEntry) {
+    const struct {
+        PaymentPtr element;
+        QStringList tooltips;
+    } cases[] = {
+        {card("c1", "Visa"), {"Show card number", "Show expiry date (mm/yy)", "Show cvv"}},
+        {iban("i1", "Bank", "BNPAFRPP", "M DOE"), {"Show IBAN"}},
+    };
+    for (const auto& c : cases) {
+        PaymentTileContent content(c.element, PaymentTileDependencies{});
+        QStringList tooltips;
+        for (auto* eye : content.findChildren<ObscureTextButton*>()) tooltips << eye->toolTip();
+        EXPECT_EQ(tooltips, c.tooltips) << c.element->name().toStdString();
+    }
 }
 
 }  // namespace payments_view_model_test

@@ -37,7 +37,7 @@ public:
 // The bar at the foot of a page that ends on its action (a form, a wizard step, a step that asks
 // for one thing): under the page's scrolling content, white under a thin rule, lined up with the
 // page's readable column; the main action at its right end and, in a wizard, the way back at its
-// left end. Toasts stay above it.
+// left end (a page without one may put its lesser action there). Toasts stay above it.
 class MainActionBar final : public QFrame {
     Q_OBJECT
 public:

@@ -48,11 +48,16 @@ public:
     void setMainAction(QPushButton* button);
     void setBack(QPushButton* button);
     QPushButton* mainAction() const { return _main; }
+    // The thin rule along the top edge (shown at first). A page that shows it only while content
+    // lies under the bar switches it here.
+    void setRuleShown(bool shown);
+    bool ruleShown() const { return _ruleShown; }
 
 private:
     QWidget* _rowWidget;
     QHBoxLayout* _row;
     QPushButton* _main = nullptr;
+    bool _ruleShown = false;
 };
 
 // Puts a new MainActionBar with a new main action at the foot of a page whose layout is `page`'s

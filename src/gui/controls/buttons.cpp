@@ -36,7 +36,7 @@ MainActionButton::MainActionButton(TextFn label, QWidget* parent, const char* ro
 
 MainActionBar::MainActionBar(QWidget* parent, int sideMargin) : QFrame(parent) {
     setObjectName(QStringLiteral("mainActionBar"));
-    setStyleSheet(QStringLiteral("QFrame#mainActionBar { border-top: 1px solid #E0E0E0; background: white; }"));
+    setRuleShown(true);
     markBottomActions(this);
     auto* place = new CentredColumnLayout(this);
     _rowWidget = new QWidget(this);
@@ -45,6 +45,13 @@ MainActionBar::MainActionBar(QWidget* parent, int sideMargin) : QFrame(parent) {
     _row->setContentsMargins(sideMargin, 12, sideMargin, 12);
     _row->setSpacing(16);
     _row->addStretch(1);
+}
+
+void MainActionBar::setRuleShown(bool shown) {
+    if (shown == _ruleShown && !styleSheet().isEmpty()) return;
+    _ruleShown = shown;
+    setStyleSheet(shown ? QStringLiteral("QFrame#mainActionBar { border-top: 1px solid #E0E0E0; background: white; }")
+                        : QStringLiteral("QFrame#mainActionBar { border-top: 1px solid white; background: white; }"));
 }
 
 void MainActionBar::setMainAction(QPushButton* button) {

@@ -37,7 +37,7 @@ public:
 // The bar at the foot of a page that ends on its action (a form, a wizard step, a step that asks
 // for one thing): under the page's scrolling content, white under a thin rule, lined up with the
 // page's readable column; the main action at its right end and, in a wizard, the way back at its
-// left end. Toasts stay above it.
+// left end (a page without one may put its lesser action there). Toasts stay above it.
 class MainActionBar final : public QFrame {
     Q_OBJECT
 public:
@@ -48,11 +48,16 @@ public:
     void setMainAction(QPushButton* button);
     void setBack(QPushButton* button);
     QPushButton* mainAction() const { return _main; }
+    // The thin rule along the top edge (shown at first). A page that shows it only while content
+    // lies under the bar switches it here.
+    void setRuleShown(bool shown);
+    bool ruleShown() const { return _ruleShown; }
 
 private:
     QWidget* _rowWidget;
     QHBoxLayout* _row;
     QPushButton* _main = nullptr;
+    bool _ruleShown = false;
 };
 
 // Puts a new MainActionBar with a new main action at the foot of a page whose layout is `page`'s

@@ -332,17 +332,11 @@ void InternetAccountForm::_buildAddField(QVBoxLayout* column, QWidget* body) {
 void InternetAccountForm::_markFieldsUnderSaveBar(QWidget* body) {
     QScrollArea* scroll = nullptr;
     for (QWidget* w = body; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
-    QWidget* bar = _save->parentWidget();
+    MainActionBar* bar = nullptr;
+    for (QWidget* w = _save->parentWidget(); w && !bar; w = w->parentWidget()) bar = qobject_cast<MainActionBar*>(w);
     if (!scroll || !bar) return;
-    bar->setObjectName(QStringLiteral("accountFormSaveBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
     QScrollBar* position = scroll->verticalScrollBar();
-    const auto mark = [bar, position] {
-        const bool under = position->value() < position->maximum();
-        bar->setStyleSheet(
-            under ? QStringLiteral("#accountFormSaveBar { background: white; border-top: 1px solid #E0E0E0; }")
-                  : QStringLiteral("#accountFormSaveBar { background: white; }"));
-    };
+    const auto mark = [bar, position] { bar->setRuleShown(position->value() < position->maximum()); };
     connect(position, &QScrollBar::valueChanged, bar, mark);
     connect(position, &QScrollBar::rangeChanged, bar, mark);
     mark();

@@ -68,7 +68,8 @@ ImportCredentialsScreen::ImportCredentialsScreen(ImportCredentialsPorts ports, Q
 
     column->addWidget(importParagraph([] { return qtTrId("import_page_intro"); }, body));
     _import = new MainActionButton([] { return qtTrId("import_choose_file"); }, body);
-    column->addWidget(_import, 0, Qt::AlignHCenter);
+    // The first section's action, under its text and in line with it.
+    column->addWidget(_import, 0, Qt::AlignLeft);
     connect(_import, &QPushButton::clicked, this, [this] { _viewModel->importPressed(); });
 
     column->addWidget(importDivider(body));

@@ -107,10 +107,9 @@ OnBoardBiometryView::OnBoardBiometryView(OnBoardBiometryViewModel::Dependencies 
         _password, [] { return qtTrId("onboard_biometry_choice_password"); }, IconName::keys, this));
     column->addWidget(note([] { return qtTrId("onboard_biometry_later"); }, this));
     column->addSpacing(8);
-    _continue = new QPushButton(this);
-    KelvaroThemeData::setRole(_continue, "filled");
-    bindText(_continue, [] { return qtTrId("onboard_biometry_continue"); });
-    column->addWidget(_continue);
+    // The sheet ends on its action, at the right of its foot.
+    _continue = new MainActionButton([] { return qtTrId("onboard_biometry_continue"); }, this);
+    column->addWidget(_continue, 0, Qt::AlignRight);
 
     auto* vm = _viewModel;
     connect(_biometry, &QRadioButton::clicked, vm, [vm] { vm->choose(true); });

@@ -9,7 +9,6 @@
 #include "gui/shell/app_icon.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,21 +144,16 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     column->addWidget(_code);
     _error = formErrorLabel(content);
     column->addWidget(_error);
-    _validate = new QPushButton(content);
-    KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);
-    bindText(_validate, [] { return qtTrId("pro_setup_validate"); });
-    column->addWidget(_validate);
     column->addStretch();
     outer->addWidget(readableColumn(content, this), 1);
-    // At the bottom, where toasts stay above it.
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(48, 8, 48, 16);
+    // "Validate" ends the foot bar; asking for another e-mail takes its other end.
+    auto* bar = new MainActionBar(this, 48);
+    _validate = new MainActionButton([] { return qtTrId("pro_setup_validate"); }, bar);
+    bar->setMainAction(_validate);
     _resend = new QPushButton(bar);
     KelvaroThemeData::setRole(_resend, "outlined");
     bindText(_resend, [] { return qtTrId("pro_setup_resend"); });
-    row->addWidget(_resend, 0, Qt::AlignHCenter);
-    markBottomActions(bar);
+    bar->setBack(_resend);
     outer->addWidget(bar);
 
     const auto submit = [this] { detach(_viewModel->submit(), QStringLiteral("EmailConfirmationScreen.submit")); };

@@ -1,6 +1,7 @@
 #include "gui/pages/settings/vault_password.h"
 
 #include "foundation/async.h"
+#include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
 #include "gui/dialogs/common_dialogs.h"
@@ -8,6 +9,7 @@
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,18 +71,22 @@ void VaultPasswordScreen::_buildDevicesWarning(QVBoxLayout* column, QWidget* bod
     column->addWidget(_warningHolder);
 }
 
-// Define, change and remove, one under the other across the column.
+// The section's actions under its text, side by side from its left edge: define, or change and
+// remove.
 void VaultPasswordScreen::_buildButtons(QVBoxLayout* column, QWidget* body) {
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
     auto button = [&](TextFn text, const char* role) {
-        auto* b = new QPushButton(body);
-        KelvaroThemeData::mainActionTheme(b, KelvaroThemeData::MainActionPlace::column, role);
-        bindText(b, std::move(text));
-        column->addWidget(b);
+        auto* b = new MainActionButton(std::move(text), body, role);
+        row->addWidget(b);
         return b;
     };
     _define = button([] { return qtTrId("vault_password_define"); }, "filled");
     _edit = button([] { return qtTrId("vault_password_edit"); }, "filled");
     _remove = button([] { return qtTrId("vault_password_remove"); }, "caution");
+    row->addStretch(1);
+    column->addLayout(row);
 }
 
 // Biometric unlocking, under a divider.

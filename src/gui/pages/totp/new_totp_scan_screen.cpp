@@ -5,7 +5,6 @@
 #include "gui/controls/formatters.h"
 #include "gui/frame/readable_width.h"
 #include "gui/pages/vault_list/page_chrome.h"
-#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,11 +59,8 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     _scan = keyField.scan;
     column->addLayout(keyField.grid);
 
-    _validate = new QPushButton(body);
-    KelvaroThemeData::mainActionTheme(_validate, KelvaroThemeData::MainActionPlace::column);
-    bindText(_validate, [] { return qtTrId("totp_setup_validate"); });
-    column->addWidget(_validate);
     column->addStretch(1);
+    _validate = addMainActionBar(outer, this, [] { return qtTrId("totp_setup_validate"); });
 
     connect(_key, &QLineEdit::returnPressed, this, [this] { _viewModel->validate(); });
     connect(_validate, &QPushButton::clicked, this, [this] { _viewModel->validate(); });

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,45 @@ TEST(AccountFormPages, OnTheCreationPageEnterInTheLastFieldSaves) {
     ASSERT_TRUE(spinUntil([&] { return f.current<HomePage>() != nullptr && f.accounts().size() == 1; }));
     EXPECT_EQ(f.accounts().front()->name, QStringLiteral("Forum"));
     EXPECT_EQ(f.accounts().front()->login, QStringLiteral("me@mail.test"));
+}
+
+// The Save bar draws one rule along its top, across the window, while fields lie under it, and
+// none once the form is scrolled to its end.
+TEST(AccountFormPages, TheSaveBarsRuleShowsOnlyWhileFieldsLieUnderIt) {
+    DeviceFixture f;
+    auto* creation = new InternetAccountCreationScreen(f.dependencies());
+    f.window->navigator().push(creation);
+    settle();
+    auto* form = creation->form();
+    // Enough fields to go past the window's foot.
+    form->viewModel().showNote();
+    for (int i = 0; i < 4; ++i) form->viewModel().addUrl();
+    settle();
+    QScrollArea* scroll = form->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    MainActionBar* bar = nullptr;
+    for (QWidget* w = form->saveButton(); w && !bar; w = w->parentWidget()) bar = qobject_cast<MainActionBar*>(w);
+    ASSERT_NE(bar, nullptr);
+    // Rows of the page's picture at the bar's top edge and just under it: how many grey pixels.
+    const auto greyAt = [&](int dy) {
+        const QImage picture = creation->grab().toImage();
+        const int y = bar->mapTo(creation, QPoint(0, 0)).y() + dy;
+        int grey = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixelColor(x, y) == QColor(0xE0, 0xE0, 0xE0)) ++grey;
+        return grey;
+    };
+
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the form fits: nothing lies under the bar";
+    EXPECT_TRUE(bar->ruleShown());
+    EXPECT_EQ(greyAt(0), bar->width());
+    EXPECT_EQ(greyAt(1), 0) << "a second rule under the first";
+
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_FALSE(bar->ruleShown());
+    EXPECT_EQ(greyAt(0), 0);
+    EXPECT_EQ(greyAt(1), 0);
 }
 
 }  // namespace account_form_widgets_test

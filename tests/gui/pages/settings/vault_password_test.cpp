@@ -14,6 +14,7 @@
 #include "gui/pages/settings/settings_rows.h"
 #include "gui/pages/settings/settings_wiring.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/theme/kelvaro_theme_data.h"
 #include "support/run_task.h"
 #include "support/simulated_device.h"
 
@@ -64,6 +65,49 @@ TEST(VaultPasswordPage, OffersWhatFitsTheVault) {
             EXPECT_EQ(page.devicesList()->text(), "Laptop");
         }
         EXPECT_TRUE(page.explanation()->text().startsWith(c.isPro ? "Your master password" : "To strengthen"));
+    }
+}
+
+// The password is one section of the page among others: its actions sit under its text, side by
+// side from the text's left edge, each in the main action's shape and none stretched.
+TEST(VaultPasswordPage, TheSectionsActionsStartUnderItsText) {
+    for (const bool hasPassword : {false, true}) {
+        for (const int windowWidth : {800, 1400}) {
+            SCOPED_TRACE(::testing::Message() << "password " << hasPassword << " at " << windowWidth);
+            Observable<bool> biometry{false};
+            Observable<QStringList> devices{QStringList{}};
+            VaultPasswordPorts ports;
+            ports.currentVault = [] { return std::optional<CurrentVault>(CurrentVault{1, false}); };
+            ports.hasPassword = [&](const CurrentVault&) { return hasPassword; };
+            ports.biometryEnabled = &biometry;
+            ports.devicesWithDifferentPassword = &devices;
+            ports.biometryAvailable = [] { return true; };
+            VaultPasswordScreen page(ports, {});
+            page.resize(windowWidth, 600);
+            page.show();
+            settle();
+
+            const auto rectOf = [&page](const QWidget* w) { return QRect(w->mapTo(&page, QPoint(0, 0)), w->size()); };
+            const QRect text = rectOf(page.explanation());
+            std::vector<QPushButton*> actions;
+            if (hasPassword) {
+                actions = {page.editButton(), page.removeButton()};
+            } else {
+                actions = {page.defineButton()};
+            }
+            int left = text.left();
+            for (QPushButton* action : actions) {
+                SCOPED_TRACE(action->text().toStdString());
+                const QRect r = rectOf(action);
+                EXPECT_EQ(r.left(), left);
+                EXPECT_EQ(r.top(), rectOf(actions.front()).top());
+                EXPECT_GT(r.top(), text.bottom());
+                EXPECT_EQ(r.height(), KelvaroThemeData::kMainActionHeight);
+                EXPECT_GE(r.width(), KelvaroThemeData::kMainActionMinimumWidth);
+                EXPECT_LT(r.width(), text.width() / 2) << "stretched across the column";
+                left = r.right() + 1 + 16;
+            }
+        }
     }
 }
 

@@ -77,9 +77,17 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
     const auto token = Steps::requireUnlocked(*self);
     requireMoveAccess(*self, id, targetFolderId);
     if (inSameContainer(id, targetFolderId)) {
-        // The element keeps its id and its history.
-        auto step = Steps::route(self, moveEvent(kind, id, targetFolderId, Steps::now(*self)), id, withSync);
-        co_await std::move(step);
+        // The element keeps its id and its history. Once queued the move is held here: a failed
+        // synchronisation sends it later, so the state shows it moved.
+        std::exception_ptr failure;
+        try {
+            auto step = Steps::route(self, moveEvent(kind, id, targetFolderId, Steps::now(*self)), id, withSync);
+            co_await std::move(step);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        Steps::endOperation(*self, token, failure, withStateRebuild);
+        co_return;
     } else {
         // The copy must carry the edits still queued for the element: its source id is deleted.
         Steps::foldQueues(*self);

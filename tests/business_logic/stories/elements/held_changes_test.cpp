@@ -185,3 +185,80 @@ TEST(HeldChangesOnThisComputer, AFolderMadeWhenTheVaultCannotBeSavedHereIsMadeOn
 
 }  // namespace
 }  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+namespace {
+
+// Two devices of one pro user. The laptop's changes made while the server is down, before the
+// laptop knows it, are kept and reach the server once, in one upload, when it answers again;
+// the desktop then sees the same vault. What the laptop refuses once it knows it is offline (a
+// move, a share) leaves nothing to send later and never reaches the server.
+TEST(HeldChangesOnTwoDevices, WhatWasKeptArrivesOnceAndWhatWasRefusedNever) {
+    ProBench bench;
+    ScopedRecordingReporter reporter;
+    reporter.shareWith(bench.env()->reporter);
+    const auto env = bench.env();
+    auto& laptop = *bench.vault;
+    runTask(vaultFoldersOf(laptop).createFolder("Work", "0_0"));
+    runTask(vaultFoldersOf(laptop).createFolder("Home", "0_0"));
+    runTask(elementsOf(laptop).createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                     std::nullopt, "0_0"));
+    runTask(elementsOf(laptop).createSecureCode("Door", "1234", std::nullopt, "0_0"));
+    const auto mail = [&] { return credentialNamed(*bench.state(), "Mail"); };
+    const auto& server = *bench.net.server;
+    const int uploadsBefore = server.requestCount(QStringLiteral("update-vault-data"));
+
+    // The server goes down: the move and the edit are kept.
+    bench.net.unreachable();
+    Told moved;
+    runTask(storyMoveCredential(env, mail(),
+                                {moved.error(), moved.success(), moved.error(), Told::picks(folderRowNamed(*env, "Work"))}));
+    Told edited;
+    const auto account = std::static_pointer_cast<const InternetAccountState>(mail());
+    runTask(storyEditInternetAccount(
+        env, account->id, {"Webmail", account->login, account->password, account->note, account->totp, account->urls},
+        {edited.error(), [&edited](bool) { ++edited.done; }, {}}));
+    EXPECT_EQ(moved.done + edited.done, 2);
+    EXPECT_EQ(moved.failed + edited.failed, 0);
+    EXPECT_EQ(env->indicators->synchronizationState().value(), SyncState::failure);
+
+    // Now the laptop knows: a move and a share are refused before any request, nothing queued.
+    bench.isOnline = false;
+    const auto queued = laptop.pendingEvents().size();
+    const auto sent = bench.net.network.transport.exchanges().size();
+    Told refusedMove;
+    runTask(storyMoveCredential(env, credentialNamed(*bench.state(), "Door"),
+                                {refusedMove.error(), refusedMove.success(), refusedMove.error(),
+                                 Told::picks(folderRowNamed(*env, "Home"))}));
+    Told refusedShare;
+    runTask(storyShareCredential(env, credentialNamed(*bench.state(), "Door"),
+                                 {refusedShare.error(), refusedShare.success(), Told::yes(), {}}));
+    EXPECT_EQ(refusedMove.failed + refusedShare.failed, 2);
+    EXPECT_EQ(refusedMove.done + refusedShare.done, 0);
+    EXPECT_EQ(laptop.pendingEvents().size(), queued);
+    EXPECT_EQ(bench.net.network.transport.exchanges().size(), sent);
+    QStringList tags;
+    for (const auto& r : reporter->reports) tags << r.storyName;
+    EXPECT_TRUE(tags.contains("storyShareCredential")) << tags.join(", ").toStdString();
+
+    // Back: what connectivity's return runs sends the kept changes once.
+    bench.online();
+    runTask(laptop.synchro().launchFullSynchro(nullptr, true));
+    EXPECT_TRUE(bench.allSent());
+    EXPECT_EQ(server.requestCount(QStringLiteral("update-vault-data")), uploadsBefore + 1);
+    runTask(laptop.synchro().launchFullSynchro(nullptr, true));
+    EXPECT_EQ(server.requestCount(QStringLiteral("update-vault-data")), uploadsBefore + 1);
+    EXPECT_EQ(server.requestCount(QStringLiteral("create-shared-vault")), 0);
+
+    ProDevice desktop{bench.net, QStringLiteral("desktop")};
+    auto other = desktop.enrol(kAlice);
+    EXPECT_TRUE(desktop.unlockOnline(other).empty());
+    EXPECT_EQ(treeOf(*other), bench.tree());
+    const auto webmail = credentialNamed(*other->unlockedState(), "Webmail");
+    ASSERT_TRUE(webmail);
+    EXPECT_EQ(webmail->parentID, folderRowNamed(*env, "Work")->id);
+    EXPECT_EQ(credentialNamed(*other->unlockedState(), "Door")->parentID, QStringLiteral("0_0"));
+}
+
+}  // namespace
+}  // namespace kelvaro::testing

@@ -260,5 +260,69 @@ TEST(HeldChangesOnTwoDevices, WhatWasKeptArrivesOnceAndWhatWasRefusedNever) {
     EXPECT_EQ(credentialNamed(*other->unlockedState(), "Door")->parentID, QStringLiteral("0_0"));
 }
 
+// A move into a shared folder copies the element there and deletes it here only once the copy
+// reached the server. The server gone before the laptop knows: the move is refused and its copy
+// taken back, so that nothing sends it later and the element never stands in both places.
+TEST(HeldChangesOnTwoDevices, AMoveIntoASharedFolderWhoseCopyCannotBeSentIsRefusedAndNeverSent) {
+    ProBench bench;
+    const auto env = bench.env();
+    auto& laptop = *bench.vault;
+    const std::int64_t team = runTask(laptop.sharing().createSharedFolder(QStringLiteral("Team")));
+    runTask(vaultFoldersOf(laptop).createFolder("Work", "0_0"));
+    runTask(elementsOf(laptop).createInternetAccount("Mail", "me", "pw", std::nullopt, {"https://mail.test"},
+                                                     std::nullopt, "0_0"));
+    runTask(elementsOf(laptop).createSecureCode("Door", "1234", std::nullopt, folderRowNamed(*env, "Work")->id));
+    runTask(elementsOf(laptop).createInternetAccount("Wiki", "me", "pw", std::nullopt, {"https://wiki.test"},
+                                                     std::nullopt, folderRowNamed(*env, "Team")->id));
+    const QStringList before = bench.tree();
+    const auto sharedQueue = [&] { return laptop.sharing().sharedVault(team)->pendingEvents().size(); };
+
+    const struct {
+        const char* what;
+        std::function<QCoro::Task<void>(Told&)> move;
+    } cases[] = {
+        {"an account",
+         [&](Told& told) {
+             return storyMoveCredential(env, credentialNamed(*bench.state(), "Mail"),
+                                        {told.error(), told.success(), told.error(),
+                                         Told::picks(folderRowNamed(*env, "Team"))});
+         }},
+        {"a folder and what it holds",
+         [&](Told& told) {
+             return storyMoveFolder(env, folderRowNamed(*env, "Work"),
+                                    {told.error(), told.error(), told.success(), told.error(),
+                                     Told::picks(folderRowNamed(*env, "Team"))});
+         }},
+        {"an account out of the shared folder",
+         [&](Told& told) {
+             return storyMoveCredential(env, credentialNamed(*bench.state(), "Wiki"),
+                                        {told.error(), told.success(), told.error(),
+                                         Told::picks(folderRowNamed(*env, "Work"))});
+         }},
+    };
+    bench.net.unreachable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto queued = laptop.pendingEvents().size();
+        Told told;
+        runTask(c.move(told));
+        EXPECT_EQ(told.failed, 1);
+        EXPECT_EQ(told.done, 0);
+        EXPECT_EQ(bench.tree(), before);
+        EXPECT_EQ(sharedQueue(), 0u);
+        EXPECT_EQ(laptop.pendingEvents().size(), queued);
+    }
+
+    // Back: nothing of the moves goes, and the desktop sees the vault as it was.
+    bench.online();
+    runTask(laptop.synchro().launchFullSynchro(nullptr));
+    EXPECT_TRUE(bench.allSent());
+    EXPECT_EQ(bench.tree(), before);
+    ProDevice desktop{bench.net, QStringLiteral("desktop")};
+    auto other = desktop.enrol(kAlice);
+    EXPECT_TRUE(desktop.unlockOnline(other).empty());
+    EXPECT_EQ(treeOf(*other), before);
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

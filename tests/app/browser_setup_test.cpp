@@ -261,6 +261,7 @@ TEST(BrowserSetup, SetUpsRefusedOverTheBoundAreSaidToBePausedWithTheTimeLeft) {
     // The first attempt leaves the minute 55 s after the refusal.
     EXPECT_EQ(state().stepText, paused.arg(55));
     EXPECT_TRUE(state().stepIsFailure);
+    EXPECT_FALSE(state().showButton);
 
     world.network.timers->advance(std::chrono::seconds(5));
     settle();

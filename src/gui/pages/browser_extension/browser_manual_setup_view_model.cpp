@@ -82,6 +82,8 @@ void BrowserManualSetupViewModel::_recompute() {
         if (paused > 0 && !next.stepIsFailure && next.step != BrowserSetupSteps::done) {
             next.stepText = qtTrId("bx_step_setups_paused", paused);
             next.stepIsFailure = true;
+            // The browser it would open would be refused as well.
+            next.showButton = false;
         }
     }
     if (next == _state) return;

@@ -24,27 +24,6 @@
 namespace kelvaro::testing {
 namespace {
 
-// The add menu opened from the footer's round button.
-QWidget* openAddMenu(RunningProgram& p) {
-    auto* view = credentials(p);
-    if (!view) return nullptr;
-    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
-    settle();
-    return view->footer()->addMenu();
-}
-
-// The add menu's entry pressed on its round icon; false when the menu does not offer it.
-bool pressAddEntry(RunningProgram& p, AddMenuEntry wanted) {
-    auto* view = credentials(p);
-    if (!view || !openAddMenu(p)) return false;
-    const auto entries = view->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), wanted);
-    if (entry == entries.end()) return false;
-    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
-                      Qt::LeftButton);
-    return true;
-}
-
 // The texts shown by the visible labels under the widget.
 QStringList visibleLabels(QWidget* widget) {
     QStringList texts;

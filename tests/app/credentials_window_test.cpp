@@ -145,11 +145,7 @@ TEST_F(CredentialsWindow, AnOpenTileKeepsItsStateWhenAFolderIsCreated) {
 
     // "Add a folder" from the add menu, named in its dialog.
     auto* view = credentials(p);
-    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
-    FolderCreationDialog* dialog = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())); }));
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("Travel"));
-    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Travel")));
     // No time passes meanwhile: the code's window stays open.
     ASSERT_TRUE(spinUntil([&] {
         settle();

@@ -265,6 +265,18 @@ inline bool pressAddEntry(RunningProgram& p, AddMenuEntry wanted) {
     return true;
 }
 
+// "Add a folder" from the add menu, named in its dialog and saved; false when the dialog did
+// not come.
+inline bool nameNewFolder(RunningProgram& p, const QString& name) {
+    if (!pressAddEntry(p, AddMenuEntry::folder)) return false;
+    FolderCreationDialog* dialog = nullptr;
+    if (!spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())) != nullptr; }))
+        return false;
+    QTest::keyClicks(dialog->nameField(), name);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    return true;
+}
+
 // On the page that asks for a new master password: the world's password, typed twice, and
 // its confirmation.
 inline void typeNewPassword(RunningProgram& p) {

@@ -78,12 +78,7 @@ TEST(SaveFailureJourney, AFolderMadeWhenTheVaultCannotBeSavedHereIsSaidToBeMade)
     auto* banner = openVault(p);
     ASSERT_NE(banner, nullptr);
     ASSERT_FALSE(blockVaultFile(world).isEmpty());
-
-    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
-    FolderCreationDialog* dialog = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())); }));
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("Travel"));
-    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Travel")));
     // Without time passing the toast stays up.
     ASSERT_TRUE(spinUntil([&] {
         settle();

@@ -268,7 +268,8 @@ TEST(BrowserSetup, SetUpsRefusedOverTheBoundAreSaidToBePausedWithTheTimeLeft) {
     EXPECT_EQ(state().stepText, paused.arg(50));
     world.network.timers->advance(std::chrono::seconds(50));
     settle();
-    EXPECT_FALSE(state().stepText.startsWith(QStringLiteral("Too many setup attempts."))) << state().stepText.toStdString();
+    EXPECT_FALSE(state().stepText.startsWith(QStringLiteral("Too many setup attempts.")))
+        << state().stepText.toStdString();
 }
 
 // The bridge's banner shows above every page while the bridge has no port, and never otherwise.

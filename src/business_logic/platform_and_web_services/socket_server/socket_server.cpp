@@ -271,7 +271,8 @@ struct SocketServer::Impl {
     // While the bound is reached: how long until the oldest counted attempt leaves the window.
     std::chrono::milliseconds setupPauseRemaining() const {
         if (setupAttempts.empty()) return std::chrono::milliseconds(0);
-        const std::int64_t left = kSetupAttemptWindowMicros - (deps.clock->now().instantMicros() - setupAttempts.front());
+        const std::int64_t left =
+            kSetupAttemptWindowMicros - (deps.clock->now().instantMicros() - setupAttempts.front());
         // Rounded up: a pause is never told shorter than it is.
         return std::chrono::milliseconds(std::max<std::int64_t>(0, (left + 999) / 1000));
     }

@@ -494,10 +494,14 @@ void BrowserExtensionConfigStories::_setupAttemptsPaused(std::chrono::millisecon
         const int left = std::max(0, self->setupPauseSecondsNotifier.value() - 1);
         self->setupPauseSecondsNotifier.setValue(left);
         // Released after the tick: the callback must not destroy its own timer while it runs.
-        if (left == 0) self->_afterNextFrame([weak] {
-                if (const auto again = weak.lock(); again && again->setupPauseSecondsNotifier.value() == 0)
-                    again->_pauseCountdown.reset();
-            });
+        if (left == 0)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak] {
+                    if (const auto again = weak.lock(); again && again->setupPauseSecondsNotifier.value() == 0)
+                        again->_pauseCountdown.reset();
+                },
+                Qt::QueuedConnection);
     });
 }
 

@@ -188,8 +188,8 @@ QCoro::Task<void> storyEditInternetAccount(std::shared_ptr<DeviceEnvironment> en
         co_await std::move(e6);
         call(cb.beforeSync);
         if (editions.hasChange) {
-            auto sync = synchroniseHeldChange(scope, *environment, current,
-                                              [&] { return fullSynchro(*environment, current); });
+            auto sync =
+                synchroniseHeldChange(scope, *environment, current, [&] { return fullSynchro(*environment, current); });
             co_await std::move(sync);
         }
         scope.finish();
@@ -221,8 +221,8 @@ QCoro::Task<void> storyEditSecureCode(std::shared_ptr<DeviceEnvironment> environ
                                      [&](auto& vault) { return vault.editSecureCodeNote(id, values.note); });
         co_await std::move(e9);
         if (editions.hasChange) {
-            auto sync = synchroniseHeldChange(scope, *environment, current,
-                                              [&] { return fullSynchro(*environment, current); });
+            auto sync =
+                synchroniseHeldChange(scope, *environment, current, [&] { return fullSynchro(*environment, current); });
             co_await std::move(sync);
         }
         scope.finish();

@@ -44,7 +44,8 @@ QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environme
         const QSet<QString> before = folderIdsShown(*environment);
         std::exception_ptr failure;
         try {
-            auto create = onFolders(*environment, current, [&](auto& vault) { return vault.createFolder(name, parentId); });
+            auto create =
+                onFolders(*environment, current, [&](auto& vault) { return vault.createFolder(name, parentId); });
             co_await std::move(create);
         } catch (...) {
             failure = std::current_exception();
@@ -65,7 +66,8 @@ QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environme
         const auto current = requireCurrent(*environment);
         std::exception_ptr failure;
         try {
-            auto rename = onFolders(*environment, current, [&](auto& vault) { return vault.editFolderName(folderId, name); });
+            auto rename =
+                onFolders(*environment, current, [&](auto& vault) { return vault.editFolderName(folderId, name); });
             co_await std::move(rename);
         } catch (...) {
             failure = std::current_exception();
@@ -97,11 +99,12 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
         if (!co_await std::move(confirm)) co_return;
         beginWork(scope);
         const auto current = requireCurrent(*environment);
-        auto deletion = onFolders(*environment, current,
-                                  [&](auto& vault) { return vault.deleteFolder(folderId, false, true); });
+        auto deletion =
+            onFolders(*environment, current, [&](auto& vault) { return vault.deleteFolder(folderId, false, true); });
         co_await std::move(deletion);
-        auto sync = synchroniseHeldChange(scope, *environment, current,
-                                          [&] { return synchroniseChanged(*environment, current, inSharedVault(folderId)); });
+        auto sync = synchroniseHeldChange(scope, *environment, current, [&] {
+            return synchroniseChanged(*environment, current, inSharedVault(folderId));
+        });
         co_await std::move(sync);
         call(cb.onSuccess);
     };

@@ -247,8 +247,8 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
     // The next synchronisation, once the server answers, sends it.
     this->bench.online();
     Outcome back;
-    runTask(storyEditCreditCard(this->bench.env(), id, {"Visa", "4111111111111111", "You", local, std::nullopt, "75001"},
-                                back.edit()));
+    runTask(storyEditCreditCard(this->bench.env(), id,
+                                {"Visa", "4111111111111111", "You", local, std::nullopt, "75001"}, back.edit()));
     EXPECT_EQ(back.errors, 0);
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);

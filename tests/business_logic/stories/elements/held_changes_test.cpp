@@ -108,20 +108,23 @@ TYPED_TEST(HeldChanges, ChangesWhoseSynchronisationFailsAreDoneAndSentOnceTheSer
          }},
         {"storyMoveCredential",
          [&](Told& told) {
-             return storyMoveCredential(env, this->element("Webmail"),
-                                        {told.error(), told.success(), told.error(), Told::picks(this->folderRow("Home"))});
+             return storyMoveCredential(
+                 env, this->element("Webmail"),
+                 {told.error(), told.success(), told.error(), Told::picks(this->folderRow("Home"))});
          }},
         {"storyCreateFolder",
-         [&](Told& told) { return storyCreateFolder(env, "Travel", "0_0", {told.error(), told.success()}); }},
+         [&](Told& told) {
+             return storyCreateFolder(env, "Travel", "0_0", {told.error(), told.success()});
+         }},
         {"storyRenameFolder",
          [&](Told& told) {
              return storyRenameFolder(env, this->folderRow("Home")->id, "House", {told.error(), told.success()});
          }},
         {"storyMoveFolder",
          [&](Told& told) {
-             return storyMoveFolder(env, this->folderRow("Travel"),
-                                    {told.error(), told.error(), told.success(), told.error(),
-                                     Told::picks(this->folderRow("House"))});
+             return storyMoveFolder(
+                 env, this->folderRow("Travel"),
+                 {told.error(), told.error(), told.success(), told.error(), Told::picks(this->folderRow("House"))});
          }},
         {"storyDeleteFolder",
          [&](Told& told) {
@@ -211,8 +214,8 @@ TEST(HeldChangesOnTwoDevices, WhatWasKeptArrivesOnceAndWhatWasRefusedNever) {
     // The server goes down: the move and the edit are kept.
     bench.net.unreachable();
     Told moved;
-    runTask(storyMoveCredential(env, mail(),
-                                {moved.error(), moved.success(), moved.error(), Told::picks(folderRowNamed(*env, "Work"))}));
+    runTask(storyMoveCredential(
+        env, mail(), {moved.error(), moved.success(), moved.error(), Told::picks(folderRowNamed(*env, "Work"))}));
     Told edited;
     const auto account = std::static_pointer_cast<const InternetAccountState>(mail());
     runTask(storyEditInternetAccount(
@@ -227,9 +230,9 @@ TEST(HeldChangesOnTwoDevices, WhatWasKeptArrivesOnceAndWhatWasRefusedNever) {
     const auto queued = laptop.pendingEvents().size();
     const auto sent = bench.net.network.transport.exchanges().size();
     Told refusedMove;
-    runTask(storyMoveCredential(env, credentialNamed(*bench.state(), "Door"),
-                                {refusedMove.error(), refusedMove.success(), refusedMove.error(),
-                                 Told::picks(folderRowNamed(*env, "Home"))}));
+    runTask(storyMoveCredential(
+        env, credentialNamed(*bench.state(), "Door"),
+        {refusedMove.error(), refusedMove.success(), refusedMove.error(), Told::picks(folderRowNamed(*env, "Home"))}));
     Told refusedShare;
     runTask(storyShareCredential(env, credentialNamed(*bench.state(), "Door"),
                                  {refusedShare.error(), refusedShare.success(), Told::yes(), {}}));
@@ -283,21 +286,21 @@ TEST(HeldChangesOnTwoDevices, AMoveIntoASharedFolderWhoseCopyCannotBeSentIsRefus
     } cases[] = {
         {"an account",
          [&](Told& told) {
-             return storyMoveCredential(env, credentialNamed(*bench.state(), "Mail"),
-                                        {told.error(), told.success(), told.error(),
-                                         Told::picks(folderRowNamed(*env, "Team"))});
+             return storyMoveCredential(
+                 env, credentialNamed(*bench.state(), "Mail"),
+                 {told.error(), told.success(), told.error(), Told::picks(folderRowNamed(*env, "Team"))});
          }},
         {"a folder and what it holds",
          [&](Told& told) {
-             return storyMoveFolder(env, folderRowNamed(*env, "Work"),
-                                    {told.error(), told.error(), told.success(), told.error(),
-                                     Told::picks(folderRowNamed(*env, "Team"))});
+             return storyMoveFolder(
+                 env, folderRowNamed(*env, "Work"),
+                 {told.error(), told.error(), told.success(), told.error(), Told::picks(folderRowNamed(*env, "Team"))});
          }},
         {"an account out of the shared folder",
          [&](Told& told) {
-             return storyMoveCredential(env, credentialNamed(*bench.state(), "Wiki"),
-                                        {told.error(), told.success(), told.error(),
-                                         Told::picks(folderRowNamed(*env, "Work"))});
+             return storyMoveCredential(
+                 env, credentialNamed(*bench.state(), "Wiki"),
+                 {told.error(), told.success(), told.error(), Told::picks(folderRowNamed(*env, "Work"))});
          }},
     };
     bench.net.unreachable();

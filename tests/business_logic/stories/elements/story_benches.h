@@ -5,11 +5,11 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
 #include "business_logic/stories/pro_vault/pro_events_test_support.h"
 #include "business_logic/stories/vault_elements_of.h"
-#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 
 #include <QCoreApplication>
 

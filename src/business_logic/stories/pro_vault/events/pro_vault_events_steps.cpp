@@ -96,7 +96,8 @@ QCoro::Task<void> ProVaultEventsSteps::refuseMove(Self self, std::uint64_t token
                 if (auto held = self->sharing().sharedVault(*id)) {
                     std::vector<ProSharedVaultOrchestratorInterface::Withdrawal> inner;
                     for (auto& [copyId, deletion] : copies)
-                        inner.emplace_back(ElementIDX::elementIDInSharedVault(copyId), withInnerIds(std::move(deletion)));
+                        inner.emplace_back(ElementIDX::elementIDInSharedVault(copyId),
+                                           withInnerIds(std::move(deletion)));
                     held->withdrawCreations(inner);
                 }
             }

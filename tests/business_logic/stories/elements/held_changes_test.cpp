@@ -236,6 +236,8 @@ TEST(HeldChangesOnTwoDevices, WhatWasKeptArrivesOnceAndWhatWasRefusedNever) {
     Told refusedShare;
     runTask(storyShareCredential(env, credentialNamed(*bench.state(), "Door"),
                                  {refusedShare.error(), refusedShare.success(), Told::yes(), {}}));
+    EXPECT_EQ(failureClass(laptop.sharing().createSharedFolder(QStringLiteral("Team"))),
+              "ForbiddenOperationWhenOffline");
     EXPECT_EQ(refusedMove.failed + refusedShare.failed, 2);
     EXPECT_EQ(refusedMove.done + refusedShare.done, 0);
     EXPECT_EQ(laptop.pendingEvents().size(), queued);

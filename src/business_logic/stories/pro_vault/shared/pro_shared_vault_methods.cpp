@@ -58,6 +58,8 @@ void ProSharedVaultMethods::checkSharedVaultAccess(const QString& elementId, Sha
 
 QCoro::Task<std::int64_t> ProSharedVaultMethods::createSharedFolder(std::optional<QString> name,
                                                                     bool withStateRebuild) {
+    // Known offline: no shared vault is asked of the server.
+    ProVaultEventsSteps::requireOnline(_vault);
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();

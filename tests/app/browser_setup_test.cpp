@@ -35,6 +35,19 @@ BrowserExtensionStatuses* openStatuses(RunningProgram& p) {
     return statuses;
 }
 
+// The set-up page of an unlisted browser in the strengthened security mode, from the vault list.
+BrowserManualSetupScreen* openSafeSetupOfUnlistedBrowser(RunningProgram& p) {
+    QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
+    BrowserExtensionStatuses* statuses = openStatuses(p);
+    if (!statuses) return nullptr;
+    QTest::mouseClick(statuses->findChild<SettingsSwitch*>(), Qt::LeftButton);
+    if (!spinUntil([&] { return statuses->viewModel().state().safeModeChosen; })) return nullptr;
+    statuses->viewModel().connectUnlistedPressed();
+    BrowserManualSetupScreen* page = nullptr;
+    spinUntil([&] { return (page = p.current<BrowserManualSetupScreen>()) != nullptr; });
+    return page;
+}
+
 TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
     ProgramWorld world;
     world.browsers->installed = {BrowserApp::firefox, BrowserApp::vivaldi};
@@ -153,14 +166,8 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
     ASSERT_TRUE(p.start());
     ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
     const int port = *p.program->socketServer()->port();
-    QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
-    BrowserExtensionStatuses* statuses = openStatuses(p);
-    ASSERT_NE(statuses, nullptr);
-    QTest::mouseClick(statuses->findChild<SettingsSwitch*>(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return statuses->viewModel().state().safeModeChosen; }));
-    statuses->viewModel().connectUnlistedPressed();
-    BrowserManualSetupScreen* page = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (page = p.current<BrowserManualSetupScreen>()) != nullptr; }));
+    BrowserManualSetupScreen* page = openSafeSetupOfUnlistedBrowser(p);
+    ASSERT_NE(page, nullptr);
 
     const auto shown = [&] {
         const auto& state = page->viewModel().state();
@@ -220,6 +227,49 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
     ASSERT_TRUE(client.open());
     EXPECT_TRUE(extensionSafeSetup(client, sessionId, code));
     EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+}
+
+// Set-up attempts over the bridge's bound of a minute are refused until the minute is over: the
+// page says that set-ups are paused and for how long, instead of waiting for the extension, and
+// takes up its step again once they are taken.
+TEST(BrowserSetup, SetUpsRefusedOverTheBoundAreSaidToBePausedWithTheTimeLeft) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    ASSERT_TRUE(p.start());
+    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+    const int port = *p.program->socketServer()->port();
+    BrowserManualSetupScreen* page = openSafeSetupOfUnlistedBrowser(p);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().code && page->viewModel().state().address; }));
+    const QString sessionId =
+        QUrlQuery(QUrl(*page->viewModel().state().address)).queryItemValue(QStringLiteral("sessionId"));
+    const auto state = [&] { return page->viewModel().state(); };
+
+    // Attempts of a minute, each on a connection of its own, until the bridge refuses one.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+        ASSERT_TRUE(client.open());
+        client.sendSetupStep1(sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
+        ASSERT_TRUE(client.nextFrame());
+        settle();
+        // A second between them: the sixth comes 5 s after the first.
+        if (attempt < 5) world.network.timers->advance(std::chrono::seconds(1));
+    }
+    const QString paused = QStringLiteral("Too many setup attempts. Setups are paused for %1 seconds.");
+    ASSERT_TRUE(spinUntil([&] { return state().stepText.startsWith(QStringLiteral("Too many setup attempts.")); }))
+        << state().stepText.toStdString();
+    // The first attempt leaves the minute 55 s after the refusal.
+    EXPECT_EQ(state().stepText, paused.arg(55));
+    EXPECT_TRUE(state().stepIsFailure);
+    EXPECT_FALSE(state().showButton);
+
+    world.network.timers->advance(std::chrono::seconds(5));
+    settle();
+    EXPECT_EQ(state().stepText, paused.arg(50));
+    world.network.timers->advance(std::chrono::seconds(50));
+    settle();
+    EXPECT_FALSE(state().stepText.startsWith(QStringLiteral("Too many setup attempts.")))
+        << state().stepText.toStdString();
 }
 
 // The bridge's banner shows above every page while the bridge has no port, and never otherwise.

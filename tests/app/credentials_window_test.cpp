@@ -24,27 +24,6 @@
 namespace kelvaro::testing {
 namespace {
 
-// The add menu opened from the footer's round button.
-QWidget* openAddMenu(RunningProgram& p) {
-    auto* view = credentials(p);
-    if (!view) return nullptr;
-    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
-    settle();
-    return view->footer()->addMenu();
-}
-
-// The add menu's entry pressed on its round icon; false when the menu does not offer it.
-bool pressAddEntry(RunningProgram& p, AddMenuEntry wanted) {
-    auto* view = credentials(p);
-    if (!view || !openAddMenu(p)) return false;
-    const auto entries = view->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), wanted);
-    if (entry == entries.end()) return false;
-    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
-                      Qt::LeftButton);
-    return true;
-}
-
 // The texts shown by the visible labels under the widget.
 QStringList visibleLabels(QWidget* widget) {
     QStringList texts;
@@ -166,11 +145,7 @@ TEST_F(CredentialsWindow, AnOpenTileKeepsItsStateWhenAFolderIsCreated) {
 
     // "Add a folder" from the add menu, named in its dialog.
     auto* view = credentials(p);
-    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
-    FolderCreationDialog* dialog = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())); }));
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("Travel"));
-    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Travel")));
     // No time passes meanwhile: the code's window stays open.
     ASSERT_TRUE(spinUntil([&] {
         settle();

@@ -230,19 +230,14 @@ std::vector<Control> controlsOf(RunningProgram& p) {
 
 // --- the places and the roads to them ---
 
-void openAddMenu(RunningProgram& p) {
+void unlockAndOpenAddMenu(RunningProgram& p) {
     unlock(p);
-    QTest::mouseClick(credentials(p)->footer()->addButton(), Qt::LeftButton);
-    settle();
+    openAddMenu(p);
 }
 
 void openCreationPage(RunningProgram& p) {
-    openAddMenu(p);
-    const auto entries = credentials(p)->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::account);
-    ASSERT_NE(entry, entries.end());
-    QTest::mouseClick(credentials(p)->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
-                      Qt::LeftButton);
+    unlock(p);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
     ASSERT_TRUE(spinUntil([&] { return p.current<InternetAccountCreationScreen>() != nullptr; }));
 }
 
@@ -296,7 +291,7 @@ const std::vector<Place>& places() {
                               QStringLiteral("typed"));
          }},
         {"vault screen", unlock},
-        {"add menu", openAddMenu},
+        {"add menu", unlockAndOpenAddMenu},
         {"expanded account", expandAccount},
         {"account creation page",
          [](RunningProgram& p) {

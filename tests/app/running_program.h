@@ -244,6 +244,39 @@ inline CredentialsView* credentials(const RunningProgram& p) {
     return screen ? screen->findChild<CredentialsView*>() : nullptr;
 }
 
+// The add menu opened from the footer's round button.
+inline QWidget* openAddMenu(RunningProgram& p) {
+    auto* view = credentials(p);
+    if (!view) return nullptr;
+    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
+    settle();
+    return view->footer()->addMenu();
+}
+
+// The add menu's entry pressed on its round icon; false when the menu does not offer it.
+inline bool pressAddEntry(RunningProgram& p, AddMenuEntry wanted) {
+    auto* view = credentials(p);
+    if (!view || !openAddMenu(p)) return false;
+    const auto entries = view->actions().addEntries();
+    const auto entry = std::find(entries.begin(), entries.end(), wanted);
+    if (entry == entries.end()) return false;
+    QTest::mouseClick(view->footer()->addMenu()->findChildren<QToolButton*>().at(entry - entries.begin()),
+                      Qt::LeftButton);
+    return true;
+}
+
+// "Add a folder" from the add menu, named in its dialog and saved; false when the dialog did
+// not come.
+inline bool nameNewFolder(RunningProgram& p, const QString& name) {
+    if (!pressAddEntry(p, AddMenuEntry::folder)) return false;
+    FolderCreationDialog* dialog = nullptr;
+    if (!spinUntil([&] { return (dialog = dynamic_cast<FolderCreationDialog*>(p.dialogs().top())) != nullptr; }))
+        return false;
+    QTest::keyClicks(dialog->nameField(), name);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    return true;
+}
+
 // On the page that asks for a new master password: the world's password, typed twice, and
 // its confirmation.
 inline void typeNewPassword(RunningProgram& p) {
@@ -384,15 +417,7 @@ inline std::shared_ptr<const InternetAccountState> account(const RunningProgram&
 // On the vault screen: an account made through the add menu and its creation page.
 inline void addAccount(RunningProgram& p, const QString& name, const QString& url, const QString& login,
                        const QString& password) {
-    auto* view = credentials(p);
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->footer()->addButton(), Qt::LeftButton);
-    settle();
-    const auto entries = view->actions().addEntries();
-    const auto entry = std::find(entries.begin(), entries.end(), AddMenuEntry::account);
-    ASSERT_NE(entry, entries.end());
-    const auto buttons = view->footer()->addMenu()->findChildren<QToolButton*>();
-    QTest::mouseClick(buttons.at(entry - entries.begin()), Qt::LeftButton);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
     auto* creation = p.current<InternetAccountCreationScreen>();
     ASSERT_NE(creation, nullptr);
     QTest::keyClicks(creation->form()->titleField(), name);

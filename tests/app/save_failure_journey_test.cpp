@@ -68,6 +68,31 @@ TEST(SaveFailureJourney, AnAccountAddedWhenTheVaultCannotBeSavedHereIsShownUnsav
     EXPECT_TRUE(account(again, QStringLiteral("Bank")));
 }
 
+// A folder made when the vault cannot be saved here reaches the server and is shown: the
+// program says it was made, and only the banner says what failed, so it is not made twice.
+TEST(SaveFailureJourney, AFolderMadeWhenTheVaultCannotBeSavedHereIsSaidToBeMade) {
+    ProgramWorld world;
+    furnish(world);
+    if (::testing::Test::HasFatalFailure()) return;
+    RunningProgram p(world);
+    auto* banner = openVault(p);
+    ASSERT_NE(banner, nullptr);
+    ASSERT_FALSE(blockVaultFile(world).isEmpty());
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Travel")));
+    // Without time passing the toast stays up.
+    ASSERT_TRUE(spinUntil([&] {
+        settle();
+        return p.toastShown(QStringLiteral("Folder created")) || p.toastShown(QStringLiteral("Cannot create folder"));
+    }));
+    EXPECT_TRUE(p.toastShown(QStringLiteral("Folder created")));
+    EXPECT_FALSE(p.toastShown(QStringLiteral("Cannot create folder")));
+    EXPECT_TRUE(banner->isVisible());
+    int travel = 0;
+    for (const auto& row : credentials(p)->viewModel().rows())
+        travel += row.isFolder && row.element->name == QStringLiteral("Travel");
+    EXPECT_EQ(travel, 1);
+}
+
 // Offline and unable to save, the vault is locked: the lock tries once more, and says what it
 // could not keep.
 TEST(SaveFailureJourney, ALockThatCannotSaveAChangeTheServerLacksSaysItIsLost) {

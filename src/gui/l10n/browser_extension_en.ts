@@ -83,6 +83,13 @@
         <source>Waiting for browser extension to open the channel...</source>
         <translation>Waiting for browser extension to open the channel...</translation>
     </message>
+    <message id="bx_step_setups_paused" numerus="yes">
+        <source>Too many setup attempts. Setups are paused for %n seconds.</source>
+        <translation>
+            <numerusform>Too many setup attempts. Setups are paused for %n second.</numerusform>
+            <numerusform>Too many setup attempts. Setups are paused for %n seconds.</numerusform>
+        </translation>
+    </message>
     <message id="bx_step_encrypting_secret">
         <source>Secret encryption...</source>
         <translation>Secret encryption...</translation>

@@ -83,6 +83,13 @@
         <source>Waiting for browser extension to open the channel...</source>
         <translation>En attente de l'ouverture du canal par l'extension...</translation>
     </message>
+    <message id="bx_step_setups_paused" numerus="yes">
+        <source>Too many setup attempts. Setups are paused for %n seconds.</source>
+        <translation>
+            <numerusform>Trop de tentatives de configuration. Les configurations sont suspendues pendant %n seconde.</numerusform>
+            <numerusform>Trop de tentatives de configuration. Les configurations sont suspendues pendant %n secondes.</numerusform>
+        </translation>
+    </message>
     <message id="bx_step_encrypting_secret">
         <source>Secret encryption...</source>
         <translation>Chiffrement du secret...</translation>

@@ -164,6 +164,7 @@ struct SocketServer::Impl {
     std::optional<SocketSetupCallbacks> setupCallbacks;
     std::function<void(QString)> onNewSessionChannel;
     std::function<void(QString)> onSessionRevoked;
+    std::function<void(std::chrono::milliseconds)> onSetupAttemptsPaused;
     // A set-up callback is running: a second derivation never starts meanwhile.
     bool setupStepRunning = false;
     // When the recent step-1 frames started (clock microseconds), oldest first.
@@ -266,6 +267,14 @@ struct SocketServer::Impl {
         if (int(setupAttempts.size()) >= deps.limits.maxSetupAttemptsPerMinute) return false;
         setupAttempts.push_back(now);
         return true;
+    }
+    // While the bound is reached: how long until the oldest counted attempt leaves the window.
+    std::chrono::milliseconds setupPauseRemaining() const {
+        if (setupAttempts.empty()) return std::chrono::milliseconds(0);
+        const std::int64_t left =
+            kSetupAttemptWindowMicros - (deps.clock->now().instantMicros() - setupAttempts.front());
+        // Rounded up: a pause is never told shorter than it is.
+        return std::chrono::milliseconds(std::max<std::int64_t>(0, (left + 999) / 1000));
     }
 };
 
@@ -438,8 +447,12 @@ struct SocketServerSteps {
         const bool belongs = belongsToTheSetUp(*self, socket, sessionId);
         // A few attempts a minute: each costs a key derivation, and a failed proof starts over.
         if (!belongs || !i.takeSetupAttempt()) {
-            if (belongs) i.deps.reporter->addLog(QStringLiteral("Too many browser set-up attempts"));
             i.closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
+            if (belongs) {
+                i.deps.reporter->addLog(QStringLiteral("Too many browser set-up attempts"));
+                // The page tells the user, who would otherwise wait for a code that cannot work.
+                if (auto told = i.onSetupAttemptsPaused) told(i.setupPauseRemaining());
+            }
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         i.connectionBeingSetup = socket.data();
@@ -857,6 +870,10 @@ void SocketServer::setSetupCallbacks(SocketSetupCallbacks callbacks) {
 
 void SocketServer::setOnNewSessionChannel(std::function<void(QString)> callback) {
     _impl->onNewSessionChannel = std::move(callback);
+}
+
+void SocketServer::setOnSetupAttemptsPaused(std::function<void(std::chrono::milliseconds)> callback) {
+    _impl->onSetupAttemptsPaused = std::move(callback);
 }
 
 void SocketServer::setOnSessionRevoked(std::function<void(QString)> callback) {

@@ -168,6 +168,9 @@ public:
     // Told the id of a session the server ended itself (two connections held its key), so that
     // whoever keeps the session elsewhere forgets it too.
     void setOnSessionRevoked(std::function<void(QString sessionId)> callback);
+    // Told, each time an attempt of the set-up is refused for coming over the per-minute bound,
+    // how long until the next one will be taken.
+    void setOnSetupAttemptsPaused(std::function<void(std::chrono::milliseconds remaining)> callback);
 
     bool hasSessionKey(const QString& sessionId) const;
     // The session's key in base64, for the quick-mode cache; none without a key.

@@ -91,6 +91,9 @@ std::shared_ptr<BrowserExtensionConfigStories> BrowserExtensionConfigStories::cr
     stories->_deps.server->setOnSessionRevoked([weak](QString sessionId) {
         if (const auto self = weak.lock()) self->_forgetRevokedSession(sessionId);
     });
+    stories->_deps.server->setOnSetupAttemptsPaused([weak](std::chrono::milliseconds remaining) {
+        if (const auto self = weak.lock()) self->_setupAttemptsPaused(remaining);
+    });
     // An administrator forcing the safe mode ends the quick sessions; the preferences allowing
     // quick mode bring the cached sessions back (once).
     stories->_followsPreferences = stories->_deps.preferences->listenToBrowserSetupPreferenceUpdates([weak] {
@@ -474,6 +477,32 @@ QCoro::Task<void> BrowserExtensionConfigStories::storyDisconnectUnknownBrowser(Q
             co_await recomputeAndPersistOrDeleteUnsafeConfig();
         });
     co_await std::move(story);
+}
+
+void BrowserExtensionConfigStories::_setupAttemptsPaused(std::chrono::milliseconds remaining) {
+    const int seconds = int((remaining.count() + 999) / 1000);
+    setupPauseSecondsNotifier.setValue(seconds);
+    if (seconds <= 0) {
+        _pauseCountdown.reset();
+        return;
+    }
+    // Counted down each second from the last refusal; the timer goes with the last second.
+    const std::weak_ptr<BrowserExtensionConfigStories> weak = weak_from_this();
+    _pauseCountdown = _deps.timers->periodic(std::chrono::seconds(1), [weak] {
+        const auto self = weak.lock();
+        if (!self) return;
+        const int left = std::max(0, self->setupPauseSecondsNotifier.value() - 1);
+        self->setupPauseSecondsNotifier.setValue(left);
+        // Released after the tick: the callback must not destroy its own timer while it runs.
+        if (left == 0)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [weak] {
+                    if (const auto again = weak.lock(); again && again->setupPauseSecondsNotifier.value() == 0)
+                        again->_pauseCountdown.reset();
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void BrowserExtensionConfigStories::_forgetRevokedSession(const QString& sessionId) {

@@ -102,6 +102,9 @@ public:
     Observable<std::vector<QString>> unidentifiedChannelSessionsNotifier;
     Observable<BrowserSetupSteps> setupCurrentStepNotifier{BrowserSetupSteps::notStarted};
     Observable<bool> showSocketErrorBannerNotifier{false};
+    // While the bridge takes no more set-up attempts (too many in the last minute): the whole
+    // seconds until it takes one again, counted down; 0 when it takes them.
+    Observable<int> setupPauseSecondsNotifier{0};
     // The browsers found by the last detection.
     Observable<std::vector<BrowserApp>> availableBrowserListNotifier;
 
@@ -172,6 +175,8 @@ private:
     // Sessions authorised in quick mode (set up or restored), the only ones the cache keeps.
     std::set<QString> _quickSessions;
     void _forgetRevokedSession(const QString& sessionId);
+    void _setupAttemptsPaused(std::chrono::milliseconds remaining);
+    std::unique_ptr<TimerHandle> _pauseCountdown;
     bool _cachedSessionsRestored = false;
     bool _restoreWhenAllowed = false;
     bool _adminForcedSafe = false;

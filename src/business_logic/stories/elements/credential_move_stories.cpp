@@ -32,9 +32,13 @@ QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environ
             if (!isOwner(level) && !within) co_return;
         }
         beginWork(scope);
-        auto move = moveCredential(*environment, current, element, target->id, true);
+        // Queued and shown first; a move the vault refuses (offline, say) fails here.
+        auto move = moveCredential(*environment, current, element, target->id, false);
         co_await std::move(move);
-        scope.finish();
+        auto sync = synchroniseHeldChange(scope, *environment, current, [&] {
+            return synchroniseChanged(*environment, current, inSharedVault(element->id) || isSharedTarget(*target));
+        });
+        co_await std::move(sync);
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyMoveCredential", environment), std::move(body), plainError(cb.onError));

@@ -4,6 +4,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/business_state/element_states/payment_element.h"
 #include "business_logic/business_state/element_states/secure_code_state.h"
+#include "business_logic/business_to_ui_model/lists/vault_list_states.h"
 #include "business_logic/external_models/connector/deletion_status.h"
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/platform_and_web_services/platform_channel/secure_clipboard.h"
@@ -14,10 +15,23 @@
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "business_logic/stories/elements/element_story_support.h"
+#include "business_logic/stories/elements/folder_story_rules.h"
 
 namespace kelvaro {
 
 using namespace element_stories;
+
+namespace {
+
+bool paymentSecretShown(const DeviceEnvironment& environment, const QString& id) {
+    for (const auto& card : environment.vaultListStates->creditCardListState.value())
+        if (card->id == id) return true;
+    for (const auto& iban : environment.vaultListStates->ibanListState.value())
+        if (iban->id == id) return true;
+    return false;
+}
+
+}  // namespace
 
 QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> environment,
                                         std::shared_ptr<const CredentialElementState> element,
@@ -43,10 +57,17 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
         if (const auto connector = std::dynamic_pointer_cast<const ConnectorAccountState>(element)) {
             DeletionStatus status = DeletionStatus::error;
             auto deletion = onVault(*environment, vault, [&](auto& orchestrator) -> QCoro::Task<void> {
-                auto task = orchestrator.deleteConnectorAccount(connector, true);
+                auto task = orchestrator.deleteConnectorAccount(connector, false);
                 status = co_await std::move(task);
             });
             co_await std::move(deletion);
+            // Only an account its partner let go leaves the vault, and has a deletion to send.
+            if (status == DeletionStatus::done) {
+                auto sync = synchroniseHeldChange(scope, *environment, vault, [&] {
+                    return synchroniseChanged(*environment, vault, inSharedVault(element->id));
+                });
+                co_await std::move(sync);
+            }
             scope.finish();
             switch (status) {
                 case DeletionStatus::done:
@@ -85,18 +106,21 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
         }
         if (account) {
             auto deletion = onVault(*environment, vault, [&](auto& orchestrator) {
-                return orchestrator.deleteInternetAccount(element->id, true);
+                return orchestrator.deleteInternetAccount(element->id, false);
             });
             co_await std::move(deletion);
         } else if (std::dynamic_pointer_cast<const SecureCodeState>(element)) {
             auto deletion = onVault(*environment, vault, [&](auto& orchestrator) {
-                return orchestrator.deleteSecureCode(element->id, true);
+                return orchestrator.deleteSecureCode(element->id, false);
             });
             co_await std::move(deletion);
         } else {
             throw std::invalid_argument("no deletion for this kind of credential");
         }
-        scope.finish();
+        auto sync = synchroniseHeldChange(scope, *environment, vault, [&] {
+            return synchroniseChanged(*environment, vault, inSharedVault(element->id));
+        });
+        co_await std::move(sync);
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyDeleteCredential", environment), std::move(body), plainError(cb.onError));
@@ -112,18 +136,22 @@ QCoro::Task<void> storyDeletePaymentSecret(std::shared_ptr<DeviceEnvironment> en
         if (!co_await std::move(confirm)) co_return;
         beginWork(scope);
         const auto vault = requireCurrent(*environment);
-        if (const auto card = std::dynamic_pointer_cast<const CreditCardState>(element)) {
-            auto deletion = onVault(*environment, vault,
-                                    [&](auto& orchestrator) { return orchestrator.deleteCreditCard(card->id); });
+        const auto card = std::dynamic_pointer_cast<const CreditCardState>(element);
+        const auto iban = std::dynamic_pointer_cast<const IbanState>(element);
+        if (!card && !iban) throw std::invalid_argument("no deletion for this kind of payment secret");
+        // The vault synchronises by itself: a failure after the deletion was queued leaves the
+        // secret gone from the vault, and the deletion goes with the next synchronisation.
+        std::exception_ptr failure;
+        try {
+            auto deletion = onVault(*environment, vault, [&](auto& orchestrator) {
+                return card ? orchestrator.deleteCreditCard(card->id) : orchestrator.deleteIban(iban->id);
+            });
             co_await std::move(deletion);
-        } else if (const auto iban = std::dynamic_pointer_cast<const IbanState>(element)) {
-            auto deletion =
-                onVault(*environment, vault, [&](auto& orchestrator) { return orchestrator.deleteIban(iban->id); });
-            co_await std::move(deletion);
-        } else {
-            throw std::invalid_argument("no deletion for this kind of payment secret");
+        } catch (...) {
+            failure = std::current_exception();
         }
-        scope.finish();
+        if (failure && paymentSecretShown(*environment, element->id)) std::rethrow_exception(failure);
+        endHeldChange(scope, *environment, vault, failure);
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyDeletePaymentSecret", environment), std::move(body), plainError(cb.onError));
@@ -160,9 +188,13 @@ QCoro::Task<void> storyRestoreAccountPassword(std::shared_ptr<DeviceEnvironment>
         // With no vault open there is nothing to restore into.
         if (const auto current = environment->roots->currentVault.value()) {
             auto edit = onVault(*environment, *current, [&](auto& vault) {
-                return vault.editInternetAccountPassword(accountId, password, true);
+                return vault.editInternetAccountPassword(accountId, password, false);
             });
             co_await std::move(edit);
+            auto sync = synchroniseHeldChange(scope, *environment, *current, [&] {
+                return synchroniseChanged(*environment, *current, inSharedVault(accountId));
+            });
+            co_await std::move(sync);
         }
         scope.finish();
         call(cb.onSuccess);

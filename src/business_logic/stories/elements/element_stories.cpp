@@ -188,7 +188,8 @@ QCoro::Task<void> storyEditInternetAccount(std::shared_ptr<DeviceEnvironment> en
         co_await std::move(e6);
         call(cb.beforeSync);
         if (editions.hasChange) {
-            auto sync = fullSynchro(*environment, current);
+            auto sync =
+                synchroniseHeldChange(scope, *environment, current, [&] { return fullSynchro(*environment, current); });
             co_await std::move(sync);
         }
         scope.finish();
@@ -220,7 +221,8 @@ QCoro::Task<void> storyEditSecureCode(std::shared_ptr<DeviceEnvironment> environ
                                      [&](auto& vault) { return vault.editSecureCodeNote(id, values.note); });
         co_await std::move(e9);
         if (editions.hasChange) {
-            auto sync = fullSynchro(*environment, current);
+            auto sync =
+                synchroniseHeldChange(scope, *environment, current, [&] { return fullSynchro(*environment, current); });
             co_await std::move(sync);
         }
         scope.finish();
@@ -261,7 +263,8 @@ QCoro::Task<void> storyEditCreditCard(std::shared_ptr<DeviceEnvironment> environ
         });
         co_await std::move(e15);
         if (editions.hasChange) {
-            auto sync = vaultSynchroThenRefresh(*environment, current);
+            auto sync = synchroniseHeldChange(scope, *environment, current,
+                                              [&] { return vaultSynchroThenRefresh(*environment, current); });
             co_await std::move(sync);
         }
         scope.finish();
@@ -293,7 +296,8 @@ QCoro::Task<void> storyEditIban(std::shared_ptr<DeviceEnvironment> environment, 
                                       [&](auto& vault) { return vault.editIbanTitle(id, values.ibanTitle); });
         co_await std::move(e19);
         if (editions.hasChange) {
-            auto sync = vaultSynchroThenRefresh(*environment, current);
+            auto sync = synchroniseHeldChange(scope, *environment, current,
+                                              [&] { return vaultSynchroThenRefresh(*environment, current); });
             co_await std::move(sync);
         }
         scope.finish();

@@ -9,6 +9,7 @@
 #include "business_logic/stories/elements/import_export_operations.h"
 #include "business_logic/stories/story_scope.h"
 
+#include <exception>
 #include <stdexcept>
 
 namespace kelvaro::element_stories {
@@ -86,6 +87,58 @@ inline QCoro::Task<void> vaultSynchroThenRefresh(const DeviceEnvironment& enviro
     const auto vault = elementOperationsOf(environment, current);
     auto sync = vault->synchroniseThenRefresh();
     co_await std::move(sync);
+}
+
+// Whether the vault a story changed is still the one open: a vault that locked, or went with
+// its device's revocation, holds nothing of what the story did.
+inline bool stillOpen(const DeviceEnvironment& environment, CurrentVault current) {
+    const auto open = environment.roots->currentVault.value();
+    return open && *open == current;
+}
+
+// The end of a story whose change this device already holds (queued and shown): a
+// synchronisation that failed after it does not undo it, and the queue goes with the next one
+// (when the server answers again, or the network comes back). So the story ends as done, and
+// the failure only shows on the synchronisation indicator and goes to the report: the user is
+// never invited to make the change a second time. A vault that did not stay open holds
+// nothing: then the failure is the story's.
+inline void endHeldChange(StoryScope& scope, const DeviceEnvironment& environment, CurrentVault current,
+                          std::exception_ptr syncFailure) {
+    if (!syncFailure) {
+        scope.finish();
+        return;
+    }
+    if (!stillOpen(environment, current)) std::rethrow_exception(syncFailure);
+    scope.fail();
+    scope.report(syncFailure);
+}
+
+// Runs the synchronisation that sends a change this device holds, and ends the story as
+// endHeldChange says.
+template <typename Sync>
+QCoro::Task<void> synchroniseHeldChange(StoryScope& scope, const DeviceEnvironment& environment, CurrentVault current,
+                                        Sync sync) {
+    std::exception_ptr failure;
+    try {
+        auto task = sync();
+        co_await std::move(task);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endHeldChange(scope, environment, current, failure);
+}
+
+// The one synchronisation after changes queued without one: the full one when a shared vault
+// took part, else the vault's own and a rebuild.
+inline QCoro::Task<void> synchroniseChanged(const DeviceEnvironment& environment, CurrentVault current,
+                                            bool withSharedVaults) {
+    if (withSharedVaults) {
+        auto sync = fullSynchro(environment, current);
+        co_await std::move(sync);
+    } else {
+        auto sync = vaultSynchroThenRefresh(environment, current);
+        co_await std::move(sync);
+    }
 }
 
 // Exactly one element of that id in the list, else a plain failure.

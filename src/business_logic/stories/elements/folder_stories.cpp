@@ -12,13 +12,47 @@ namespace kelvaro {
 
 using namespace element_stories;
 
+namespace {
+
+// The folders the vault shows.
+QSet<QString> folderIdsShown(const DeviceEnvironment& environment) {
+    QSet<QString> ids;
+    for (const auto& folder : environment.vaultListStates->folderListState.value()) ids << folder->id;
+    return ids;
+}
+
+// Whether the vault shows a folder of that name in that parent that it did not show before.
+bool showsNewFolder(const DeviceEnvironment& environment, const QSet<QString>& before, const QString& name,
+                    const QString& parentId) {
+    for (const auto& folder : environment.vaultListStates->folderListState.value())
+        if (!before.contains(folder->id) && folder->name == name && folder->parentID == parentId) return true;
+    return false;
+}
+
+bool showsFolderNamed(const DeviceEnvironment& environment, const QString& folderId, const QString& name) {
+    for (const auto& folder : environment.vaultListStates->folderListState.value())
+        if (folder->id == folderId) return folder->name == name;
+    return false;
+}
+
+}  // namespace
+
 QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environment, QString name, QString parentId,
                                     FolderCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        auto create = onFolders(*environment, requireCurrent(*environment),
-                                [&](auto& vault) { return vault.createFolder(name, parentId); });
-        co_await std::move(create);
-        scope.finish();
+        const auto current = requireCurrent(*environment);
+        const QSet<QString> before = folderIdsShown(*environment);
+        std::exception_ptr failure;
+        try {
+            auto create =
+                onFolders(*environment, current, [&](auto& vault) { return vault.createFolder(name, parentId); });
+            co_await std::move(create);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The vault synchronises by itself: a failure after the folder was made shows it anyway.
+        if (failure && !showsNewFolder(*environment, before, name, parentId)) std::rethrow_exception(failure);
+        endHeldChange(scope, *environment, current, failure);
         call(cb.onSuccess);
     };
     auto story = runStory({.name = QStringLiteral("storyCreateFolder"), .sync = true, .environment = environment},
@@ -29,10 +63,17 @@ QCoro::Task<void> storyCreateFolder(std::shared_ptr<DeviceEnvironment> environme
 QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environment, QString folderId, QString name,
                                     FolderCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        auto rename = onFolders(*environment, requireCurrent(*environment),
-                                [&](auto& vault) { return vault.editFolderName(folderId, name); });
-        co_await std::move(rename);
-        scope.finish();
+        const auto current = requireCurrent(*environment);
+        std::exception_ptr failure;
+        try {
+            auto rename =
+                onFolders(*environment, current, [&](auto& vault) { return vault.editFolderName(folderId, name); });
+            co_await std::move(rename);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && !showsFolderNamed(*environment, folderId, name)) std::rethrow_exception(failure);
+        endHeldChange(scope, *environment, current, failure);
         call(cb.onSuccess);
     };
     auto story = runStory({.name = QStringLiteral("storyRenameFolder"), .sync = true, .environment = environment},
@@ -57,10 +98,14 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
         auto confirm = cb.confirm();
         if (!co_await std::move(confirm)) co_return;
         beginWork(scope);
-        auto deletion = onFolders(*environment, requireCurrent(*environment),
-                                  [&](auto& vault) { return vault.deleteFolder(folderId, true, true); });
+        const auto current = requireCurrent(*environment);
+        auto deletion =
+            onFolders(*environment, current, [&](auto& vault) { return vault.deleteFolder(folderId, false, true); });
         co_await std::move(deletion);
-        scope.finish();
+        auto sync = synchroniseHeldChange(scope, *environment, current, [&] {
+            return synchroniseChanged(*environment, current, inSharedVault(folderId));
+        });
+        co_await std::move(sync);
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyDeleteFolder", environment), std::move(body), plainError(cb.onError));
@@ -88,9 +133,12 @@ QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment
             co_return;
         }
         auto move = onFolders(*environment, current,
-                              [&](auto& vault) { return vault.moveFolder(folder->id, target->id, true, true); });
+                              [&](auto& vault) { return vault.moveFolder(folder->id, target->id, false, true); });
         co_await std::move(move);
-        scope.finish();
+        auto sync = synchroniseHeldChange(scope, *environment, current, [&] {
+            return synchroniseChanged(*environment, current, inSharedVault(folder->id) || isSharedTarget(*target));
+        });
+        co_await std::move(sync);
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyMoveFolder", environment), std::move(body), plainError(cb.onError));

@@ -24,17 +24,6 @@ bool anyInSharedVault(const CredentialElements& elements) {
     return false;
 }
 
-// The one synchronisation after the selection's changes: the full one when a shared vault took part.
-QCoro::Task<void> synchroniseOnce(const DeviceEnvironment& environment, CurrentVault current, bool withSharedVaults) {
-    if (withSharedVaults) {
-        auto sync = fullSynchro(environment, current);
-        co_await std::move(sync);
-    } else {
-        auto sync = vaultSynchroThenRefresh(environment, current);
-        co_await std::move(sync);
-    }
-}
-
 // The selection's own failure of one element: the program's own exceptions are reported and
 // the others go on; anything else ends the story.
 StoryFailure reportedOrRethrown(const StoryScope& scope, const QString& tag, std::exception_ptr error) {
@@ -123,9 +112,10 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
             co_return;
         }
         if (!failures.empty() && cb.onPartialFailure) cb.onPartialFailure(failures);
-        auto sync = synchroniseOnce(*environment, current, anyInSharedVault(selected));
+        auto sync = synchroniseHeldChange(scope, *environment, current, [&] {
+            return synchroniseChanged(*environment, current, anyInSharedVault(selected));
+        });
         co_await std::move(sync);
-        scope.finish();
         selection->reset();
     };
     auto story = runStory(startQuiet("storyDeleteSelected", environment), std::move(body), plainError(cb.onError));
@@ -171,9 +161,10 @@ QCoro::Task<void> storyMoveSelected(std::shared_ptr<DeviceEnvironment> environme
             call(cb.onError);
             co_return;
         }
-        auto sync = synchroniseOnce(*environment, current, anyInSharedVault(selected) || isSharedTarget(*target));
+        auto sync = synchroniseHeldChange(scope, *environment, current, [&] {
+            return synchroniseChanged(*environment, current, anyInSharedVault(selected) || isSharedTarget(*target));
+        });
         co_await std::move(sync);
-        scope.finish();
         selection->reset();
         call(cb.onSuccess);
     };

@@ -52,6 +52,7 @@ private:
     friend class ProBiometryMethods;
     friend class ProSynchro;
     friend struct ProSynchroSteps;
+    friend struct ProVaultEventsSteps;
 
     // The held password; empty when none is held.
     QString _heldPassword() const;

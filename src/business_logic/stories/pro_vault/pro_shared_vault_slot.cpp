@@ -25,6 +25,16 @@ void ProSharedVaultOrchestratorInterface::restoreSavedQueue(std::vector<PendingP
     queue = std::move(events);
 }
 
+void ProSharedVaultOrchestratorInterface::withdrawCreations(const std::vector<Withdrawal>& creations) {
+    std::erase_if(pendingEvents(), [&creations](const KelvaroEvent& event) {
+        const auto creation = asCreationEvent(event);
+        if (!creation) return false;
+        for (const auto& [id, deletion] : creations)
+            if (id == creation->elId) return true;
+        return false;
+    });
+}
+
 SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair) {
     try {
         const Base64KeyPair pair{sharingKeyPair.publicKey, sharingKeyPair.privateKey};

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvaro {
@@ -49,6 +50,10 @@ public:
     virtual void restoreSavedQueue(std::vector<PendingProEvent> saved);
     // Shows the queued events in the content before they are uploaded (nothing by default).
     virtual void foldPendingEvents() {}
+    // Takes back queued creations that must never be sent (a copy whose upload failed): each
+    // element id inside the shared vault with the deletion that undoes it where it is shown.
+    using Withdrawal = std::pair<QString, KelvaroEvent>;
+    virtual void withdrawCreations(const std::vector<Withdrawal>& creations);
 };
 
 // The shared vault's secret key unsealed with the pro vault's sharing key pair;

@@ -50,6 +50,7 @@ BrowserManualSetupViewModel::BrowserManualSetupViewModel(BrowserExtensionPagePor
     : QObject(parent), _ports(std::move(ports)), _browser(browser), _quick(quickModeAllowed), _close(std::move(close)) {
     if (!_ports.stories) throw std::invalid_argument("the set-up page needs the set-up stories");
     _followsStep = _ports.stories->setupCurrentStepNotifier.subscribe([this] { _recompute(); });
+    _followsPause = _ports.stories->setupPauseSecondsNotifier.subscribe([this] { _recompute(); });
     _recompute();
 }
 
@@ -76,6 +77,14 @@ void BrowserManualSetupViewModel::_recompute() {
                                                 next.step == BrowserSetupSteps::waitingForExtensionToOpenSocket);
         next.stepText = stepDescription(next.step);
         next.stepIsFailure = isFailure(next.step);
+        // The bridge refuses the extension's attempts for now: waiting on would be in vain.
+        const int paused = _ports.stories->setupPauseSecondsNotifier.value();
+        if (paused > 0 && !next.stepIsFailure && next.step != BrowserSetupSteps::done) {
+            next.stepText = qtTrId("bx_step_setups_paused", paused);
+            next.stepIsFailure = true;
+            // The browser it would open would be refused as well.
+            next.showButton = false;
+        }
     }
     if (next == _state) return;
     _state = std::move(next);

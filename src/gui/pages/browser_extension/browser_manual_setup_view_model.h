@@ -81,6 +81,7 @@ private:
     std::unique_ptr<TimerHandle> _guard;
     BrowserManualSetupState _state;
     Subscription _followsStep;
+    Subscription _followsPause;
 };
 
 }  // namespace kelvaro

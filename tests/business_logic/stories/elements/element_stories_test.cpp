@@ -229,16 +229,29 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
     EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
 
     // The same wall time read as local time is another instant: a change, which cannot reach the
-    // server now.
+    // server now. The vault holds it and sends it later, so the edit is done; only the
+    // synchronisation failed.
     Outcome offline;
     const DateTime local = DateTime::local(2029, 4, 30);
     runTask(storyEditCreditCard(this->bench.env(), id, {"Visa", "4111111111111111", "Me", local, std::nullopt, "75001"},
                                 offline.edit()));
-    EXPECT_EQ(offline.errors, 1);
+    EXPECT_EQ(offline.errors, 0);
+    EXPECT_EQ(offline.hasChange, std::optional<bool>(true));
+    EXPECT_EQ(this->onlyCard()->expiryDate, local);
     EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_TRUE(idle(*this->bench.env()));
     ASSERT_FALSE(this->reporter->reports.empty());
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyEditCreditCard");
+    EXPECT_FALSE(this->bench.allSent());
+
+    // The next synchronisation, once the server answers, sends it.
+    this->bench.online();
+    Outcome back;
+    runTask(storyEditCreditCard(this->bench.env(), id,
+                                {"Visa", "4111111111111111", "You", local, std::nullopt, "75001"}, back.edit()));
+    EXPECT_EQ(back.errors, 0);
+    EXPECT_TRUE(this->bench.allSent());
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
 }
 
 TYPED_TEST(ElementStories, EditedFieldsReachTheLists) {
@@ -349,9 +362,13 @@ TYPED_TEST(ElementStories, DeletionsAskFirstAndRefuseAccountsWithAOneTimePasswor
     const DeletePaymentSecretCallbacks payment{[]() -> QCoro::Task<bool> { co_return true; }, [&] { ++paymentDeleted; },
                                                [&] { ++paymentErrors; }};
     const auto iban = this->lists().ibanListState.value().front();
+    // Offline the deletion is held and goes later: the secret leaves the list, the story is done.
     this->bench.offline();
     runTask(storyDeletePaymentSecret(this->bench.env(), iban, payment));
-    EXPECT_EQ(paymentErrors, 1);
+    EXPECT_EQ(paymentErrors, 0);
+    EXPECT_EQ(paymentDeleted, 1);
+    EXPECT_TRUE(this->lists().ibanListState.value().empty());
+    EXPECT_FALSE(this->bench.allSent());
     EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
     EXPECT_EQ(this->reporter->reports.back().storyName, "storyDeletePaymentSecret");
     EXPECT_TRUE(idle(*this->bench.env()));

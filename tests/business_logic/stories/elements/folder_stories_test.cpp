@@ -76,20 +76,9 @@ protected:
     std::shared_ptr<DeviceEnvironment> env() { return bench.env(); }
     auto& vault() { return *bench.vault; }
 
-    std::shared_ptr<const FolderForDisplay> row(const QString& name) {
-        QCoreApplication::processEvents();
-        for (const auto& each : env()->folderTreeStates->flatFolderListState.value())
-            if (each.element && each.element->name == name)
-                return std::dynamic_pointer_cast<const FolderForDisplay>(each.element);
-        return nullptr;
-    }
+    std::shared_ptr<const FolderForDisplay> row(const QString& name) { return folderRowNamed(*env(), name); }
     std::shared_ptr<const CredentialElementState> element(const QString& name) {
-        const auto state = bench.state();
-        for (const auto& a : state->internetAccounts)
-            if (a->name == name) return a;
-        for (const auto& c : state->secureCodes)
-            if (c->name == name) return c;
-        return nullptr;
+        return credentialNamed(*bench.state(), name);
     }
     QString folderId(const QString& name) {
         for (const auto& f : bench.state()->folders)

@@ -5,10 +5,13 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
 #include "business_logic/stories/pro_vault/pro_events_test_support.h"
 #include "business_logic/stories/vault_elements_of.h"
+
+#include <QCoreApplication>
 
 #include <QSet>
 
@@ -76,6 +79,25 @@ struct ProBench {
 
     bool isOnline = true;
 };
+
+// The folder row of that name that the picker offers, once the posted work has run.
+inline std::shared_ptr<const FolderForDisplay> folderRowNamed(const DeviceEnvironment& device, const QString& name) {
+    QCoreApplication::processEvents();
+    for (const auto& each : device.folderTreeStates->flatFolderListState.value())
+        if (each.element && each.element->name == name)
+            return std::dynamic_pointer_cast<const FolderForDisplay>(each.element);
+    return nullptr;
+}
+
+// The internet account or secure code of that name in the state.
+template <typename State>
+std::shared_ptr<const CredentialElementState> credentialNamed(const State& state, const QString& name) {
+    for (const auto& a : state.internetAccounts)
+        if (a->name == name) return a;
+    for (const auto& c : state.secureCodes)
+        if (c->name == name) return c;
+    return nullptr;
+}
 
 inline bool idle(const DeviceEnvironment& device) {
     return !device.indicators->loadingStateNotifier().value().loading;

@@ -44,6 +44,13 @@ const ScreenshotRegistration code(QStringLiteral("browser-setup-code"), [] { ret
 const ScreenshotRegistration waiting(QStringLiteral("browser-setup-waiting"), [] {
     return manual(BrowserApp::edge, false, BrowserSetupSteps::waitingForAuthCodeOnExtension);
 });
+// The bridge takes no more set-up attempts for 42 s.
+const ScreenshotRegistration paused(QStringLiteral("browser-setup-paused"), [] {
+    auto app = manual(BrowserApp::edge, false, BrowserSetupSteps::waitingForExtensionToOpenSocket);
+    auto* page = dynamic_cast<BrowserManualSetupScreen*>(app->navigator().currentPage());
+    if (page) page->viewModel().ports().stories->setupPauseSecondsNotifier.setValue(42);
+    return app;
+});
 const ScreenshotRegistration expired(QStringLiteral("browser-setup-expired"),
                                      [] { return manual(BrowserApp::edge, false, BrowserSetupSteps::timerExpired); });
 const ScreenshotRegistration hack(QStringLiteral("browser-setup-hack"),

@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/external_models/elements/element_id.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
 #include "business_logic/stories/perso_vault/methods/folder_walk.h"
@@ -85,6 +86,55 @@ QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString
     } else {
         co_await self->synchro().launchProVaultSynchro();
     }
+}
+
+QCoro::Task<void> ProVaultEventsSteps::refuseMove(Self self, std::uint64_t token, QString folderId, Copies copies,
+                                                  std::exception_ptr failure) {
+    if (self->_unlockedSince(token) && !copies.empty()) {
+        if (ElementIDX::isShared(folderId)) {
+            if (const auto id = ElementIDX::parentProSharedVaultID(folderId)) {
+                if (auto held = self->sharing().sharedVault(*id)) {
+                    std::vector<ProSharedVaultOrchestratorInterface::Withdrawal> inner;
+                    for (auto& [copyId, deletion] : copies)
+                        inner.emplace_back(ElementIDX::elementIDInSharedVault(copyId),
+                                           withInnerIds(std::move(deletion)));
+                    held->withdrawCreations(inner);
+                }
+            }
+        } else {
+            auto& queue = self->_pendingEvents;
+            auto& content = *self->_rawProVaultContent;
+            std::erase_if(queue, [&copies, &content](const PendingProEvent& entry) {
+                const auto creation = asCreationEvent(entry.event);
+                if (!creation) return false;
+                for (const auto& [copyId, deletion] : copies) {
+                    if (copyId != creation->elId) continue;
+                    // Folded by the failed synchronisation: numbered as the creation was.
+                    content.applyEvent(deletion, entry.remap);
+                    return true;
+                }
+                return false;
+            });
+            // The failed synchronisation saved the queue with the copies in it.
+            try {
+                auto store = self->_services->pendingEventsStore;
+                co_await store->write(self->_publicDescription.index, self->_pendingEvents,
+                                      self->password()._heldPassword());
+            } catch (...) {
+                self->_report(QStringLiteral("ProSynchro.saveQueue"), std::current_exception());
+            }
+        }
+    }
+    bool unreachable = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpTransportException&) {
+        unreachable = true;
+    } catch (const TimeOutAPIException&) {
+        unreachable = true;
+    } catch (...) {
+    }
+    endOperation(*self, token, unreachable ? std::make_exception_ptr(ForbiddenOperationWhenOffline()) : failure, true);
 }
 
 void ProVaultEventsSteps::placeSharedVault(ProVaultOrchestrator& vault, const QString& idInSharedVault,

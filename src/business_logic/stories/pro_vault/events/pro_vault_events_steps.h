@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 
@@ -54,6 +56,16 @@ struct ProVaultEventsSteps {
     // Queues the event in the container of `elementId` and synchronises that container when asked.
     static QCoro::Task<void> route(Self self, KelvaroEvent event, QString elementId, bool synchronise);
     static QCoro::Task<void> synchroniseContainerOf(Self self, QString elementId);
+    // The copies a move between containers queued in the destination: each copy's id as the
+    // state shows it, with the deletion that undoes it.
+    using Copies = std::vector<std::pair<QString, KelvaroEvent>>;
+    // The end of a move whose copies did not reach the server: they are taken back (out of the
+    // destination's queue, its saved copy and the content that shows them), so that nothing
+    // sends them later; the state is rebuilt and the move refused, as forbidden offline when the
+    // server could not be reached.
+    static QCoro::Task<void> refuseMove(Self self, std::uint64_t token, QString folderId, Copies copies,
+                                        std::exception_ptr failure);
+
     // Queues, in the vault, the placement of the shared vault holding `idInSharedVault`.
     static void placeSharedVault(ProVaultOrchestrator& vault, const QString& idInSharedVault, const QString& folderId);
 

@@ -77,19 +77,41 @@ QCoro::Task<void> moveElement(std::shared_ptr<ProVaultOrchestrator> self, Creden
     const auto token = Steps::requireUnlocked(*self);
     requireMoveAccess(*self, id, targetFolderId);
     if (inSameContainer(id, targetFolderId)) {
-        // The element keeps its id and its history.
-        auto step = Steps::route(self, moveEvent(kind, id, targetFolderId, Steps::now(*self)), id, withSync);
-        co_await std::move(step);
+        // The element keeps its id and its history. Once queued the move is held here: a failed
+        // synchronisation sends it later, so the state shows it moved.
+        std::exception_ptr failure;
+        try {
+            auto step = Steps::route(self, moveEvent(kind, id, targetFolderId, Steps::now(*self)), id, withSync);
+            co_await std::move(step);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        Steps::endOperation(*self, token, failure, withStateRebuild);
+        co_return;
     } else {
         // The copy must carry the edits still queued for the element: its source id is deleted.
         Steps::foldQueues(*self);
         const auto element = findElement(*self->unlockedState(), kind, id);
-        auto copy = copyInto(self, *element, targetFolderId);
-        co_await std::move(copy);
-        // The copy reaches the server before the source is deleted: a failure from here on
-        // leaves the element in both places, never in none.
-        auto upload = Steps::synchroniseContainerOf(self, targetFolderId);
-        co_await std::move(upload);
+        // The copy reaches the server before the source is deleted. When it does not (the
+        // server went before the device knew), the move is refused and the copy taken back:
+        // sent later on its own, it would leave the element in both places.
+        Steps::Copies copies;
+        std::exception_ptr failure;
+        try {
+            auto copy = copyInto(self, *element, targetFolderId);
+            const QString copyId = co_await std::move(copy);
+            copies.emplace_back(copyId, deletionEvent(kind, copyId));
+            auto upload = Steps::synchroniseContainerOf(self, targetFolderId);
+            co_await std::move(upload);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            auto refusal = Steps::refuseMove(self, token, targetFolderId, std::move(copies), failure);
+            co_await std::move(refusal);
+            co_return;
+        }
+        // From here on a failure leaves the element in both places, never in none.
         Steps::ensureUnlockedSince(*self, token);
         // A moved connector account lives on as its copy: its partner is not asked.
         auto removal = Steps::route(self, deletionEvent(kind, id), id, withSync);
@@ -194,22 +216,37 @@ QCoro::Task<void> ProVaultEventsMethods::moveFolder(QString id, QString targetFo
     // uploaded; only then is the source's content deleted, then the emptied source folder.
     std::map<QString, QString> copies;  // source folder id -> its copy's id
     std::vector<std::pair<KelvaroEvent, QString>> removals;
-    for (const auto& step : steps) {
-        if (step.kind == FolderWalkStep::Kind::enter) {
-            const QString parent = step.folderId == id ? targetFolderId : copies.at(step.parentId);
-            auto copy = copyInto(self, *step.element, parent);
-            copies[step.folderId] = co_await std::move(copy);
-        } else if (step.kind == FolderWalkStep::Kind::element) {
-            auto copy = copyInto(self, *step.element, copies.at(step.folderId));
-            co_await std::move(copy);
-            removals.emplace_back(deletionEvent(step.element->kind(), step.element->id), step.element->id);
-        } else if (step.folderId != id) {
-            removals.emplace_back(FolderDeletionEvent{step.folderId}, step.folderId);
+    // As for one element: copies that do not reach the server are taken back, never sent later.
+    Steps::Copies made;
+    std::exception_ptr failure;
+    try {
+        for (const auto& step : steps) {
+            if (step.kind == FolderWalkStep::Kind::enter) {
+                const QString parent = step.folderId == id ? targetFolderId : copies.at(step.parentId);
+                auto copy = copyInto(self, *step.element, parent);
+                const QString copyId = co_await std::move(copy);
+                copies[step.folderId] = copyId;
+                made.emplace_back(copyId, FolderDeletionEvent{copyId});
+            } else if (step.kind == FolderWalkStep::Kind::element) {
+                auto copy = copyInto(self, *step.element, copies.at(step.folderId));
+                const QString copyId = co_await std::move(copy);
+                made.emplace_back(copyId, deletionEvent(step.element->kind(), copyId));
+                removals.emplace_back(deletionEvent(step.element->kind(), step.element->id), step.element->id);
+            } else if (step.folderId != id) {
+                removals.emplace_back(FolderDeletionEvent{step.folderId}, step.folderId);
+            }
+            Steps::ensureUnlockedSince(_vault, token);
         }
-        Steps::ensureUnlockedSince(_vault, token);
+        auto upload = Steps::synchroniseContainerOf(self, targetFolderId);
+        co_await std::move(upload);
+    } catch (...) {
+        failure = std::current_exception();
     }
-    auto upload = Steps::synchroniseContainerOf(self, targetFolderId);
-    co_await std::move(upload);
+    if (failure) {
+        auto refusal = Steps::refuseMove(self, token, targetFolderId, std::move(made), failure);
+        co_await std::move(refusal);
+        co_return;
+    }
     Steps::ensureUnlockedSince(_vault, token);
     for (auto& [removal, elementId] : removals) {
         auto step = Steps::route(self, std::move(removal), elementId, false);

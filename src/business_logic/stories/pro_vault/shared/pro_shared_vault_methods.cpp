@@ -5,6 +5,7 @@
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_steps.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/shared/pro_shared_vault_orchestrator.h"
@@ -57,6 +58,8 @@ void ProSharedVaultMethods::checkSharedVaultAccess(const QString& elementId, Sha
 
 QCoro::Task<std::int64_t> ProSharedVaultMethods::createSharedFolder(std::optional<QString> name,
                                                                     bool withStateRebuild) {
+    // Known offline: no shared vault is asked of the server.
+    ProVaultEventsSteps::requireOnline(_vault);
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
@@ -149,6 +152,8 @@ QCoro::Task<void> ProSharedVaultMethods::leaveSharedVault(std::int64_t sharedVau
 
 QCoro::Task<void> ProSharedVaultMethods::inviteRecipientToSharedVault(std::int64_t sharedVaultId,
                                                                       QString emailAddress) {
+    // Known offline: refused before the recipient's key is asked for.
+    ProVaultEventsSteps::requireOnline(_vault);
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;

@@ -16,6 +16,8 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace kelvaro {
@@ -261,6 +263,23 @@ void ProSharedVaultOrchestrator::restoreSavedQueue(std::vector<PendingProEvent> 
     _pendingEvents = std::move(queue);
     _remaps = std::move(remaps);
     Steps::dropUploaded(*this, 0, {}, true);
+}
+
+void ProSharedVaultOrchestrator::withdrawCreations(const std::vector<Withdrawal>& creations) {
+    for (std::size_t i = _pendingEvents.size(); i-- > 0;) {
+        const auto creation = asCreationEvent(_pendingEvents[i]);
+        if (!creation) continue;
+        const auto withdrawn = std::find_if(creations.begin(), creations.end(),
+                                            [&creation](const Withdrawal& w) { return w.first == creation->elId; });
+        if (withdrawn == creations.end()) continue;
+        // Shown already: its deletion, numbered as the creation was, takes it out of the content.
+        if (i < _folded) {
+            _content.applyEvent(withdrawn->second, _remapAt(i));
+            --_folded;
+        }
+        _pendingEvents.erase(_pendingEvents.begin() + std::ptrdiff_t(i));
+        if (i < _remaps.size()) _remaps.erase(_remaps.begin() + std::ptrdiff_t(i));
+    }
 }
 
 void ProSharedVaultOrchestrator::foldPendingEvents() {

@@ -64,6 +64,7 @@ public:
     void restoreSavedQueue(std::vector<PendingProEvent> saved) override;
     // Folds what was queued since the last fold, where the user's level allows editing.
     void foldPendingEvents() override;
+    void withdrawCreations(const std::vector<Withdrawal>& creations) override;
 
     void setName(QString name) { _name = std::move(name); }
     void setAccessLevel(AccessLevel level) { _accessLevel = level; }

@@ -7,6 +7,7 @@
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_steps.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
 
@@ -64,6 +65,8 @@ std::vector<std::shared_ptr<const FolderState>> parentsFirst(std::vector<std::sh
 }  // namespace
 
 QCoro::Task<void> ProSharedVaultMethods::_shareAlone(CredentialKind kind, QString elementId, QString folderId) {
+    // Known offline: nothing is asked of the server, so no empty shared vault is left there.
+    ProVaultEventsSteps::requireOnline(_vault);
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     if (ElementIDX::isShared(elementId)) throw std::logic_error("the credential to share is already shared");

@@ -59,6 +59,8 @@ std::vector<PasswordMatch> date_match(const QString& password);
 // Steps of the l33t matcher.
 L33tTable relevant_l33t_subtable(QStringView password, const L33tTable& table);
 std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table);
+// Each character that the map substitutes becomes its letter; the others stay.
+QString translate(QStringView text, const L33tSub& sub);
 
 struct DayMonthYear {
     int year;

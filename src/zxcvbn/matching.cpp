@@ -399,8 +399,10 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
 
 class L33tWalk {
 public:
-    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries)
+    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries,
+             L33tRepeats repeats)
         : _plan(plan),
+          _everyMap(repeats == L33tRepeats::everyMap),
           _scratch(scratch()),
           _chosen(_scratch.chosen),
           _used(_scratch.used),
@@ -522,11 +524,15 @@ private:
                     break;
                 }
             }
-            if (agrees) _agreeing.push_back(int(m));
+            if (agrees) {
+                _agreeing.push_back(int(m));
+                if (!_everyMap) return;
+            }
         }
     }
 
     const L33tPlan& _plan;
+    const bool _everyMap;
     Scratch& _scratch;
     std::vector<char16_t>& _chosen;       // by id, within the current word; 0: not met yet
     std::vector<int>& _used;              // ids met in the current word
@@ -744,11 +750,12 @@ namespace {
 
 // lowered: the password in lower case; stops: as noted by the plain walk over it, if known.
 std::vector<PasswordMatch> l33tMatches(const QString& password, const QString& lowered, const L33tPlan& plan,
-                                       const RankedDictionaries& ranked_dictionaries, const SubstituteStops* stops) {
+                                       const RankedDictionaries& ranked_dictionaries, const SubstituteStops* stops,
+                                       L33tRepeats repeats) {
     std::vector<PasswordMatch> matches;
     if (plan.empty()) return matches;
     const PackedSubs& packed = plan.packed;
-    const std::vector<DictionaryHit>& hits = L33tWalk(lowered, plan, ranked_dictionaries).run(stops);
+    const std::vector<DictionaryHit>& hits = L33tWalk(lowered, plan, ranked_dictionaries, repeats).run(stops);
     matches.resize(hits.size());
     std::vector<std::optional<L33tSub>> maps(packed.subs.size());
     for (std::size_t h = 0; h < hits.size(); ++h) {
@@ -794,7 +801,7 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
                                       const L33tTable& l33t_table) {
     const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
     return l33tMatches(password, plan->empty() ? QString() : lowerSameLength(password), *plan, ranked_dictionaries,
-                       nullptr);
+                       nullptr, L33tRepeats::everyMap);
 }
 
 std::vector<PasswordMatch> spatial_match(const QString& password, const std::vector<NamedGraph>& graphs) {
@@ -804,7 +811,7 @@ std::vector<PasswordMatch> spatial_match(const QString& password, const std::vec
     return matches;
 }
 
-MatchLists omnimatch_lists(const QString& password) {
+MatchLists omnimatch_lists(const QString& password, L33tRepeats repeats) {
     const QString lowered = lowerSameLength(password);
     const RankedDictionaries& dictionaries = RANKED_DICTIONARIES();
     const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, L33T_TABLE());
@@ -820,7 +827,7 @@ MatchLists omnimatch_lists(const QString& password) {
     return {
         dictionaryMatches(password, lowered, dictionaries, l33tStops),
         reverseDictionaryMatches(password, dictionaries),
-        l33tMatches(password, lowered, *plan, dictionaries, l33tStops),
+        l33tMatches(password, lowered, *plan, dictionaries, l33tStops, repeats),
         spatial_match(password),
         repeat_match(password),
         sequence_match(password),
@@ -830,7 +837,7 @@ MatchLists omnimatch_lists(const QString& password) {
 }
 
 std::vector<PasswordMatch> omnimatch(const QString& password) {
-    MatchLists lists = omnimatch_lists(password);
+    MatchLists lists = omnimatch_lists(password, L33tRepeats::everyMap);
     // Each list is sorted: merging them, earlier lists first among equal spans, is the stable sort
     // of their concatenation.
     constexpr std::size_t count = std::size(lists);

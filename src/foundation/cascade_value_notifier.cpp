@@ -34,7 +34,7 @@ void CascadeStateNotifier::removeCascadeNotifier(int index) {
     _references.erase(it);
 }
 
-void CascadeStateNotifier::recomputeAllInOrder(int changedIndex) {
+void CascadeStateNotifier::_recomputeAllInOrder(int changedIndex) {
     std::vector<int> changed{changedIndex};
     for (int depth = 0; depth <= _maxDepth; ++depth) {
         auto level = _indicesByDepth.find(depth);

@@ -17,6 +17,9 @@
 
 namespace kelvaro {
 
+template <typename T>
+class CascadeValueNotifier;
+
 class CascadeStateNotifier {
 public:
     CascadeStateNotifier() = default;
@@ -29,14 +32,17 @@ public:
     int addCascadeNotifier(std::function<void()> recompute, std::vector<int> dependencies);
     // Forgets a value (only when it is destroyed; process-wide values never are).
     void removeCascadeNotifier(int index);
-    // Propagates a change of the value with that index.
-    void recomputeAllInOrder(int changedIndex);
 
     std::optional<int> depthOf(int index) const;
     int maxDepth() const { return _maxDepth; }
     int nextIndex() const { return _nextIndex; }
 
 private:
+    // Run by a root's first listener only: propagates a change of the value with that index.
+    template <typename T>
+    friend class CascadeValueNotifier;
+    void _recomputeAllInOrder(int changedIndex);
+
     // One registered value.
     struct CascadeValueReference {
         int depth;
@@ -80,7 +86,7 @@ public:
             std::weak_ptr<CascadeStateNotifier> registry = _registry;
             int index = _cascadeIdx;
             _propagation = this->subscribe([registry, index] {
-                if (const auto held = registry.lock()) held->recomputeAllInOrder(index);
+                if (const auto held = registry.lock()) held->_recomputeAllInOrder(index);
             });
         }
     }

@@ -7,10 +7,12 @@
 
 namespace kelvaro {
 
-// An operation that the installed implementation does not provide. It carries no message.
+// An operation or a case that the program does not provide. Without a message of its own its
+// text is "UnimplementedError".
 class UnimplementedOperationError : public std::logic_error {
 public:
     UnimplementedOperationError() : std::logic_error("UnimplementedError") {}
+    explicit UnimplementedOperationError(const char* message) : std::logic_error(message) {}
 };
 
 // The companion answered with an "error" text, or with nothing where an answer was due.

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 
 namespace kelvaro::zxcvbn {
@@ -68,8 +69,7 @@ struct DictionaryHit {
     int j;
     int entry;
     int rank;
-    int sub = 0;        // l33t: the first substitution map that finds the word
-    QString word = {};  // l33t: the translated word
+    int sub = 0;  // l33t: the substitution map that finds the word
 };
 
 // Consecutive entries that share one word index, or the trie, are looked up together.
@@ -260,6 +260,25 @@ struct PackedSubs {
     std::vector<PackedSub> subs;
 };
 
+// Into kept: the lists in order, without those equal to an earlier one.
+void dedup(const std::vector<PackedSub>& lists, std::vector<PackedSub>& kept) {
+    kept.clear();
+    if (lists.size() <= 32) {
+        for (const PackedSub& sub : lists)
+            if (std::find(kept.begin(), kept.end(), sub) == kept.end()) kept.push_back(sub);
+        return;
+    }
+    std::vector<std::uint32_t> order(lists.size());
+    for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return lists[a] == lists[b] ? a < b : lists[a] < lists[b]; });
+    std::vector<std::uint32_t> first;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        if (k == 0 || !(lists[order[k]] == lists[order[k - 1]])) first.push_back(order[k]);
+    std::sort(first.begin(), first.end());
+    for (std::uint32_t k : first) kept.push_back(lists[k]);
+}
+
 PackedSubs enumeratePacked(const L33tTable& table) {
     PackedSubs result;
     for (const auto& [letter, substitutes] : table) {
@@ -271,7 +290,6 @@ PackedSubs enumeratePacked(const L33tTable& table) {
     if (result.characters.size() > PackedSub::capacity || result.letters.size() > 255)
         throw std::length_error("l33t table too large");
     std::vector<PackedSub> subs{PackedSub{}}, next;
-    std::vector<std::uint32_t> order;
     for (std::size_t t = 0; t < table.size(); ++t) {
         next.clear();
         for (QChar c : table[t].second) {
@@ -292,22 +310,7 @@ PackedSubs enumeratePacked(const L33tTable& table) {
                 }
             }
         }
-        // dedup: keep the first of equal lists.
-        subs.clear();
-        if (next.size() <= 32) {
-            for (const PackedSub& sub : next)
-                if (std::find(subs.begin(), subs.end(), sub) == subs.end()) subs.push_back(sub);
-            continue;
-        }
-        order.resize(next.size());
-        for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-        std::sort(order.begin(), order.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return next[a] == next[b] ? a < b : next[a] < next[b]; });
-        std::vector<std::uint32_t> kept;
-        for (std::size_t k = 0; k < order.size(); ++k)
-            if (k == 0 || !(next[order[k]] == next[order[k - 1]])) kept.push_back(order[k]);
-        std::sort(kept.begin(), kept.end());
-        for (std::uint32_t k : kept) subs.push_back(next[k]);
+        dedup(next, subs);
     }
     result.subs = std::move(subs);
     return result;
@@ -316,9 +319,8 @@ PackedSubs enumeratePacked(const L33tTable& table) {
 // The l33t words of a password in one walk per start position: at each substitute
 // character the walk branches into the letters (or the character itself) that some
 // substitution map gives it, keeping one choice per character within a word. A word found
-// this way is a match when some map makes exactly these choices; it is reported once, with
-// the first such map, as the first scan of the maps would report it (later maps only repeat
-// it, and their repeats never change the covering).
+// this way is a match for every map that makes exactly these choices, as a scan of the
+// translated text per map would find it.
 // What the walk needs of a set of substitution maps, derived once per set.
 struct L33tPlan {
     explicit L33tPlan(PackedSubs packedSubs) : packed(std::move(packedSubs)) {
@@ -397,14 +399,17 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
 
 class L33tWalk {
 public:
-    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries)
+    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries,
+             L33tRepeats repeats)
         : _plan(plan),
+          _everyMap(repeats == L33tRepeats::everyMap),
           _scratch(scratch()),
           _chosen(_scratch.chosen),
           _used(_scratch.used),
           _word(_scratch.word),
           _nextSubstitute(_scratch.nextSubstitute),
           _hits(_scratch.hits),
+          _agreeing(_scratch.agreeing),
           _text(reinterpret_cast<const char16_t*>(lowered.utf16())),
           _n(lowered.size()),
           _indexes(indexGroups(dictionaries)),
@@ -418,7 +423,7 @@ public:
         plan.nextSubstitutes(lowered, _nextSubstitute);
     }
 
-    // The hits in (i, j, map) order, each found once: valid until the next walk on this thread.
+    // The hits in (i, j, map, dictionary) order: valid until the next walk on this thread.
     // stops: where the plain walks of this text met their first substitute character, if known.
     const std::vector<DictionaryHit>& run(const SubstituteStops* stops) {
         // A word is reported only when it holds a substitute character.
@@ -436,15 +441,9 @@ public:
             _step(i, WordIndex::hashSeed, WordTrie::root,
                   groups == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << groups) - 1, 0);
         }
-        // Few and found nearly in order.
-        for (std::size_t a = 1; a < _hits.size(); ++a) {
-            for (std::size_t b = a; b > 0; --b) {
-                const DictionaryHit& x = _hits[b - 1];
-                const DictionaryHit& y = _hits[b];
-                if (x.i != y.i ? x.i < y.i : x.j != y.j ? x.j < y.j : x.sub <= y.sub) break;
-                std::swap(_hits[b - 1], _hits[b]);
-            }
-        }
+        std::sort(_hits.begin(), _hits.end(), [](const DictionaryHit& x, const DictionaryHit& y) {
+            return std::tie(x.i, x.j, x.sub, x.entry) < std::tie(y.i, y.j, y.sub, y.entry);
+        });
         return _hits;
     }
 
@@ -456,6 +455,7 @@ private:
         std::u16string word;
         std::vector<qsizetype> nextSubstitute;
         std::vector<DictionaryHit> hits;
+        std::vector<int> agreeing;
     };
     static Scratch& scratch() {
         thread_local Scratch tables;
@@ -491,16 +491,19 @@ private:
         const qsizetype length = j - _start + 1;
         const bool report = translated > 0 && length > 1;
         std::uint64_t next = 0;
+        bool agreeingKnown = false;
         for (std::size_t g = 0; g < _indexes.groups.size(); ++g) {
             if (!((alive >> g) & 1)) continue;
             const bool more = stepGroup(_indexes.groups[g], _indexes.trie, node, _word.data(), length, hash,
                                         [&](int entry, int rank) {
                                             if (!report) return false;
-                                            const int sub = _firstSub();
-                                            if (sub < 0) return false;
-                                            _hits.push_back({int(_start), int(j), entry, rank, sub,
-                                                             QString::fromUtf16(_word.data(), length)});
-                                            return true;
+                                            if (!agreeingKnown) {
+                                                _agreeingSubs();
+                                                agreeingKnown = true;
+                                            }
+                                            for (int sub : _agreeing)
+                                                _hits.push_back({int(_start), int(j), entry, rank, sub});
+                                            return !_agreeing.empty();
                                         });
             if (more) next |= std::uint64_t(1) << g;
         }
@@ -508,8 +511,9 @@ private:
             _step(j + 1, hash, node, next, translated);
     }
 
-    // The first map that makes the choices of the current word, or -1.
-    int _firstSub() const {
+    // Into _agreeing: the maps that make the choices of the current word, in order.
+    void _agreeingSubs() {
+        _agreeing.clear();
         for (std::size_t m = 0; m < _letters.size(); ++m) {
             const std::vector<char16_t>& letters = _letters[m];
             bool agrees = true;
@@ -520,18 +524,22 @@ private:
                     break;
                 }
             }
-            if (agrees) return int(m);
+            if (agrees) {
+                _agreeing.push_back(int(m));
+                if (!_everyMap) return;
+            }
         }
-        return -1;
     }
 
     const L33tPlan& _plan;
+    const bool _everyMap;
     Scratch& _scratch;
     std::vector<char16_t>& _chosen;       // by id, within the current word; 0: not met yet
     std::vector<int>& _used;              // ids met in the current word
     std::u16string& _word;
     std::vector<qsizetype>& _nextSubstitute;  // by position: the first substitute character from there, or _n
     std::vector<DictionaryHit>& _hits;
+    std::vector<int>& _agreeing;  // the maps that make the current word's choices
     const char16_t* _text;
     qsizetype _n;
     const IndexGroups& _indexes;
@@ -618,7 +626,7 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
         int j = i + 1;
         int lastDirection = -1;
         int turns = 0;
-        int shiftedCount = countsFirstShift && isShifted(password[i].unicode()) ? 1 : 0;
+        int shiftedCount = countsFirstShift && SHIFTED_RX.matches(password[i].unicode()) ? 1 : 0;
         while (true) {
             bool found = false;
             if (j < n && !graph.lacks(text[j - 1])) {
@@ -711,27 +719,45 @@ L33tTable relevant_l33t_subtable(QStringView password, const L33tTable& table) {
     return relevant;
 }
 
+namespace {
+
+L33tSub toSub(const PackedSubs& packed, const PackedSub& sub) {
+    L33tSub pairs;
+    for (int k = 0; k < sub.count; ++k)
+        pairs.emplace_back(QChar(packed.characters[sub.from[size_t(k)]]), QChar(packed.letters[sub.to[size_t(k)]]));
+    return pairs;
+}
+
+}  // namespace
+
 std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table) {
     const PackedSubs packed = enumeratePacked(table);
     std::vector<L33tSub> subs;
-    for (const PackedSub& sub : packed.subs) {
-        L33tSub& pairs = subs.emplace_back();
-        for (int k = 0; k < sub.count; ++k)
-            pairs.emplace_back(QChar(packed.characters[sub.from[size_t(k)]]), QChar(packed.letters[sub.to[size_t(k)]]));
-    }
+    for (const PackedSub& sub : packed.subs) subs.push_back(toSub(packed, sub));
     return subs;
+}
+
+QString translate(QStringView text, const L33tSub& sub) {
+    QString translated = text.toString();
+    for (QChar& c : translated) {
+        const auto found = std::find_if(sub.begin(), sub.end(), [c](const auto& pair) { return pair.first == c; });
+        if (found != sub.end()) c = found->second;
+    }
+    return translated;
 }
 
 namespace {
 
 // lowered: the password in lower case; stops: as noted by the plain walk over it, if known.
 std::vector<PasswordMatch> l33tMatches(const QString& password, const QString& lowered, const L33tPlan& plan,
-                                       const RankedDictionaries& ranked_dictionaries, const SubstituteStops* stops) {
+                                       const RankedDictionaries& ranked_dictionaries, const SubstituteStops* stops,
+                                       L33tRepeats repeats) {
     std::vector<PasswordMatch> matches;
     if (plan.empty()) return matches;
     const PackedSubs& packed = plan.packed;
-    const std::vector<DictionaryHit>& hits = L33tWalk(lowered, plan, ranked_dictionaries).run(stops);
+    const std::vector<DictionaryHit>& hits = L33tWalk(lowered, plan, ranked_dictionaries, repeats).run(stops);
     matches.resize(hits.size());
+    std::vector<std::optional<L33tSub>> maps(packed.subs.size());
     for (std::size_t h = 0; h < hits.size(); ++h) {
         const DictionaryHit& hit = hits[h];
         PasswordMatch& match = matches[h];
@@ -739,7 +765,9 @@ std::vector<PasswordMatch> l33tMatches(const QString& password, const QString& l
         match.i = hit.i;
         match.j = hit.j;
         match.token = password.mid(hit.i, hit.j - hit.i + 1);
-        match.matched_word = hit.word;
+        std::optional<L33tSub>& map = maps[size_t(hit.sub)];
+        if (!map) map = toSub(packed, packed.subs[size_t(hit.sub)]);
+        match.matched_word = translate(QStringView(lowered).mid(hit.i, hit.j - hit.i + 1), *map);
         match.rank = hit.rank;
         match.dictionary_name = ranked_dictionaries.entries()[size_t(hit.entry)].name;
         const PackedSub& sub = packed.subs[size_t(hit.sub)];
@@ -773,7 +801,7 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
                                       const L33tTable& l33t_table) {
     const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, l33t_table);
     return l33tMatches(password, plan->empty() ? QString() : lowerSameLength(password), *plan, ranked_dictionaries,
-                       nullptr);
+                       nullptr, L33tRepeats::everyMap);
 }
 
 std::vector<PasswordMatch> spatial_match(const QString& password, const std::vector<NamedGraph>& graphs) {
@@ -783,7 +811,7 @@ std::vector<PasswordMatch> spatial_match(const QString& password, const std::vec
     return matches;
 }
 
-MatchLists omnimatch_lists(const QString& password) {
+MatchLists omnimatch_lists(const QString& password, L33tRepeats repeats) {
     const QString lowered = lowerSameLength(password);
     const RankedDictionaries& dictionaries = RANKED_DICTIONARIES();
     const std::shared_ptr<const L33tPlan> plan = l33tPlanOf(password, L33T_TABLE());
@@ -799,7 +827,7 @@ MatchLists omnimatch_lists(const QString& password) {
     return {
         dictionaryMatches(password, lowered, dictionaries, l33tStops),
         reverseDictionaryMatches(password, dictionaries),
-        l33tMatches(password, lowered, *plan, dictionaries, l33tStops),
+        l33tMatches(password, lowered, *plan, dictionaries, l33tStops, repeats),
         spatial_match(password),
         repeat_match(password),
         sequence_match(password),
@@ -809,7 +837,7 @@ MatchLists omnimatch_lists(const QString& password) {
 }
 
 std::vector<PasswordMatch> omnimatch(const QString& password) {
-    MatchLists lists = omnimatch_lists(password);
+    MatchLists lists = omnimatch_lists(password, L33tRepeats::everyMap);
     // Each list is sorted: merging them, earlier lists first among equal spans, is the stable sort
     // of their concatenation.
     constexpr std::size_t count = std::size(lists);

@@ -38,7 +38,12 @@ std::vector<PasswordMatch> omnimatch(const QString& password);
 // The lists omnimatch merges, each sorted: dictionary, reversed, l33t, spatial, repeat,
 // sequence, regex, date.
 using MatchLists = std::array<std::vector<PasswordMatch>, 8>;
-MatchLists omnimatch_lists(const QString& password);
+// A word that several substitution maps read gives one l33t match per map. The repeats are
+// equal to the first in everything the estimate reads, and a covering never prefers a later
+// one of equal cost: an estimate may take the first alone, which on long passwords full of
+// substitutes saves most of the work.
+enum class L33tRepeats { everyMap, firstMapOnly };
+MatchLists omnimatch_lists(const QString& password, L33tRepeats repeats);
 
 std::vector<PasswordMatch> dictionary_match(const QString& password,
                                             const RankedDictionaries& ranked_dictionaries = RANKED_DICTIONARIES());
@@ -59,6 +64,8 @@ std::vector<PasswordMatch> date_match(const QString& password);
 // Steps of the l33t matcher.
 L33tTable relevant_l33t_subtable(QStringView password, const L33tTable& table);
 std::vector<L33tSub> enumerate_l33t_subs(const L33tTable& table);
+// Each character that the map substitutes becomes its letter; the others stay.
+QString translate(QStringView text, const L33tSub& sub);
 
 struct DayMonthYear {
     int year;

@@ -193,7 +193,7 @@ std::vector<PasswordMatch> repeat_match(const QString& password) {
         match.i = int(last + chosen.start);
         match.j = int(match.i + chosen.length - 1);
         match.token = rest.mid(chosen.start, chosen.length).toString();
-        MatchLists baseMatches = omnimatch_lists(baseToken);
+        MatchLists baseMatches = omnimatch_lists(baseToken, L33tRepeats::firstMapOnly);
         MatchSequence base = most_guessable_match_sequence(baseToken, baseMatches);
         match.base_token = baseToken;
         match.base_guesses = double(base.guesses);

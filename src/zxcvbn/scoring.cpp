@@ -28,7 +28,8 @@ double factorial(int n) {
     return result;
 }
 
-double bruteforceEstimate(qsizetype length) {
+// By the stretch's length: the covering search asks for every length, without a match.
+double bruteforce_guesses(qsizetype length) {
     double guesses = std::pow(bruteforceCardinality, double(length));
     return std::max(guesses, length == 1 ? minSubmatchGuessesSingleChar + 1 : minSubmatchGuessesMultiChar + 1);
 }
@@ -43,6 +44,10 @@ double dictionary_guesses(PasswordMatch& match) {
     match.uppercase_variations = std::round(uppercase_variations(match));
     match.l33t_variations = l33t_variations(match);
     return match.base_guesses * match.uppercase_variations * match.l33t_variations * (match.reversed ? 2 : 1);
+}
+
+double repeat_guesses(const PasswordMatch& match) {
+    return match.base_guesses * match.repeat_count;
 }
 
 double sequence_guesses(const PasswordMatch& match) {
@@ -181,7 +186,7 @@ double estimate_guesses(PasswordMatch& match, const QString& password) {
     double estimate = 0;
     switch (match.pattern) {
         case Pattern::bruteforce:
-            estimate = bruteforceEstimate(match.token.size());
+            estimate = bruteforce_guesses(match.token.size());
             break;
         case Pattern::dictionary:
             estimate = dictionary_guesses(match);
@@ -190,7 +195,7 @@ double estimate_guesses(PasswordMatch& match, const QString& password) {
             estimate = spatial_guesses(match);
             break;
         case Pattern::repeat:
-            estimate = match.base_guesses * match.repeat_count;
+            estimate = repeat_guesses(match);
             break;
         case Pattern::sequence:
             estimate = sequence_guesses(match);
@@ -241,7 +246,7 @@ public:
             _log10Factorials.push_back(std::log10(_metricTerms[size_t(l)].first));
         if (_bruteforceEstimates.empty()) _bruteforceEstimates.resize(1);
         for (int length = int(_bruteforceEstimates.size()); length <= _n; ++length)
-            _bruteforceEstimates.push_back(bruteforceEstimate(length));
+            _bruteforceEstimates.push_back(bruteforce_guesses(length));
         _stretchGuesses.resize(size_t(_n) + 1);
         for (int length = 1; length <= _n; ++length)
             _stretchGuesses[size_t(length)] =

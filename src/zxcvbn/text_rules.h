@@ -28,7 +28,7 @@ constexpr bool isLineTerminator(char16_t c) {
 // "\s" of the expressions: ASCII and Unicode white space.
 using kelvaro::isRegexWhitespace;
 
-// SHIFTED_RX: a shifted character of a US keyboard.
+// A shifted character of a US keyboard.
 bool isShifted(char16_t c);
 
 // Lower case, one code point at a time, keeping every position of the text (a code
@@ -52,5 +52,13 @@ inline constexpr TokenPattern START_UPPER{"^[A-Z][^A-Z]+$", &matchesStartUpper};
 inline constexpr TokenPattern END_UPPER{"^[^A-Z]+[A-Z]$", &matchesEndUpper};
 inline constexpr TokenPattern ALL_UPPER{"^[^a-z]+$", &matchesAllUpper};
 inline constexpr TokenPattern ALL_LOWER{"^[^A-Z]+$", &matchesAllLower};
+
+// A class of one character, and the test written for it.
+struct CharPattern {
+    const char* source;
+    bool (*matches)(char16_t c);
+};
+
+inline constexpr CharPattern SHIFTED_RX{R"([~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:"ZXCVBNM<>?])", &isShifted};
 
 }  // namespace kelvaro::zxcvbn

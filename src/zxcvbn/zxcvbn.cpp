@@ -26,7 +26,7 @@ Result Zxcvbn::evaluate(const QString& password, const QStringList& userInputs,
     set_user_input_dictionary_lowering(userInputs);
 
     // The covering search files the matches by end and start: the lists need no merging.
-    MatchLists lists = omnimatch_lists(password);
+    MatchLists lists = omnimatch_lists(password, L33tRepeats::firstMapOnly);
     MatchSequence best = most_guessable_match_sequence(password, lists);
 
     Result result;

@@ -5,6 +5,7 @@
 #include "straightforward_estimator.h"
 
 #include "zxcvbn/frequency_lists.h"
+#include "zxcvbn/matching.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,26 @@ TEST(Differential, FastMatchingAndCoveringAgreeWithTheRulesAppliedLiterally) {
             ADD_FAILURE() << "password #" << k << " " << password.toStdString() << "\nfast:\n"
                           << fast.toStdString() << "\nliteral:\n"
                           << literal.toStdString();
+        }
+    }
+}
+
+// The l33t matcher walks the dictionaries once for all substitution maps; a scan of the
+// translated text per map finds each word once per map that reads it, and so must the walk.
+TEST(Differential, L33tMatchesAreThoseOfOneScanPerSubstitutionMap) {
+    Passwords passwords;
+    int differences = 0;
+    for (int k = 0; k < 20000 && differences < 5; k += 7) {
+        const QString password = passwords.next(k);
+        QStringList fast, literal;
+        for (const PasswordMatch& match : l33t_match(password)) fast.append(describeFully(match));
+        for (const PasswordMatch& match : straightforward::l33t_match(password, RANKED_DICTIONARIES()))
+            literal.append(describeFully(match));
+        if (fast != literal) {
+            ++differences;
+            ADD_FAILURE() << "password #" << k << " " << password.toStdString() << "\nfast:\n"
+                          << fast.join('\n').toStdString() << "\nliteral:\n"
+                          << literal.join('\n').toStdString();
         }
     }
 }

@@ -129,6 +129,14 @@ TEST(L33tMatch, SubstitutionsChooseOneLetterPerCharacter) {
     EXPECT_EQ(tokens, QStringList({"li"}));
 }
 
+TEST(L33tMatch, EveryMapThatReadsAWordGivesItsMatch) {
+    // "1" stands for "i" in one map and for "l" in the other: both read "pass" in "p4ss1".
+    QStringList found;
+    for (const auto& match : l33t_match(QStringLiteral("p4ss1"), dictionaries({{"d", {"pass", "passl"}}})))
+        found.append(QStringLiteral("%1-%2 %3 %4").arg(match.i).arg(match.j).arg(match.matched_word, match.sub_display));
+    EXPECT_EQ(found, QStringList({"0-3 pass 4 -> a", "0-3 pass 4 -> a", "0-4 passl 4 -> a, 1 -> l"}));
+}
+
 // The substitutions derived for a set of substitute characters are shared by every thread and
 // their number is bounded: threads that find them made, make them or see them dropped while
 // they hold some find the same words as one thread alone.

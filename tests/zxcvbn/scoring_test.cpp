@@ -198,6 +198,9 @@ TEST(Scoring, TokenPatternsAgreeWithTheirExpressions) {
             EXPECT_EQ(pattern.matches(token), expression.match(token).hasMatch())
                 << pattern.source << " on " << token.toStdString();
     }
+    const QRegularExpression shifted(QString::fromLatin1(SHIFTED_RX.source));
+    for (char16_t c = 0; c < 0x300; ++c)
+        EXPECT_EQ(SHIFTED_RX.matches(c), shifted.match(QString(QChar(c))).hasMatch()) << int(c);
 }
 
 TEST(Scoring, HelpersFollowRealArithmetic) {

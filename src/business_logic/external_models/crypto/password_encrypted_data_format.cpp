@@ -1,13 +1,13 @@
 #include "business_logic/external_models/crypto/password_encrypted_data_format.h"
 
-#include <stdexcept>
+#include "kelvaro_core_platform_interface/companion_errors.h"
 
 namespace kelvaro {
 
 PasswordEncryptedDataFormat XPasswordEncryptedDataFormat::fromString(const QString& text) {
     if (text.startsWith(QLatin1String("formatP002"))) return PasswordEncryptedDataFormat::deprecatedP002;
     if (text.startsWith(QLatin1String("formatP003"))) return PasswordEncryptedDataFormat::p003;
-    throw std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString");
+    throw UnimplementedOperationError("Unknown format in XPasswordEncryptionDataFormat.fromString");
 }
 
 QString toName(PasswordEncryptedDataFormat format) {

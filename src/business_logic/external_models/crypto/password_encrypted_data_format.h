@@ -9,7 +9,7 @@ enum class PasswordEncryptedDataFormat { deprecatedP002, p003 };
 
 struct XPasswordEncryptedDataFormat {
     // By the text's beginning: "formatP002" then "formatP003"; anything else throws
-    // std::logic_error("Unknown format in XPasswordEncryptionDataFormat.fromString").
+    // UnimplementedOperationError("Unknown format in XPasswordEncryptionDataFormat.fromString").
     static PasswordEncryptedDataFormat fromString(const QString& text);
 };
 // The format's tag: "formatP002" or "formatP003".

@@ -1,6 +1,6 @@
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 
-#include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
+#include "business_logic/platform_and_web_services/transport/proxied_http_request.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/json_io.h"
 #include "foundation/redaction.h"
@@ -50,7 +50,7 @@ QCoro::Task<KelvaroApiResponse> requestForJSON(QUrl url, const JsonRequestKind& 
     std::exception_ptr failure;
     try {
         const auto result =
-            co_await NativeProxiedHttpRequest::requestForJSON(url, kind.method, std::move(data), reporter);
+            co_await _proxied_http_request::requestForJSON(url, kind.method, std::move(data), reporter);
         // One multi-argument arg(): a "%1" in the address stays text.
         const QString line = kind.answeredLine.arg(shown, QString::number(result.statusCode));
         if (kind.breadcrumb)
@@ -83,7 +83,7 @@ QCoro::Task<KelvaroApiResponse> ProxiedRequest::getForJSON(QUrl url, std::shared
 }
 
 QCoro::Task<std::optional<QByteArray>> ProxiedRequest::getBytes(QUrl url) {
-    const auto result = co_await NativeProxiedHttpRequest::requestBytes(std::move(url));
+    const auto result = co_await _proxied_http_request::requestBytes(std::move(url));
     co_return result.responseContentAsBytes;
 }
 
@@ -94,7 +94,7 @@ QCoro::Task<bool> ProxiedRequest::isHTTPBasicUrl(QUrl url) {
     toFetch.append(header);
     bool basic = false;
     try {
-        const auto headers = co_await NativeProxiedHttpRequest::requestHeaders(std::move(url), toFetch);
+        const auto headers = co_await _proxied_http_request::requestHeaders(std::move(url), toFetch);
         basic = headers.value(header).contains(QLatin1String("Basic"), Qt::CaseSensitive);
     } catch (...) {
         basic = false;  // any failure on the way answers false

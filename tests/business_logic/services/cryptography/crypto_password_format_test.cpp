@@ -2,6 +2,7 @@
 
 #include "business_logic/services/cryptography/crypto_test_support.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "kelvaro_core_platform_interface/companion_errors.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/recording_error_reporter.h"
@@ -261,7 +262,7 @@ TEST(CryptoPasswordFormat, DataFormatFromText) {
     try {
         XPasswordEncryptedDataFormat::fromString("formatK002");
         FAIL() << "expected a failure";
-    } catch (const std::logic_error& e) {
+    } catch (const UnimplementedOperationError& e) {
         EXPECT_STREQ(e.what(), "Unknown format in XPasswordEncryptionDataFormat.fromString");
     }
 }

@@ -70,8 +70,8 @@ void LoadingOverlay::_apply(const LoadingState& state) {
 
 void LoadingOverlay::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // What is under the loader is dimmed, a dialog as much as a page.
-    painter.fillRect(rect(), QColor(0, 0, 0, 138));
+    // What is under the loader is dimmed by half, a dialog as much as a page.
+    painter.fillRect(rect(), QColor(0, 0, 0, 128));
 }
 
 void LoadingOverlay::keyPressEvent(QKeyEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 // The global loader: while the loading state says so, a black barrier over the navigator
-// (pages and dialogs alike, which then take no input, and dimmed), and in its centre a dark
+// (pages and dialogs alike, which then take no input, and dimmed by half), and in its centre a dark
 // panel holding the white spinner and, 16 px under it, the state's message.
 
 #include "business_logic/business_state/loaders/loaders.h"

@@ -49,6 +49,7 @@ SupportInfoDialog::SupportInfoDialog(std::shared_ptr<SupportStories> stories, Wi
     const KelvaroNotifications toasts = window.toasts();
     setDismissible(true);
     frame().setTitle([] { return qtTrId("support_title"); });
+    frame().titleLabel()->setAlignment(Qt::AlignHCenter);  // everything in this dialog is centred
     auto* content = frame().content();
 
     _mail = raised(this, IconName::mail, [] { return qtTrId("support_new_prefilled_email"); });

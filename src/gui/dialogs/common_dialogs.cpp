@@ -186,6 +186,8 @@ InternetAccountPicker::InternetAccountPicker(std::vector<std::shared_ptr<const I
         _list->addItem(account->name + QStringLiteral(" (") + account->login + QLatin1Char(')'), account->id);
     _list->setCurrentIndex(-1);  // nothing chosen at first
     KelvaroThemeData::dropDownTheme(_list);
+    // Nothing is chosen at first; until then the list says what OK waits for.
+    retranslate(_list, [list = _list] { list->setPlaceholderText(qtTrId("account_picker_placeholder")); });
     frame().content()->addWidget(_list);
     _cancel = frame().addButton([] { return qtTrId("dialog_cancel"); }, "text", [this] { finish(std::nullopt); });
     _ok = frame().addButton([] { return qtTrId("dialog_ok"); }, "text",

@@ -11,6 +11,10 @@
         <source>Close</source>
         <translation>Close</translation>
     </message>
+    <message id="account_picker_placeholder">
+        <source>Choose an account from the list</source>
+        <translation>Choose an account from the list</translation>
+    </message>
     <message id="privacy_policy_tile_prefix">
         <source>You can also read our </source>
         <translation>You can also read our </translation>

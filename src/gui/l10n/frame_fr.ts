@@ -11,6 +11,10 @@
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message id="account_picker_placeholder">
+        <source>Choose an account from the list</source>
+        <translation>Choisissez un compte dans la liste</translation>
+    </message>
     <message id="privacy_policy_tile_prefix">
         <source>You can also read our </source>
         <translation>Vous pouvez également lire notre </translation>

@@ -158,7 +158,17 @@ TEST(Screenshots, SharingInAnOpenPersonalVault) {
     auto& world = shots.world;
     const Opening& opening = kOpenedWithItsPassword;
     shootScenes(world.anna, opening,
-                {// Dora is a contact who has no access yet.
+                {// Anna's own row, the owner tags and the add button of an owner.
+                 {QStringLiteral("perso-shared-vault-accesses"),
+                  [](RunningProgram& p) { ASSERT_NO_FATAL_FAILURE(openFamilyAccesses(p)); }},
+                 // The menu of the first row.
+                 {QStringLiteral("perso-shared-vault-accesses-menu"),
+                  [](RunningProgram& p) {
+                      ASSERT_NO_FATAL_FAILURE(openFamilyAccesses(p));
+                      ASSERT_NE(p.current<PersoSharedVaultInfosScreen>()->openMenu(0), nullptr);
+                      settle();
+                  }},
+                 // Dora is a contact who has no access yet.
                  {QStringLiteral("perso-shared-vault-contact-picker"),
                   [](RunningProgram& p) {
                       ASSERT_NO_FATAL_FAILURE(openFamilyAccesses(p));

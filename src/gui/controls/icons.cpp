@@ -115,6 +115,12 @@ const char* shape(IconName name) {
         case IconName::importFile:
             // An arrow going down into a tray.
             return R"(<path d="M12 3v11.5M7 10l5 5 5-5" stroke="C" stroke-width="2.4" fill="none"/><path d="M4 15v4c0 .6.4 1 1 1h14c.6 0 1-.4 1-1v-4" stroke="C" stroke-width="2.4" fill="none"/>)";
+        case IconName::link:
+            // Two rounded links of a chain along the diagonal, overlapping.
+            return R"svg(<rect x="3.5" y="11.5" width="11" height="7" rx="3.5" fill="none" stroke="C" stroke-width="2.2" transform="rotate(-45 9 15)"/><rect x="9.5" y="5.5" width="11" height="7" rx="3.5" fill="none" stroke="C" stroke-width="2.2" transform="rotate(-45 15 9)"/>)svg";
+        case IconName::backspace:
+            // A key pointing left with a cross in it.
+            return R"(<path d="M8 5h12c.8 0 1.5.7 1.5 1.5v11c0 .8-.7 1.5-1.5 1.5H8l-6-7z" fill="C"/><path d="M11 9l6 6M17 9l-6 6" stroke="#fff" stroke-width="2"/>)";
     }
     return "";
 }

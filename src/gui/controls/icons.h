@@ -59,6 +59,8 @@ enum class IconName {
     chevronDown,
     chevronUp,
     importFile,
+    link,
+    backspace,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -107,6 +107,7 @@ QRadioButton::indicator:disabled { border-color: #9E9E9E; }
 QMenu { background: white; color: #2C5384; border: 1px solid #D6D6D6; border-radius: 4px; padding: 4px 0; }
 QMenu::item { padding: 8px 24px 8px 16px; background: transparent; }
 QMenu::item:selected { background: #F0F0F0; }
+QMenu::item:disabled { color: #9E9E9E; }
 QMenu::icon { padding-left: 12px; }
 QMenu::separator { height: 1px; background: #E0E0E0; margin: 4px 0; }
 QMenu[kelvaroRole="danger"]::item { color: #B00020; }

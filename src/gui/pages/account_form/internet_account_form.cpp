@@ -322,7 +322,7 @@ void InternetAccountForm::_buildAddField(QVBoxLayout* column, QWidget* body) {
                    [this] { detach(_viewModel->addTotp(), QStringLiteral("InternetAccountForm")); }}},
         body);
     const auto actions = _addField->menu()->actions();
-    actions.at(0)->setIcon(kelvaroIcon(IconName::website, KelvaroColors::primary));
+    actions.at(0)->setIcon(kelvaroIcon(IconName::link, KelvaroColors::primary));
     actions.at(2)->setIcon(kelvaroIcon(IconName::qrScanner, KelvaroColors::primary));
     column->addWidget(_addField, 0, Qt::AlignLeft);
 }

@@ -156,17 +156,22 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
                        kHeaderHeight);
     }
     g.tap = g.tile;
+    // The menu, or the check box during a multiple selection, at the right; the accesses
+    // button left of whichever is there.
+    QRect trailing;
     if (row.credentialMenu != CredentialMenuKind::none) {
         g.menu = QRect(right - kMenuInset, g.tile.top() + 6, 36, 36);
-        g.tap.setRight(g.menu.left() - 1);
-        if (row.accessesButton) {
-            const int width = accessesWidth(row);
-            g.accesses = QRect(g.menu.left() - width - 4, g.tile.top() + 6, width, 36);
-            g.tap.setRight(g.accesses.left() - 1);
-        }
+        trailing = g.menu;
     } else if (row.checkBox) {
         g.check = QRect(right - kMenuInset, g.tile.top() + 6, 36, 36);
-        g.tap.setRight(g.check.left() - 1);
+        trailing = g.check;
+    }
+    if (!trailing.isEmpty()) g.tap.setRight(trailing.left() - 1);
+    if (row.accessesButton) {
+        const int width = accessesWidth(row);
+        const int end = trailing.isEmpty() ? right - 8 : trailing.left() - 4;
+        g.accesses = QRect(end - width, g.tile.top() + 6, width, 36);
+        g.tap.setRight(g.accesses.left() - 1);
     }
     return g;
 }
@@ -189,8 +194,9 @@ void paintFolderTile(QPainter& painter, const CredentialRowGeometry& g, const Cr
     const QColor colour = look.disabled ? KelvaroColors::disabled : primary();
     int x = g.tile.left() + 4;
     const int mid = g.tile.center().y();
-    if (!look.picker) {
-        const bool down = !row.folded;
+    {
+        // The picker's rows are never folded: their chevrons all point down.
+        const bool down = look.picker || !row.folded;
         painter.drawPixmap(
             x, mid - 10,
             credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, 20));
@@ -276,15 +282,15 @@ void paintCredentialTileHeader(QPainter& painter, const CredentialRowGeometry& g
                            credentialGlyph(CredentialGlyph::moreVert, Qt::white, 22));
         right = g.menu.left() - 4;
     }
-    if (!g.accesses.isEmpty()) {
-        paintCredentialAccessesButton(painter, g.accesses, row, Qt::white);
-        right = g.accesses.left() - 4;
-    }
     if (!g.check.isEmpty()) {
         painter.drawPixmap(
             g.check.center().x() - 12, g.check.center().y() - 12,
             credentialGlyph(row.checked ? CredentialGlyph::checkBoxOn : CredentialGlyph::checkBoxOff, Qt::white, 24));
         right = g.check.left() - 4;
+    }
+    if (!g.accesses.isEmpty()) {
+        paintCredentialAccessesButton(painter, g.accesses, row, Qt::white);
+        right = g.accesses.left() - 4;
     }
     if (row.sharedMark) {
         QColor half(Qt::white);

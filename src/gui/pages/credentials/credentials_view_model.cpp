@@ -208,11 +208,14 @@ CredentialRow CredentialsViewModel::_row(const CredentialElementWithDepthAndFold
         }
     }
     row.sharedMark = shared && !element.isOneElementSharedVault;
+    // A credential shared alone keeps its accesses button during a multiple selection too.
+    if (element.isOneElementSharedVault) {
+        row.accessesButton = _d.accessesOffered && _d.accessesOffered();
+        if (row.accessesButton) row.recipients = _recipientsOf(element.id);
+    }
     if (!selection) {
         if (element.isOneElementSharedVault) {
             row.credentialMenu = CredentialMenuKind::sharedCredentialActionMenu;
-            row.accessesButton = _d.accessesOffered && _d.accessesOffered();
-            if (row.accessesButton) row.recipients = _recipientsOf(element.id);
         } else if (!shared || changesContent(row.level))
             row.credentialMenu = CredentialMenuKind::credentialActionMenu;
         if (row.credentialMenu == CredentialMenuKind::credentialActionMenu && _d.credentialMenuHasEntries &&

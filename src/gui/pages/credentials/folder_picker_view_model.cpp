@@ -27,6 +27,8 @@ void FolderPickerViewModel::_build() {
         row.isFolder = true;
         _rows.push_back(std::move(row));
     }
+    // Every folder of the picker is open: the line under its chevron joins the sub-folders that follow.
+    for (std::size_t i = 0; i + 1 < _rows.size(); ++i) _rows[i].contentBelow = _rows[i + 1].depth > _rows[i].depth;
     emit rowsChanged();
 }
 

@@ -38,7 +38,7 @@ QWidget* levelTitle(AccessLevel level, QWidget* parent) {
     h->setContentsMargins(0, 16, 0, 6);
     h->setSpacing(8);
     auto* title = new QLabel(accessLevelTitle(level)().toUpper(), row);
-    title->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: bold; font-size: 16pt;"));
+    title->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: bold; font-size: 16px;"));
     h->addWidget(title, 0, Qt::AlignTop);
     auto* rights = new QLabel(QStringLiteral("(") + accessLevelRights(level)() + QStringLiteral(")"), row);
     rights->setWordWrap(true);

@@ -36,9 +36,10 @@ ProSharedVaultRecipientAdditionScreen::ProSharedVaultRecipientAdditionScreen(
     _search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 16px; }"));
     bar.actions->insertWidget(0, _search, 1);
     _clear = new QToolButton(bar.bar);
-    _clear->setText(QStringLiteral("⌫"));
+    _clear->setIcon(kelvaroIcon(IconName::backspace, KelvaroColors::primary, 24));
+    _clear->setIconSize(QSize(24, 24));
     _clear->setCursor(Qt::PointingHandCursor);
-    _clear->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 18px; padding: 4px 8px; }"));
+    _clear->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px 8px; }"));
     bindToolTip(_clear, [] { return qtTrId("pro_clear_search"); });
     bar.actions->insertWidget(1, _clear);
 

@@ -1,5 +1,6 @@
 #include "credentials_test_support.h"
 
+#include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/qstring_printer.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +371,19 @@ TEST(CredentialsViewModel, TheAccessesButtonCountsTheOtherRecipientsForAnOwner) 
     counts.at("sv2/10")->setValue(1);
     EXPECT_EQ(recipients(team), std::optional<int>(3));
     EXPECT_EQ(recipients(alone), std::optional<int>(1));
+
+    // A multiple selection swaps the menu of the credential shared alone for a check box; its
+    // accesses button and count stay, left of the box, where a tap still opens the accesses.
+    f.listStates.selectedCredentials.selectAll({});
+    const CredentialRow& row = vm.rows().at(vm.indexOf(alone));
+    EXPECT_EQ(row.credentialMenu, CredentialMenuKind::none);
+    EXPECT_TRUE(row.checkBox);
+    EXPECT_TRUE(row.accessesButton);
+    EXPECT_EQ(row.recipients, std::optional<int>(1));
+    const auto g = CredentialRowGeometry::of(QRect(0, 0, 400, credentialRowHeight(row)), row);
+    EXPECT_FALSE(g.accesses.isEmpty());
+    EXPECT_LT(g.accesses.right(), g.check.left());
+    EXPECT_LT(g.tap.right(), g.accesses.left());
 }
 
 }  // namespace

@@ -217,6 +217,27 @@ TEST(FolderPicker, FitsTheSmallestWindowAndItsCancelClosesWithNothing) {
     EXPECT_EQ(s.app->navigator().dialogs().count(), 0);
 }
 
+TEST(FolderPicker, EveryFolderIsOpenAndJoinsItsSubFoldersByALine) {
+    Screen s;
+    settle();
+    auto answer = start(showFolderPicker(s.app->navigator().dialogs(), *s.screen->fixture.trees, {}));
+    settle();
+    auto* picker = s.dialog<FolderList>();
+    ASSERT_NE(picker, nullptr);
+    // The root holds every folder and Personal holds Banks; Banks, Work and the shared Family
+    // hold no folder, whatever credentials they hold.
+    const std::map<QString, bool> joined{{"0_0", true}, {"1", true}, {"2", false}, {"3", false}, {"sv1/0_0", false}};
+    ASSERT_EQ(picker->viewModel().rows().size(), joined.size());
+    for (const auto& row : picker->viewModel().rows()) {
+        SCOPED_TRACE(row.element->id.toStdString());
+        EXPECT_FALSE(row.folded);
+        EXPECT_EQ(row.contentBelow, joined.at(row.element->id));
+    }
+    QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(answer->done);
+}
+
 QCoro::Task<std::optional<FolderRowPtr>> pickedFolder(std::optional<FolderRowPtr> answer) {
     co_return answer;
 }

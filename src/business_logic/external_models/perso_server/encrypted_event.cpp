@@ -31,7 +31,7 @@ PersoVaultEventsResponse PersoVaultEventsResponse::fromMap(const boost::json::ob
     PersoVaultEventsResponse r;
     for (const auto& e : json::readArray(o, "events"))
         r.events.push_back(ServerEventResponse::fromMap(json::asObject(e, "events")));
-    r.otherDevicesMissingEventIndices = records::readStrictIntList(o, "otherDevicesMissingEventIds");
+    r.otherDevicesMissingEventIds = records::readStrictIntList(o, "otherDevicesMissingEventIds");
     return r;
 }
 

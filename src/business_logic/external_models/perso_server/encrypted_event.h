@@ -39,7 +39,8 @@ struct ServerEventResponse {
 
 struct PersoVaultEventsResponse {
     std::vector<ServerEventResponse> events;
-    std::vector<std::int64_t> otherDevicesMissingEventIndices;  // "otherDevicesMissingEventIds"
+    // The indexes other devices reported missing, for a device that holds them to send again.
+    std::vector<std::int64_t> otherDevicesMissingEventIds;
 
     // One bad entry fails the whole answer.
     static PersoVaultEventsResponse fromMap(const boost::json::object& json);

@@ -42,6 +42,9 @@ QCoro::Task<void> unlockBody(StoryScope& scope, std::shared_ptr<DeviceEnvironmen
         auto activation = protect();
         co_await std::move(activation);
     }
+    // Raised once the screen is protected, and down again when the body ends, whichever way:
+    // before the failure is reported, so that a report that fails leaves it down too.
+    UnlockInProgressGuard inProgress(environment);
     const std::int64_t index = vaultIndexOf(description);
     const bool isPro = std::holds_alternative<ProVaultPublicDescription>(description);
     bool unlocked = false;
@@ -82,7 +85,6 @@ QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment>
                                               VaultPublicDescription vaultDescription, QString cancelText,
                                               QString unlockText, UnlockCallbacks callbacks,
                                               std::optional<UnlockServices> services) {
-    UnlockInProgressGuard inProgress(environment);
     UnlockServices used = services ? std::move(*services) : unlockServices(environment);
     StoryBody body = [environment, vaultDescription, cancelText, unlockText, callbacks, used](StoryScope& scope) {
         return unlockBody(scope, environment, vaultDescription, cancelText, unlockText, callbacks, used);

@@ -1,5 +1,6 @@
 #include "business_logic/stories/csv/on_import_pressed.h"
 
+#include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/services/csv/import_errors.h"
@@ -55,7 +56,6 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         const QString path = picked->path;
 
         scope.showLoader();
-        scope.startSync();
         CurrentVault current;
         std::exception_ptr failure;
         // Rows left out for a value too long to be sent: the others are imported.
@@ -65,6 +65,8 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             QByteArray bytes = co_await std::move(read);
             current = requireCurrent(*environment);
             const ImportType type = fromFilename(path);
+            // The indicator turns once there is something to import into a vault.
+            scope.startSync();
             auto import = onImportExport(*environment, current, [&bytes, type](auto& vault) {
                 return vault.importDataFromFile(std::move(bytes), type);
             });
@@ -75,9 +77,12 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             failure = std::current_exception();
         }
         if (failure) {
+            // An import that ended before the indicator turned still ends it as failed.
+            const bool started = scope.syncStarted();
+            scope.fail();
+            if (!started) scope.environment().indicators()->syncLoaderFailure();
             if (!isFileSystemFailure(failure)) std::rethrow_exception(failure);
             // The user's own file: shown, not reported.
-            scope.fail();
             call(cb.onFileSystemError);
             co_return;
         }

@@ -178,7 +178,7 @@ QCoro::Task<bool> PersoSharedVaultSync::_synchronizeSteps() {
     // Exactly this snapshot leaves the queue afterwards.
     const std::vector<KelvaroEvent> uploaded = _vault._content().eventQueue;
     EncryptedUpload upload = encryptUpload(*cryptography, key, uploaded, _vault._content().eventList,
-                                           received.otherDevicesMissingEventIndices);
+                                           received.otherDevicesMissingEventIds);
     std::map<std::int64_t, std::int64_t> inserted;
     if (!upload.empty()) {
         inserted = co_await api->updateSharedVaultEvents(_vault._syncID, _vault._syncAuthCode,

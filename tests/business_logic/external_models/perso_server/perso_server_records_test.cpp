@@ -38,13 +38,13 @@ TEST(PersoServerEvents, ServerEventReadingRules) {
 TEST(PersoServerEvents, OneBadEntryFailsTheWholeAnswer) {
     const auto empty = PersoVaultEventsResponse::fromJson(R"({"events":[],"otherDevicesMissingEventIds":[]})");
     EXPECT_TRUE(empty.events.empty());
-    EXPECT_TRUE(empty.otherDevicesMissingEventIndices.empty());
+    EXPECT_TRUE(empty.otherDevicesMissingEventIds.empty());
 
     const auto some = PersoVaultEventsResponse::fromJson(
         R"({"events":[{"eventIndex":7,"encryptedData":"e","createdAt":"2024-01-01"}],"otherDevicesMissingEventIds":[3,4]})");
     ASSERT_EQ(some.events.size(), 1u);
     EXPECT_EQ(some.events[0].eventIndex, 7);
-    EXPECT_EQ(some.otherDevicesMissingEventIndices, (std::vector<std::int64_t>{3, 4}));
+    EXPECT_EQ(some.otherDevicesMissingEventIds, (std::vector<std::int64_t>{3, 4}));
 
     for (
         const char* bad :

@@ -21,7 +21,7 @@ QString showEvents(const PersoVaultEventsResponse& r) {
     QStringList parts;
     for (const auto& e : r.events) parts << QString::number(e.eventIndex) + QLatin1Char(':') + e.encryptedData;
     QStringList missing;
-    for (const auto i : r.otherDevicesMissingEventIndices) missing << QString::number(i);
+    for (const auto i : r.otherDevicesMissingEventIds) missing << QString::number(i);
     return QStringLiteral("events ") + parts.join(QLatin1Char(',')) + QStringLiteral(" missing ") +
            missing.join(QLatin1Char(','));
 }
@@ -570,7 +570,7 @@ TEST_F(KelvaroApiRulesTest, ALongAnswerOfEventsReadsAsAShortOne) {
             .arg(r.events.size())
             .arg(r.events.back().eventIndex)
             .arg(r.events.back().encryptedData.size())
-            .arg(r.otherDevicesMissingEventIndices.at(0));
+            .arg(r.otherDevicesMissingEventIds.at(0));
     };
     const struct {
         int status;

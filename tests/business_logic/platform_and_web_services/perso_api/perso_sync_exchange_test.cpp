@@ -31,7 +31,7 @@ QString received(const PersoVaultEventsResponse& r, QList<std::int64_t>* unreada
         if (unreadable && !e.encryptedData.startsWith(QLatin1String("ok:"))) unreadable->append(e.eventIndex);
     }
     QStringList missing;
-    for (const auto i : r.otherDevicesMissingEventIndices) missing << QString::number(i);
+    for (const auto i : r.otherDevicesMissingEventIds) missing << QString::number(i);
     return parts.join(QLatin1Char(' ')) + QStringLiteral(" | missing ") + missing.join(QLatin1Char(','));
 }
 
@@ -59,7 +59,7 @@ QStringList runExchange(const KelvaroApi& a, const KelvaroApi& b) {
     const auto forA = runTask(a.getPersoVaultEvents(id, kAuth, 2, 1));
     log << "A fetched " + received(forA);
     std::vector<EncryptedEvent> resend;
-    for (const auto index : forA.otherDevicesMissingEventIndices) resend.push_back({index, "ok:rename"});
+    for (const auto index : forA.otherDevicesMissingEventIds) resend.push_back({index, "ok:rename"});
     log << "A re-sent, map: " + mapText(runTask(a.updatePersoVaultEvents(id, kAuth, 1, {}, resend)));
 
     log << "B fetched " + received(runTask(b.getPersoVaultEvents(id, kAuth, 2, 2)));

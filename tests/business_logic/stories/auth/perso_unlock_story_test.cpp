@@ -336,5 +336,35 @@ TEST_F(PersoUnlockStoryTest, TheRightPasswordOnADamagedDataLineIsToldTheDataIsDa
     }
 }
 
+// The story's line is in the log before anything else happens; the screen is protected next,
+// and only then is the unlock marked as running, up to the dialog and no further.
+TEST_F(PersoUnlockStoryTest, TheLogLineThenTheScreenProtectionThenTheUnlockFlag) {
+    const std::int64_t index = lockedVault(kPassword);
+    struct AtProtection {
+        bool logged = false;
+        bool unlocking = false;
+    };
+    std::vector<AtProtection> protections;
+    UnlockServices services = unlockServices(device.env);
+    services.maybeActivateScreenProtection = [&]() {
+        protections.push_back({.logged = reporter->logs.contains(QStringLiteral("storyOnSelectVaultForUnlock")),
+                               .unlocking = device.env->unlockInProgress});
+        return []() -> QCoro::Task<void> { co_return; }();
+    };
+    auto screen = std::make_shared<ScriptedScreen>();  // cancels the dialog
+    screen->environment = device.env;
+    runTask(storyOnSelectVaultForUnlock(device.env, PersoVaultPublicDescription{index, QStringLiteral("Perso")},
+                                        QStringLiteral("Cancel"), QStringLiteral("Unlock vault"), screen->callbacks(),
+                                        services));
+
+    ASSERT_EQ(protections.size(), 1u);
+    EXPECT_TRUE(protections[0].logged);
+    EXPECT_FALSE(protections[0].unlocking);
+    ASSERT_EQ(screen->prompts.size(), 1u);
+    EXPECT_TRUE(screen->unlockInProgressInDialog);
+    EXPECT_FALSE(device.env->unlockInProgress);
+    EXPECT_EQ(screen->successes, 0);
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

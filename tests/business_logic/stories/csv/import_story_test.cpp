@@ -326,6 +326,43 @@ TYPED_TEST(ImportStory, AFileThatDoesNotReadAddsNothing) {
     }
 }
 
+// The synchronisation indicator turns only once the file is read and a vault is open to take
+// it: a file that cannot be read, or no vault open, shows a failure without a synchronisation
+// having seemed to run.
+TYPED_TEST(ImportStory, TheIndicatorTurnsOnlyOnceTheFileIsReadForAnOpenVault) {
+    struct Case {
+        const char* label;
+        QString path;
+        bool vaultOpen;
+        ImportCalls calls;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"missing file", this->dir.file("missing.csv"), true, {"pickFile", "onFileSystemError"}, {"failure"}},
+        {"no vault open", this->copyOf("accounts_tab_cr.csv"), false, {"pickFile", "onError"}, {"failure"}},
+        {"read, then refused",
+         this->write("short.csv", "name,password\nDoor,1234\nGate\n"),
+         true,
+         {"pickFile", "onError"},
+         {"syncing", "failure"}},
+        {"imported", this->copyOf("accounts_comma_crlf.csv"), true, kImported, {"syncing", "success"}},
+    };
+    auto& indicator = this->vault.env()->indicators->synchronizationState();
+    const auto open = this->vault.env()->roots->currentVault.value();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // From a success, so that every state the story sets is heard.
+        this->vault.env()->indicators->syncLoaderSuccess();
+        if (!c.vaultOpen) this->vault.env()->roots->currentVault.setValue(std::nullopt);
+        std::vector<std::string> shown;
+        const Subscription listening = indicator.subscribe([&](SyncState state) { shown.push_back(toName(state)); });
+        PageReactions page{c.path};
+        EXPECT_EQ(this->run(page), c.calls);
+        EXPECT_EQ(shown, c.shown);
+        this->vault.env()->roots->currentVault.setValue(open);
+    }
+}
+
 TYPED_TEST(ImportStory, TheUserMayDeleteTheImportedFile) {
     for (const bool answer : {false, true}) {
         const QString path = this->copyOf("accounts_tab_cr.csv");

@@ -317,7 +317,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     // missing that this one holds. What leaves the queue later is exactly this snapshot.
     std::vector<KelvaroEvent> uploaded = _vault.mutableRawContent().eventQueue;
     EncryptedUpload upload = encryptUpload(*cryptography, key, uploaded, _vault.mutableRawContent().eventList,
-                                           received.otherDevicesMissingEventIndices);
+                                           received.otherDevicesMissingEventIds);
 
     // Sent only when there is something to send; the server must give an index to every
     // queued event, or the whole queue stays queued.

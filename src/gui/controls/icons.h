@@ -59,6 +59,7 @@ enum class IconName {
     chevronDown,
     chevronUp,
     importFile,
+    save,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -152,9 +152,14 @@ TEST(Icons, FolderColoursAndCredentialPictures) {
 TEST(Icons, EachNameDrawsAPictureOfItsOwn) {
     // One picture per meaning: two names drawing the same shape cannot be told apart.
     std::vector<std::pair<int, QImage>> drawn;
-    for (int n = 0; n <= int(IconName::backspace); ++n) {
+    for (int n = 0; n <= int(IconName::save); ++n) {
         const QImage image = iconPixmap(IconName(n), KelvaroColors::primary, 24).toImage();
         EXPECT_FALSE(image.isNull());
+        // A shape the renderer refuses leaves the picture empty.
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y)
+            for (int x = 0; x < image.width() && !inked; ++x) inked = qAlpha(image.pixel(x, y)) != 0;
+        EXPECT_TRUE(inked) << n << " draws nothing";
         for (const auto& [other, picture] : drawn) EXPECT_NE(image, picture) << n << " draws as " << other;
         drawn.emplace_back(n, image);
     }

@@ -42,6 +42,9 @@ const char* shape(IconName name) {
             return R"(<path fill-rule="evenodd" d="M2 5.5C2 4.7 2.7 4 3.5 4H9l2 2.5h9.5c.8 0 1.5.7 1.5 1.5v10.5c0 .8-.7 1.5-1.5 1.5h-17C2.7 20 2 19.3 2 18.5zM17.2 11.5a2.2 2.2 0 1 1-4.4 0a2.2 2.2 0 1 1 4.4 0zM10.8 18c0-2.4 1.9-3.8 4.2-3.8s4.2 1.4 4.2 3.8z" fill="C"/>)";
         case IconName::close:
             return R"(<path d="M5 5l14 14M19 5L5 19" stroke="C" stroke-width="2.5"/>)";
+        case IconName::save:
+            // A diskette: its label cut out at the top, its shutter at the bottom.
+            return R"(<path fill-rule="evenodd" d="M3 4.5C3 3.7 3.7 3 4.5 3H17l4 4v12.5c0 .8-.7 1.5-1.5 1.5h-15C3.7 21 3 20.3 3 19.5zM6 5v4.5h9V5zM12 12.5a3 3 0 1 0 0 6a3 3 0 1 0 0-6z" fill="C"/>)";
         case IconName::add:
             return R"(<path d="M12 4v16M4 12h16" stroke="C" stroke-width="2.5"/>)";
         case IconName::chevronLeft:

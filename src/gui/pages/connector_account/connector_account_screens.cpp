@@ -63,6 +63,7 @@ CreateConnectorAccountScreen::CreateConnectorAccountScreen(ConnectorCreationInpu
     QVBoxLayout* column = formFrame(form, _create);
     page->addWidget(form, 1);
     bindText(_create, [] { return qtTrId("connector_account_create_button"); });
+    _create->setIcon(QIcon());
 
     _buildHeading(column);
     _title = addField(
@@ -167,6 +168,7 @@ EditConnectorAccountScreen::EditConnectorAccountScreen(std::shared_ptr<const Con
     auto* form = new QWidget(this);
     QVBoxLayout* column = formFrame(form, _save);
     page->addWidget(form, 1);
+    _save->setIcon(kelvaroIcon(IconName::save, Qt::white, 20));
     _title = addField(
         column, [] { return qtTrId("connector_account_title"); }, std::nullopt);
     _title.field->setText(_viewModel->title());

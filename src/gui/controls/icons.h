@@ -55,6 +55,7 @@ enum class IconName {
     generate,
     edit,
     personAdd,
+    person,
     chevronDown,
     chevronUp,
     importFile,

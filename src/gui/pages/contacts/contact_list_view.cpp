@@ -56,8 +56,9 @@ TrustedContactTile::TrustedContactTile(ContactPtr contact,
 
     auto* text = new QVBoxLayout();
     text->setSpacing(2);
-    _name = new TileCardTextSubtitle([name = _contact->name] { return name; }, this);
-    _name->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
+    // One line, from 16 down to 12 as the name needs.
+    _name = new TileCardTextSubtitle([name = _contact->name] { return name; }, this, 16, 12);
+    _name->setStyleSheet(QStringLiteral("color: #2C5384;"));
     text->addWidget(_name);
     _subtitle = new QWidget(this);
     auto* lines = new QVBoxLayout(_subtitle);

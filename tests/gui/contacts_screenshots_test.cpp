@@ -1,5 +1,6 @@
-// The pages that show a code drawn afresh each time (an invitation, a backup handed back) and the
-// page that names the contact an invitation came from, as the screenshot program shows them.
+// The pages of a new contact (naming it, typing its code), the pages that show a code drawn afresh
+// each time (an invitation, a backup handed back) and the page that names the contact an invitation
+// came from, as the screenshot program shows them.
 #include "gui/pages/contacts/contact_code_pages.h"
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/contacts_wiring.h"
@@ -41,6 +42,16 @@ std::unique_ptr<App> showPage(Screen* screen, std::function<void(Screen&)> prepa
 
 const ScreenshotRegistration invitation(QStringLiteral("contacts-invitation"), [] {
     return showPage(new NewContactQRScreen(kInvitation, QStringLiteral("app.kelvaro.com"), [] {}));
+});
+
+const ScreenshotRegistration newContact(QStringLiteral("contacts-new-contact"), [] {
+    NewContactViewModel::Dependencies d;
+    d.myName = QStringLiteral("Jean");
+    return showPage(new NewContactScreen(std::move(d)));
+});
+
+const ScreenshotRegistration scan(QStringLiteral("contacts-scan"), [] {
+    return showPage(new NewContactScanScreen(NewContactScanViewModel::Dependencies{}));
 });
 
 const ScreenshotRegistration setName(QStringLiteral("contacts-set-name"), [] {

@@ -1,7 +1,8 @@
-// The trusted-contact screens' logic without widgets: each contact's menu and lines, the tab's
-// warnings, what the actions ask and answer, the name and code rules of the new-contact pages,
-// the invitation's texts and the forgotten-password block.
+// The trusted-contact screens' logic, mostly without widgets: each contact's menu and lines (and how its
+// name fits its line), the tab's warnings, what the actions ask and answer, the name and code rules
+// of the new-contact pages, the invitation's texts and the forgotten-password block.
 #include "gui/dialogs/common_dialogs.h"
+#include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/contact_list_view_model.h"
 #include "gui/pages/contacts/contacts_wiring.h"
 #include "gui/pages/contacts/forgotten_password_config.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,44 @@ struct ListFixture {
         return d;
     }
 };
+
+// The name stays on one line at 16 px, smaller as it needs down to 12 px, and a name longer
+// than the row never widens the tile past its list.
+TEST(ContactTile, NameShrinksToFitItsLineButNotBelowTwelve) {
+    const struct {
+        const char* label;
+        QString name;
+        int smallest;
+        int largest;
+    } cases[] = {
+        {"short name", QStringLiteral("Ann"), 16, 16},
+        {"longer than the line at 16 px", QStringLiteral("Annabelle-Marguerite Dupont-Lajoie de la Tour"), 12, 15},
+        {"far too long", QString(80, QLatin1Char('W')), 12, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget list;
+        auto* column = new QVBoxLayout(&list);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* tile = new TrustedContactTile(contact(c.name), {}, &list);
+        column->addWidget(tile);
+        // Wide enough for "Ann" at 16 px beside the icon and the menu button, not for the others.
+        list.resize(420, 80);
+        list.show();
+        settle();
+        const QLabel* name = tile->nameLabel();
+        QFont font = name->font();
+        const int size = font.pixelSize();
+        EXPECT_GE(size, c.smallest);
+        EXPECT_LE(size, c.largest);
+        // The largest size that fits, unless even 12 px does not.
+        if (size > 12) EXPECT_LE(QFontMetrics(font).horizontalAdvance(c.name), name->width());
+        font.setPixelSize(size + 1);
+        if (size < 16) EXPECT_GT(QFontMetrics(font).horizontalAdvance(c.name), name->width());
+        EXPECT_LE(tile->width(), list.width());
+        EXPECT_LE(list.minimumSizeHint().width(), 420);
+    }
+}
 
 TEST(ContactList, WarningsFollowTheBackupsAndTheVaultsPassword) {
     const struct {

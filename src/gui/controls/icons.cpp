@@ -111,6 +111,8 @@ const char* shape(IconName name) {
             return R"(<path d="M4 20h3.5L18.8 8.7a1.8 1.8 0 0 0 0-2.5l-1-1a1.8 1.8 0 0 0-2.5 0L4 16.5z" fill="none" stroke="C" stroke-width="2" stroke-linejoin="round"/><path d="M13.5 7l3.5 3.5" stroke="C" stroke-width="2"/>)";
         case IconName::personAdd:
             return R"(<circle cx="9.5" cy="8" r="3.8" fill="C"/><path d="M2 20c0-4.1 3.3-6.5 7.5-6.5S17 15.9 17 20z" fill="C"/><path d="M19.5 7v6M16.5 10h6" stroke="C" stroke-width="2.2"/>)";
+        case IconName::person:
+            return R"(<circle cx="12" cy="8" r="4" fill="C"/><path d="M4 20.5c0-4.3 3.6-7 8-7s8 2.7 8 7z" fill="C"/>)";
         case IconName::chevronDown:
             return R"(<path d="M4 9l8 8 8-8" stroke="C" stroke-width="2.8" fill="none"/>)";
         case IconName::chevronUp:

@@ -56,6 +56,7 @@ enum class IconName {
     generate,
     edit,
     personAdd,
+    person,
     chevronDown,
     chevronUp,
     importFile,

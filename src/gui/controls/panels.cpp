@@ -30,8 +30,10 @@ void ClickableArea::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-TileCardTextSubtitle::TileCardTextSubtitle(TextFn text, QWidget* parent) : QLabel(parent) {
+TileCardTextSubtitle::TileCardTextSubtitle(TextFn text, QWidget* parent, int largest, int smallest)
+    : QLabel(parent), _largest(largest), _smallest(smallest) {
     setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bindText(this, std::move(text));
     _fit();
 }
@@ -42,9 +44,9 @@ void TileCardTextSubtitle::resizeEvent(QResizeEvent* event) {
 }
 
 void TileCardTextSubtitle::_fit() {
-    int size = 12;
+    int size = _largest;
     QFont f = KelvaroThemeData::font(size, QFont::Bold);
-    while (size > 6 && width() > 0 && QFontMetrics(f).horizontalAdvance(text()) > width()) f.setPixelSize(--size);
+    while (size > _smallest && width() > 0 && QFontMetrics(f).horizontalAdvance(text()) > width()) f.setPixelSize(--size);
     setFont(f);
 }
 

@@ -38,17 +38,20 @@ private:
     QVBoxLayout* _content;
 };
 
-// One bold line whose size shrinks from 12 by steps of 1 until it fits.
+// One bold line whose size shrinks from the largest by steps of 1 until it fits, down to the
+// smallest. It never asks for more width than it is given: past the smallest size it is cut.
 class TileCardTextSubtitle final : public QLabel {
     Q_OBJECT
 public:
-    explicit TileCardTextSubtitle(TextFn text, QWidget* parent = nullptr);
+    explicit TileCardTextSubtitle(TextFn text, QWidget* parent = nullptr, int largest = 12, int smallest = 6);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _fit();
+    int _largest;
+    int _smallest;
 };
 
 // A flat light-grey card: a clickable title and subtitle column, then trailing controls.

@@ -51,13 +51,14 @@ TrustedContactTile::TrustedContactTile(ContactPtr contact,
     row->setContentsMargins(16, 8, 8, 8);
     row->setSpacing(16);
     auto* icon = new QLabel(this);
-    icon->setPixmap(iconPixmap(IconName::users, KelvaroColors::primary, 24));
+    icon->setPixmap(iconPixmap(IconName::person, KelvaroColors::primary, 24));
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
     auto* text = new QVBoxLayout();
     text->setSpacing(2);
-    _name = new TileCardTextSubtitle([name = _contact->name] { return name; }, this);
-    _name->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 16px;"));
+    // One line, from 16 down to 12 as the name needs.
+    _name = new TileCardTextSubtitle([name = _contact->name] { return name; }, this, 16, 12);
+    _name->setStyleSheet(QStringLiteral("color: #2C5384;"));
     text->addWidget(_name);
     _subtitle = new QWidget(this);
     auto* lines = new QVBoxLayout(_subtitle);
@@ -174,10 +175,10 @@ ContactListView::ContactListView(ContactListViewModel::Dependencies dependencies
     _add->setFixedSize(kAddButtonSize, kAddButtonSize);
     _add->setIconSize({28, 28});
     _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
-    _add->setIcon(kelvaroIcon(IconName::add, Qt::white, 28));
+    _add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28));
     _addMenu = new QMenu(this);
     QAction* scan = _addMenu->addAction(kelvaroIcon(IconName::qrScanner, KelvaroColors::primary), QString());
-    QAction* generate = _addMenu->addAction(kelvaroIcon(IconName::users, KelvaroColors::primary), QString());
+    QAction* generate = _addMenu->addAction(kelvaroIcon(IconName::personAdd, KelvaroColors::primary), QString());
     retranslate(_addMenu, [scan, generate] {
         scan->setText(qtTrId("contacts_add_scan"));
         generate->setText(qtTrId("contacts_add_generate"));
@@ -187,7 +188,7 @@ ContactListView::ContactListView(ContactListViewModel::Dependencies dependencies
     connect(_add, &QToolButton::clicked, this, [this] { _openAddMenu(); });
     connect(_addMenu, &QMenu::aboutToShow, this,
             [this] { _add->setIcon(kelvaroIcon(IconName::close, Qt::white, 28)); });
-    connect(_addMenu, &QMenu::aboutToHide, this, [this] { _add->setIcon(kelvaroIcon(IconName::add, Qt::white, 28)); });
+    connect(_addMenu, &QMenu::aboutToHide, this, [this] { _add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28)); });
     _add->raise();
 
     connect(_viewModel, &ContactListViewModel::changed, this, &ContactListView::_render);

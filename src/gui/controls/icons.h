@@ -61,6 +61,7 @@ enum class IconName {
     importFile,
     link,
     backspace,
+    moreVert,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

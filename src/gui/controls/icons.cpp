@@ -126,6 +126,9 @@ const char* shape(IconName name) {
         case IconName::backspace:
             // A key pointing left with a cross in it.
             return R"(<path d="M8 5h12c.8 0 1.5.7 1.5 1.5v11c0 .8-.7 1.5-1.5 1.5H8l-6-7z" fill="C"/><path d="M11 9l6 6M17 9l-6 6" stroke="#fff" stroke-width="2"/>)";
+        case IconName::moreVert:
+            // Three dots stacked: a menu of actions.
+            return R"(<circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/>)";
     }
     return "";
 }

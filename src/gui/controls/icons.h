@@ -63,6 +63,7 @@ enum class IconName {
     link,
     backspace,
     save,
+    moreVert,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

@@ -108,10 +108,10 @@ void PersoSharedVaultInfosScreen::_render() {
         QToolButton* menu = nullptr;
         if (!row.menu.empty()) {
             menu = new QToolButton(line);
-            menu->setText(QStringLiteral("⋮"));
+            menu->setIcon(kelvaroIcon(IconName::moreVert, KelvaroColors::primary, 24));
+            menu->setIconSize({24, 24});
             menu->setCursor(Qt::PointingHandCursor);
-            menu->setStyleSheet(
-                QStringLiteral("QToolButton { border: none; color: #2C5384; font-size: 20px; padding: 4px 10px; }"));
+            menu->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px 6px; }"));
             const int index = int(i);
             connect(menu, &QToolButton::clicked, this, [this, index] { openMenu(index); });
             h->addWidget(menu);

@@ -100,11 +100,11 @@ OnBoardBiometryView::OnBoardBiometryView(OnBoardBiometryViewModel::Dependencies 
     group->addButton(_biometry);
     group->addButton(_password);
     column->addWidget(new ChoiceRow(
-        _biometry, [] { return qtTrId("onboard_biometry_choice_biometry"); }, IconName::shieldGood, this));
+        _biometry, [] { return qtTrId("onboard_biometry_choice_biometry"); }, IconName::fingerprint, this));
     _reminder = note([] { return qtTrId("onboard_biometry_reminder"); }, this);
     column->addWidget(_reminder);
     column->addWidget(new ChoiceRow(
-        _password, [] { return qtTrId("onboard_biometry_choice_password"); }, IconName::keys, this));
+        _password, [] { return qtTrId("onboard_biometry_choice_password"); }, IconName::lock, this));
     column->addWidget(note([] { return qtTrId("onboard_biometry_later"); }, this));
     column->addSpacing(8);
     // The sheet ends on its action, at the right of its foot.

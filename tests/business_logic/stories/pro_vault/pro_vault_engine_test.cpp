@@ -10,6 +10,9 @@
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "foundation/sync_lock.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kelvaro::testing {
 namespace {
 
@@ -304,17 +307,31 @@ TEST_F(ProVaultEngineTest, TheUploadedFiguresCountReusedPasswordsAsTheVaultShows
     runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
     ASSERT_EQ(vault->getPasswordOccurencesCount(QStringLiteral("reused-Pw-1")), 2);
 
+    const auto lastUploadedFigures = [this] {
+        const auto& requests = net.server->requests();
+        const auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& request) {
+            return request.endpoint == QStringLiteral("update-vault-data");
+        });
+        if (last == requests.rend()) throw std::logic_error("nothing uploaded");
+        const auto& stats = last->body.at("vaultStats").as_object();
+        return std::array<std::int64_t, 3>{stats.at("nbAccounts").to_number<std::int64_t>(),
+                                           stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
+                                           stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
+    };
     vault->queueEvent(renaming(first, QStringLiteral("Renamed"), 3));
     runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
-    const auto& requests = net.server->requests();
-    const auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& request) {
-        return request.endpoint == QStringLiteral("update-vault-data");
-    });
-    ASSERT_NE(last, requests.rend());
-    const auto& stats = last->body.at("vaultStats").as_object();
-    EXPECT_EQ(stats.at("nbAccounts").to_number<std::int64_t>(), 4);
-    EXPECT_EQ(stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(), 2);
-    EXPECT_EQ(stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>(), 1);
+    EXPECT_EQ(lastUploadedFigures(), (std::array<std::int64_t, 3>{4, 2, 1}));
+
+    // A merge uploads the figures of the copy it uploads, the other device's account included.
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto other = desktop.enrol(kAlice);
+    desktop.unlockOnline(other);
+    createAccount(*other, QStringLiteral("desk-Pw-3"));
+    runTask(other->synchro().launchProVaultSynchroThenRefreshState());
+    vault->queueEvent(renaming(first, QStringLiteral("Renamed again"), 4));
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
+    ASSERT_EQ(vault->rawContent().internetAccountList.size(), 5u);
+    EXPECT_EQ(lastUploadedFigures(), (std::array<std::int64_t, 3>{5, 2, 1}));
 }
 
 TEST_F(ProVaultEngineTest, ALockedVaultNeitherUploadsNorForgetsAndALockDuringAnUploadWritesNothing) {

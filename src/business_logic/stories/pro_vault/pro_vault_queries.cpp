@@ -83,8 +83,15 @@ VaultStats ProVaultOrchestrator::_stats() const {
 }
 
 VaultStats ProVaultOrchestrator::_statsOf(const RawProVaultContent& content) const {
-    // The plain counts live only for this computation.
-    const auto occurrences = _plainOccurrences(content);
+    // How often each password is used is read from the counts of the vault as shown (its shared
+    // vaults included); the plain table lives only for this computation. A password the counts
+    // do not know yet counts as used once.
+    QHash<QString, int> occurrences;
+    for (const auto& account : content.internetAccountList) {
+        if (account.password.isEmpty() || occurrences.contains(account.password)) continue;
+        const int count = _passwordOccurenceMap.count(account.password);
+        if (count > 0) occurrences.insert(account.password, count);
+    }
     return computeVaultStats(content.internetAccountList, std::int64_t(content.secureCodeList.size()), occurrences,
                              accountStrengthLevels(_reporter));
 }

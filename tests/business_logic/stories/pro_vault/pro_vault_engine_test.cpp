@@ -10,6 +10,9 @@
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
 #include "foundation/sync_lock.h"
 
+#include <algorithm>
+#include <array>
+
 namespace kelvaro::testing {
 namespace {
 
@@ -244,6 +247,91 @@ TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingF
     EXPECT_FALSE(laptop.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     // The synchronisation lock is free again.
     EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
+}
+
+TEST_F(ProVaultEngineTest, ADeviceRevokedBeforeItsUploadKeepsItsQueueUntilTheNextReadOfTheVault) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto a = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = a->publicDescription().index;
+    runTask(a->lock());
+    laptop.unlockOnline(a);
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto b = desktop.enrol(kAlice);
+    desktop.unlockOnline(b);
+    const QString fromB = createAccount(*b, QStringLiteral("pw-b"));
+    runTask(b->synchro().launchProVaultSynchroThenRefreshState());
+
+    // The laptop read the vault before the desktop revoked it; its upload is refused.
+    auto callbacks = std::make_shared<int>(0);
+    laptop.services()->onProVaultRevokedUIEffect = [callbacks] {
+        ++*callbacks;
+        return nothing();
+    };
+    runTask(b->revokeDeviceAuthenticated(QStringLiteral("laptop")));
+    const QString fromA = createAccount(*a, QStringLiteral("pw-a"));
+    const QString stampBefore = *net.server->lastUpdatedAtOf(kAlice);
+    EXPECT_EQ(failureClass(a->synchro().launchFullSynchro()), "ProDeviceRevokedException");
+    EXPECT_EQ(*net.server->lastUpdatedAtOf(kAlice), stampBefore);
+    EXPECT_TRUE(a->isUnlocked());
+    EXPECT_EQ(a->pendingEvents().size(), 1u);
+    EXPECT_EQ(accountNames(*a).count(fromA), 1u);
+    EXPECT_TRUE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_EQ(*callbacks, 0);
+
+    // Trying again changes nothing on either side.
+    EXPECT_EQ(failureClass(a->synchro().launchFullSynchro()), "ProDeviceRevokedException");
+    EXPECT_EQ(a->pendingEvents().size(), 1u);
+    runTask(b->synchro().launchFullSynchro());
+    const auto names = accountNames(*b);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.count(fromB), 1u);
+
+    // The next read of the vault data meets the revocation: the vault leaves this device.
+    runTask(a->lock());
+    a->password().setMasterPassword(kMasterPassword);
+    EXPECT_EQ(failureClass(a->synchro().initVaultData(true)), "ProDeviceRevokedException");
+    EXPECT_FALSE(a->isUnlocked());
+    EXPECT_TRUE(a->pendingEvents().empty());
+    EXPECT_FALSE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_FALSE(laptop.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
+    EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
+}
+
+TEST_F(ProVaultEngineTest, TheUploadedFiguresCountReusedPasswordsAsTheVaultShowsThem) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto vault = laptop.setUpNewUser(kAlice);
+    const QString first = createAccount(*vault, QStringLiteral("reused-Pw-1"));
+    createAccount(*vault, QStringLiteral("reused-Pw-1"));
+    createAccount(*vault, QStringLiteral("alone-Pw-2"));
+    createAccount(*vault, QString());
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
+    ASSERT_EQ(vault->getPasswordOccurencesCount(QStringLiteral("reused-Pw-1")), 2);
+
+    const auto lastUploadedFigures = [this] {
+        const auto& requests = net.server->requests();
+        const auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& request) {
+            return request.endpoint == QStringLiteral("update-vault-data");
+        });
+        if (last == requests.rend()) throw std::logic_error("nothing uploaded");
+        const auto& stats = last->body.at("vaultStats").as_object();
+        return std::array<std::int64_t, 3>{stats.at("nbAccounts").to_number<std::int64_t>(),
+                                           stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
+                                           stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
+    };
+    vault->queueEvent(renaming(first, QStringLiteral("Renamed"), 3));
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
+    EXPECT_EQ(lastUploadedFigures(), (std::array<std::int64_t, 3>{4, 2, 1}));
+
+    // A merge uploads the figures of the copy it uploads, the other device's account included.
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto other = desktop.enrol(kAlice);
+    desktop.unlockOnline(other);
+    createAccount(*other, QStringLiteral("desk-Pw-3"));
+    runTask(other->synchro().launchProVaultSynchroThenRefreshState());
+    vault->queueEvent(renaming(first, QStringLiteral("Renamed again"), 4));
+    runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
+    ASSERT_EQ(vault->rawContent().internetAccountList.size(), 5u);
+    EXPECT_EQ(lastUploadedFigures(), (std::array<std::int64_t, 3>{5, 2, 1}));
 }
 
 TEST_F(ProVaultEngineTest, ALockedVaultNeitherUploadsNorForgetsAndALockDuringAnUploadWritesNothing) {

@@ -238,7 +238,7 @@ TEST(SessionStories, ALockDuringASynchronisationHidesTheVaultAtOnceAndWipesItWhe
     EXPECT_EQ(o.vault->unlockedState()->internetAccounts.size(), 1u);
 }
 
-TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
+TEST(SessionStories, ARevokedProDeviceLosesTheVaultWhenItNextReadsTheVaultData) {
     ScopedRecordingReporter reporter;
     ProNetwork net;
     ProDevice office(net, QStringLiteral("device-office"));
@@ -270,17 +270,22 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultAtItsNextSynchronisation) {
     for (const auto& device : *listed->devices) EXPECT_NE(device.deviceId, "device-laptop");
     EXPECT_EQ(office.device.env->vaultList->value().size(), 1u);
 
-    // The laptop learns it at its next synchronisation: its vault goes from the list and the disk.
+    // The laptop's next synchronisation is refused; its vault stays until it next reads the
+    // vault data, which removes it from the list and the disk.
     StoryFailure received;
     runTask(storyForceSync(laptop.device.env, {[&](StoryFailure f) { received = f; }}));
     ASSERT_TRUE(received);
     EXPECT_STREQ(received->className(), "ProDeviceRevokedException");
     EXPECT_EQ(laptop.device.env->indicators->synchronizationState().value(), SyncState::failure);
+    EXPECT_EQ(laptop.device.env->vaultList->value().size(), 1u);
+    ASSERT_FALSE(reporter->reports.empty());
+    EXPECT_EQ(reporter->reports.back().storyName, "storyForceSync");
+    runTask(laptopVault->lock());
+    laptopVault->password().setMasterPassword(kMasterPassword);
+    EXPECT_EQ(failureClass(laptopVault->synchro().initVaultData(true)), "ProDeviceRevokedException");
     EXPECT_TRUE(laptop.device.env->vaultList->value().empty());
     EXPECT_FALSE(laptop.device.env->roots->currentVault.value());
     EXPECT_FALSE(laptop.hasOfflineCache(laptopIndex));
-    ASSERT_FALSE(reporter->reports.empty());
-    EXPECT_EQ(reporter->reports.back().storyName, "storyForceSync");
 
     // Revoking this very device: the screen leaves, then the vault goes from this device.
     outcome.clear();

@@ -219,17 +219,16 @@ TEST(ProDevicesViewModel, TheBodyFollowsTheFetchAndTheTilesSayWhatTheServerKnows
     EXPECT_EQ(row.addedOn, QStringLiteral("Added on: 1/2/2026"));
 }
 
-// The types the companions report are words of the UI language; a type the program does not
-// know is shown as the server gives it.
-TEST(ProDevicesViewModel, TheDeviceTypeIsShownInTheUiLanguage) {
+// The type is the server's own text, in either language, whatever the word.
+TEST(ProDevicesViewModel, TheDeviceTypeIsShownAsTheServerGivesIt) {
     const struct {
         const char* type;
         const char* english;
         const char* french;
     } cases[] = {
-        {"laptop", "Type: laptop", "Type : ordinateur portable"},
-        {"Desktop", "Type: desktop", "Type : ordinateur de bureau"},
-        {"tablet", "Type: tablet", "Type : tablette"},
+        {"laptop", "Type: laptop", "Type : laptop"},
+        {"Desktop", "Type: Desktop", "Type : Desktop"},
+        {"tablet", "Type: tablet", "Type : tablet"},
         {"PC", "Type: PC", "Type : PC"},
         {"", "Type: ", "Type : "},
     };

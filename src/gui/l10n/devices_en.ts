@@ -139,18 +139,6 @@ If you fear your data may have been compromised, do change all your passwords as
         <source>Type: %1</source>
         <translation>Type: %1</translation>
     </message>
-    <message id="device_type_laptop">
-        <source>laptop</source>
-        <translation>laptop</translation>
-    </message>
-    <message id="device_type_desktop">
-        <source>desktop</source>
-        <translation>desktop</translation>
-    </message>
-    <message id="device_type_tablet">
-        <source>tablet</source>
-        <translation>tablet</translation>
-    </message>
     <message id="device_list_os_version">
         <source>OS: </source>
         <translation>OS: </translation>

@@ -140,18 +140,6 @@ Si vous craignez que vos données n'aient été compromises, modifiez tous vos m
         <source>Type: %1</source>
         <translation>Type : %1</translation>
     </message>
-    <message id="device_type_laptop">
-        <source>laptop</source>
-        <translation>ordinateur portable</translation>
-    </message>
-    <message id="device_type_desktop">
-        <source>desktop</source>
-        <translation>ordinateur de bureau</translation>
-    </message>
-    <message id="device_type_tablet">
-        <source>tablet</source>
-        <translation>tablette</translation>
-    </message>
     <message id="device_list_os_version">
         <source>OS: </source>
         <translation>OS : </translation>

@@ -20,14 +20,6 @@ QString toString(ProDeviceAction action) {
     return {};
 }
 
-QString deviceTypeText(const QString& deviceType) {
-    const QString type = deviceType.trimmed().toLower();
-    if (type == QStringLiteral("laptop")) return qtTrId("device_type_laptop");
-    if (type == QStringLiteral("desktop")) return qtTrId("device_type_desktop");
-    if (type == QStringLiteral("tablet")) return qtTrId("device_type_tablet");
-    return deviceType;
-}
-
 ProDevicesViewModel::ProDevicesViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _d(std::move(dependencies)) {
     if (!_d.devices || !_d.needsMoreDevices || !_d.isCurrentDevice || !_d.fetchDevices || !_d.storyRevoke ||
@@ -55,7 +47,7 @@ void ProDevicesViewModel::refresh() {
                 ProDeviceRow row;
                 row.device = device;
                 row.current = _d.isCurrentDevice(device.deviceId);
-                row.type = qtTrId("device_list_device_type").arg(deviceTypeText(device.deviceType));
+                row.type = qtTrId("device_list_device_type").arg(device.deviceType);
                 row.os = qtTrId("device_list_os_version") + device.osNameAndVersion;
                 row.appVersion = qtTrId("device_list_app_version").arg(device.appVersion);
                 row.addedOn = qtTrId("device_list_added_on")

@@ -38,10 +38,6 @@ struct ProDeviceRow {
     }
 };
 
-// The device type the server keeps for a device, in the UI language: the types the companions
-// report are words of their own, shown translated; any other text is shown as it is.
-QString deviceTypeText(const QString& deviceType);
-
 enum class ProDevicesBody { loading, error, list };
 
 struct ProDevicesState {

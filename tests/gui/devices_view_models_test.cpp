@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace kelvaro::testing {
 namespace {
 namespace devices_view_models_test {
@@ -376,7 +378,10 @@ TEST(ConnectNewDeviceViewModel, TheBodyFollowsTheCodeAndAFailureShowsTheButtonAg
     EXPECT_EQ(vm.state().body, ConnectNewDeviceBody::loading);
     f.notifier->setValue(PairingCodeError{std::make_exception_ptr(PersoDeviceRevokedException())});
     EXPECT_EQ(vm.state().body, ConnectNewDeviceBody::generate);
-    EXPECT_EQ(f.errors, std::vector<QString>{"Your device was revoked."});
+    EXPECT_EQ(f.errors, std::vector<QString>{"PersoDeviceRevokedException"});
+    f.notifier->setValue(PairingCodeError{std::make_exception_ptr(std::runtime_error("socket closed"))});
+    EXPECT_EQ(vm.state().body, ConnectNewDeviceBody::generate);
+    EXPECT_EQ(f.errors.back(), QStringLiteral("An error occured."));
     f.notifier->setValue(PairingCodeSuccess{QStringLiteral("id-AAAAAAAA-BBBBBBBB")});
     EXPECT_EQ(vm.state().body, ConnectNewDeviceBody::code);
     EXPECT_EQ(vm.state().code, QStringLiteral("id-AAAAAAAA-BBBBBBBB"));

@@ -1,5 +1,6 @@
 #include "gui/pages/devices/connect_new_device_view_model.h"
 
+#include "foundation/exceptions/kelvaro_exception.h"
 #include "foundation/overloaded.h"
 #include "gui/l10n/exception_translations.h"
 
@@ -14,8 +15,13 @@ ConnectNewDeviceViewModel::ConnectNewDeviceViewModel(Dependencies dependencies, 
     if (!_d.notifier || !_d.currentVaultIndex || !_d.storyQuit || !_d.confirmCancel || !_d.close)
         throw std::invalid_argument("the pairing page needs its notifier and stories");
     _subscription = _d.notifier->subscribe([this] {
+        // The failure's kind by name; a failure that is not one of ours has none and gets the
+        // generic sentence rather than an empty toast.
         if (const auto* failed = std::get_if<PairingCodeError>(&_d.notifier->value()))
-            if (_d.errorToast) _d.errorToast(errorText(failed->exception));
+            if (_d.errorToast) {
+                const auto exception = asKelvaroException(failed->exception);
+                _d.errorToast(exception ? exception->toString() : genericErrorText());
+            }
         _render();
     });
     _render();

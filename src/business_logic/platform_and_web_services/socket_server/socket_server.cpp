@@ -247,7 +247,7 @@ struct SocketServer::Impl {
         socket->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
     }
     // The first close scheduled on a connection decides the code its peer sees.
-    void closeConnectionShortlyAfter(QWebSocket* socket, int code, QString reason) {
+    void _closeConnectionShortlyAfter(QWebSocket* socket, int code, QString reason) {
         const auto connection = state(socket);
         if (!connection) return;
         QPointer<QWebSocket> target(socket);
@@ -255,8 +255,8 @@ struct SocketServer::Impl {
             if (target) target->close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
         }));
     }
-    void closeConnectionShortlyAfter(QWebSocket* socket, SocketCloseReason reason) {
-        closeConnectionShortlyAfter(socket, closeCodeOf(reason), closeReasonTextOf(reason));
+    void _closeConnectionShortlyAfter(QWebSocket* socket, SocketCloseReason reason) {
+        _closeConnectionShortlyAfter(socket, closeCodeOf(reason), closeReasonTextOf(reason));
     }
 
     // True when another set-up attempt may start now; counts it.
@@ -378,7 +378,7 @@ struct SocketServerSteps {
         if (!reply) co_return;
         const bool willClose = reply->contains("willClose") && reply->at("willClose") == true;
         socket->sendTextMessage(json::writeQString(*reply));
-        if (willClose) i.closeConnectionShortlyAfter(socket, SocketCloseReason::otherError);
+        if (willClose) i._closeConnectionShortlyAfter(socket, SocketCloseReason::otherError);
     }
 
     static QCoro::Task<std::optional<boost::json::object>> secureProtocolWrapper(Weak weak, QPointer<QWebSocket> socket,
@@ -447,7 +447,7 @@ struct SocketServerSteps {
         const bool belongs = belongsToTheSetUp(*self, socket, sessionId);
         // A few attempts a minute: each costs a key derivation, and a failed proof starts over.
         if (!belongs || !i.takeSetupAttempt()) {
-            i.closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
+            i._closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
             if (belongs) {
                 i.deps.reporter->addLog(QStringLiteral("Too many browser set-up attempts"));
                 // The page tells the user, who would otherwise wait for a code that cannot work.
@@ -465,7 +465,7 @@ struct SocketServerSteps {
         if (!self) co_return std::nullopt;
         auto& after = impl(*self);
         if (!secret) {
-            after.closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
+            after._closeConnectionShortlyAfter(socket, SocketCloseReason::getSetupProtectedChannelSecret);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         if (after.setupCallbacks && after.setupCallbacks->setExtensionPublicKey)
@@ -483,7 +483,7 @@ struct SocketServerSteps {
         if (!self || !socket) co_return std::nullopt;
         auto& i = impl(*self);
         if (!belongsToTheSetUp(*self, socket, sessionId)) {
-            i.closeConnectionShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
+            i._closeConnectionShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         i.connectionBeingSetup = socket.data();
@@ -510,7 +510,7 @@ struct SocketServerSteps {
             }
             after.forgetKey(sessionId);
             if (failure) std::rethrow_exception(failure);
-            after.closeConnectionShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
+            after._closeConnectionShortlyAfter(socket, SocketCloseReason::checkExtensionPrivateKeyAndGetChannelKey);
             co_return willCloseReply(QStringLiteral("cancelled"));
         }
         if (!socket) co_return std::nullopt;
@@ -783,8 +783,8 @@ QCoro::Task<void> SocketServer::initOnMainThread(RequestHandler handler) {
     }
     for (int attempt = 0; attempt < kBindAttempts && !port(); ++attempt) {
         int candidate;
-        if (_preferredPort) {
-            candidate = *_preferredPort;
+        if (preferredPort) {
+            candidate = *preferredPort;
         } else {
             unsigned char bytes[2];
             i.deps.random->fill(bytes, sizeof bytes);
@@ -793,7 +793,7 @@ QCoro::Task<void> SocketServer::initOnMainThread(RequestHandler handler) {
         const bool inRange = candidate > 0 && candidate <= 65535;
         if (inRange && i.server->listen(QHostAddress::LocalHost, quint16(candidate))) break;
         i.deps.reporter->addLog(QStringLiteral("Port %1 is occupied. Trying next one...").arg(candidate));
-        _preferredPort.reset();
+        preferredPort.reset();
     }
     if (!port())
         i.report(

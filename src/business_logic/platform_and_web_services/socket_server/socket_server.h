@@ -160,8 +160,6 @@ public:
     // set-up frames.
     void setSessionIdBeingSetup(std::optional<QString> sessionId);
     const std::optional<QString>& sessionIdBeingSetup() const { return _sessionIdBeingSetup; }
-    // Tried first at bind (once).
-    void setPreferredPort(std::optional<int> port) { _preferredPort = port; }
     void setSetupCallbacks(SocketSetupCallbacks callbacks);
     // Told the id of a session whose channel is recorded by a request (not by the set-up).
     void setOnNewSessionChannel(std::function<void(QString sessionId)> callback);
@@ -181,11 +179,13 @@ public:
     // Open connections that have not shown a session's key yet.
     int unprovenConnectionCount() const;
 
+    // Tried first at bind (once).
+    std::optional<int> preferredPort;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     std::optional<QString> _sessionIdBeingSetup;
-    std::optional<int> _preferredPort;
     friend struct SocketServerSteps;
 };
 

@@ -295,7 +295,7 @@ QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
 void BrowserExtensionConfigStories::_startSetupTimer() {
     _cancelSetupTimer();
     _setupTimerRunning = true;
-    _setupTimer = _deps.timers->singleShot(kStep2Delay, [weak = weak_from_this()] {
+    setupTimer = _deps.timers->singleShot(kStep2Delay, [weak = weak_from_this()] {
         auto held = weak.lock();
         if (!held || !held->_setupTimerRunning) return;
         held->_setupTimerRunning = false;
@@ -321,7 +321,7 @@ void BrowserExtensionConfigStories::_watchUnknownBrowser(const QString& sessionI
 
 void BrowserExtensionConfigStories::_cancelSetupTimer() {
     _setupTimerRunning = false;
-    if (_setupTimer) _setupTimer->cancel();
+    if (setupTimer) setupTimer->cancel();
 }
 
 void BrowserExtensionConfigStories::_resetWithError() {
@@ -557,7 +557,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::startServerSocker(SocketServer:
     }
     std::optional<int> preferred;
     if (cached && cached->port >= kFirstPort && cached->port <= kLastPort) preferred = int(cached->port);
-    server->setPreferredPort(preferred);
+    server->preferredPort = preferred;
     if (cached && !cached->authorizedSessions.empty()) {
         // Personal vaults only: their preference is known before the bridge starts. Pro vaults
         // answer later, and the sessions wait for that answer.
@@ -580,7 +580,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::_enableCachedSessions() {
     if (!cached) co_return;
     // The preferences may have changed while the cache was read.
     if (!_deps.preferences->status().quickModeAllowed()) co_return;
-    if (cached->port >= kFirstPort && cached->port <= kLastPort) _deps.server->setPreferredPort(int(cached->port));
+    if (cached->port >= kFirstPort && cached->port <= kLastPort) _deps.server->preferredPort = int(cached->port);
     auto sessions = browserChannelSessionsNotifier.value();
     auto ids = unidentifiedChannelSessionsNotifier.value();
     for (const auto& entry : cached->authorizedSessions) {

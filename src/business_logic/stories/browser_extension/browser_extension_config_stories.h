@@ -169,7 +169,7 @@ private:
 
     Dependencies _deps;
     std::optional<SetupContext> _setup;
-    std::unique_ptr<TimerHandle> _setupTimer;
+    std::unique_ptr<TimerHandle> setupTimer;
     bool _setupTimerRunning = false;
     SafeSetupCallbacks _setupCallbacks;
     // Sessions authorised in quick mode (set up or restored), the only ones the cache keeps.

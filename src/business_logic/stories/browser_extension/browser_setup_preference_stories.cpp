@@ -83,8 +83,8 @@ Subscription BrowserSetupPreferenceStories::listenToBrowserSetupPreferenceUpdate
     return _browserSetupPreferencesByVault.subscribe(std::move(listener));
 }
 
-void BrowserSetupPreferenceStories::setBrowserSetupPreferencesForVault(std::int64_t vaultIndex,
-                                                                       BrowserSetupPreferences preferences) {
+void BrowserSetupPreferenceStories::_setBrowserSetupPreferencesForVault(std::int64_t vaultIndex,
+                                                                        BrowserSetupPreferences preferences) {
     auto next = _browserSetupPreferencesByVault.value();
     next[vaultIndex] = preferences;
     _browserSetupPreferencesByVault.setValue(std::move(next));
@@ -114,7 +114,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::getPersoVaultsBrowserSetupPrefe
         reportTo(*_environment->reporter, kFetchTag, std::current_exception());
         preferences = BrowserSetupPreferences::unknown();
     }
-    setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, preferences);
+    _setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, preferences);
 }
 
 QCoro::Task<void> BrowserSetupPreferenceStories::getProVaultBrowserSetupPreferences(
@@ -124,14 +124,14 @@ QCoro::Task<void> BrowserSetupPreferenceStories::getProVaultBrowserSetupPreferen
     try {
         const auto api = vault->proApi();
         const BrowserSetupPreferences preferences = co_await api->getBrowserSetupPreference();
-        setBrowserSetupPreferencesForVault(index, preferences);
+        _setBrowserSetupPreferencesForVault(index, preferences);
     } catch (...) {
         // The entry the vault had stays: quick mode is never allowed by a failure.
         reportTo(*_environment->reporter, kFetchTag, std::current_exception());
     }
 }
 
-QCoro::Task<void> BrowserSetupPreferenceStories::cleanPersoBrowserSetupPreferences() {
+QCoro::Task<void> BrowserSetupPreferenceStories::_cleanPersoBrowserSetupPreferences() {
     BrowserExtensionForceSafePersistor persistor(_environment->settings);
     co_await persistor.remove();
     auto next = _browserSetupPreferencesByVault.value();
@@ -141,46 +141,62 @@ QCoro::Task<void> BrowserSetupPreferenceStories::cleanPersoBrowserSetupPreferenc
 
 QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPreference(bool useSafeMode,
                                                                                        UpdateCallbacks callbacks) {
+    // Each answer reaches the screen while the loader still shows; the loader goes after it.
     const StoryBody body = [this, useSafeMode, callbacks](StoryScope& scope) -> QCoro::Task<void> {
-        const auto current = _ports.currentVault();
-        if (!_ports.hasProVaults()) {
-            BrowserExtensionForceSafePersistor persistor(_environment->settings);
-            auto write = persistor.set(useSafeMode);
-            co_await std::move(write);
-            setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, {false, useSafeMode});
-        } else {
-            if (!useSafeMode) {
-                co_await cleanPersoBrowserSetupPreferences();
-                for (const auto& [index, entry] : _browserSetupPreferencesByVault.value()) {
-                    if (!entry.userUseSafeBrowserSetup || (current && current->first == index)) continue;
-                    // The user leaves it in the vault that chose it.
-                    const auto names = _ports.bankAndEmail(index);
-                    scope.finish();
-                    if (callbacks.onOtherVaultInSafeMode)
-                        callbacks.onOtherVaultInSafeMode(names ? names->first : QString(),
-                                                         names ? names->second : QString());
-                    co_return;
-                }
-            }
-            if (!current || !current->second || !_ports.isProVaultUnlocked(current->first)) {
-                scope.finish();
-                if (callbacks.onNoUnlockedProVault) callbacks.onNoUnlockedProVault();
-                co_return;
-            }
-            const std::int64_t index = current->first;
-            auto send = _ports.sendUserPreference(index, useSafeMode);
-            co_await std::move(send);
-            const auto& before = _browserSetupPreferencesByVault.value();
-            const auto previous = before.find(index);
-            const bool admin = previous != before.end() && previous->second.adminForceSafeBrowserSetup;
-            setBrowserSetupPreferencesForVault(index, {admin, useSafeMode});
+        std::exception_ptr failure;
+        try {
+            auto work = _updateBrowserSetupUserPreference(useSafeMode, callbacks, scope);
+            co_await std::move(work);
+        } catch (...) {
+            failure = std::current_exception();
         }
-        if (useSafeMode && onSafeModeChosen) co_await onSafeModeChosen();
+        if (failure) {
+            scope.reportAndCallBack(failure, withoutFailure(callbacks.onError));
+            scope.fail();
+        }
     };
     auto story =
-        runStory({.name = QStringLiteral("storyUpdateBrowserSetupUserPreference"), .environment = _environment}, body,
-                 withoutFailure(callbacks.onError));
+        runStory({.name = QStringLiteral("storyUpdateBrowserSetupUserPreference"), .environment = _environment}, body);
     co_await std::move(story);
+}
+
+QCoro::Task<void> BrowserSetupPreferenceStories::_updateBrowserSetupUserPreference(bool useSafeMode,
+                                                                                   UpdateCallbacks callbacks,
+                                                                                   StoryScope& scope) {
+    const auto current = _ports.currentVault();
+    if (!_ports.hasProVaults()) {
+        BrowserExtensionForceSafePersistor persistor(_environment->settings);
+        auto write = persistor.set(useSafeMode);
+        co_await std::move(write);
+        _setBrowserSetupPreferencesForVault(kPersoVaultsPreferenceKey, {false, useSafeMode});
+    } else {
+        if (!useSafeMode) {
+            co_await _cleanPersoBrowserSetupPreferences();
+            for (const auto& [index, entry] : _browserSetupPreferencesByVault.value()) {
+                if (!entry.userUseSafeBrowserSetup || (current && current->first == index)) continue;
+                // The user leaves it in the vault that chose it.
+                const auto names = _ports.bankAndEmail(index);
+                if (callbacks.onOtherVaultInSafeMode)
+                    callbacks.onOtherVaultInSafeMode(names ? names->first : QString(),
+                                                     names ? names->second : QString());
+                scope.finish();
+                co_return;
+            }
+        }
+        if (!current || !current->second || !_ports.isProVaultUnlocked(current->first)) {
+            if (callbacks.onNoUnlockedProVault) callbacks.onNoUnlockedProVault();
+            scope.finish();
+            co_return;
+        }
+        const std::int64_t index = current->first;
+        auto send = _ports.sendUserPreference(index, useSafeMode);
+        co_await std::move(send);
+        const auto& before = _browserSetupPreferencesByVault.value();
+        const auto previous = before.find(index);
+        const bool admin = previous != before.end() && previous->second.adminForceSafeBrowserSetup;
+        _setBrowserSetupPreferencesForVault(index, {admin, useSafeMode});
+    }
+    if (useSafeMode && onSafeModeChosen) co_await onSafeModeChosen();
 }
 
 }  // namespace kelvaro

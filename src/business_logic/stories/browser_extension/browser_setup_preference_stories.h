@@ -21,6 +21,7 @@ namespace kelvaro {
 class DeviceEnvironment;
 class ErrorReporter;
 class ProVaultOrchestrator;
+class StoryScope;
 
 using BrowserSetupPreferencesByVault = std::map<std::int64_t, BrowserSetupPreferences>;
 
@@ -82,13 +83,17 @@ public:
     // After a pro vault's synchronisation or configuration refresh. A failed fetch keeps the
     // entry the vault had: a server that cannot be reached never turns a forced safe mode off.
     QCoro::Task<void> getProVaultBrowserSetupPreferences(std::shared_ptr<ProVaultOrchestrator> vault);
-    void setBrowserSetupPreferencesForVault(std::int64_t vaultIndex, BrowserSetupPreferences preferences);
-    QCoro::Task<void> cleanPersoBrowserSetupPreferences();
 
     // The user's choice from the statuses page.
     QCoro::Task<void> storyUpdateBrowserSetupUserPreference(bool useSafeMode, UpdateCallbacks callbacks);
 
+protected:
+    void _setBrowserSetupPreferencesForVault(std::int64_t vaultIndex, BrowserSetupPreferences preferences);
+    // Forgets the local choice and the entry of the personal vaults.
+    QCoro::Task<void> _cleanPersoBrowserSetupPreferences();
+
 private:
+    QCoro::Task<void> _updateBrowserSetupUserPreference(bool useSafeMode, UpdateCallbacks callbacks, StoryScope& scope);
     void _dropRemovedVaults();
 
     std::shared_ptr<DeviceEnvironment> _environment;

@@ -136,7 +136,7 @@ TEST(SocketServerBindTest, ThePreferredPortIsTriedOnceThenRandomPortsOfTheRange)
     auto server = SocketServer::create({reporter, std::make_shared<FakeTimerFactory>(), std::make_shared<FakeClock>(),
                                         sodiumRandomSource(), std::make_shared<KelvaroCryptographyV2>(), kWebAppHost,
                                         testKey512Cipher()});
-    server->setPreferredPort(int(occupied.serverPort()));
+    server->preferredPort = int(occupied.serverPort());
     runTask(server->initOnMainThread({}));
     ASSERT_TRUE(server->port());
     EXPECT_GE(*server->port(), 49152);

@@ -15,6 +15,7 @@
 #include "support/extension_safe_setup.h"
 #include "support/extension_test_client.h"
 #include "support/recording_browser_launcher.h"
+#include "support/seeded_browser_setup_preferences.h"
 #include "support/simulated_device.h"
 
 #include <QUrlQuery>
@@ -554,9 +555,9 @@ TEST(BrowserSetupPreferenceStoryTest, LeavingTheSafeModeNeedsTheVaultThatChoseIt
         sent.emplace_back(index, safe);
         co_return;
     };
-    BrowserSetupPreferenceStories preferences(device.env, ports);
-    preferences.setBrowserSetupPreferencesForVault(1, {false, true});
-    preferences.setBrowserSetupPreferencesForVault(2, {true, false});
+    SeededBrowserSetupPreferences preferences(device.env, ports);
+    preferences.seed(1, {false, true});
+    preferences.seed(2, {true, false});
 
     QStringList other;
     runTask(preferences.storyUpdateBrowserSetupUserPreference(
@@ -576,6 +577,56 @@ TEST(BrowserSetupPreferenceStoryTest, LeavingTheSafeModeNeedsTheVaultThatChoseIt
     int noVault = 0;
     runTask(preferences.storyUpdateBrowserSetupUserPreference(true, {{}, [&] { ++noVault; }, {}}));
     EXPECT_EQ(noVault, 1);
+}
+
+// The screen shows its toast for an answer while the loader still covers it; the loader goes
+// right after.
+TEST(BrowserSetupPreferenceStoryTest, EachAnswerComesBeforeTheLoaderIsHidden) {
+    struct Case {
+        const char* name;
+        std::optional<std::pair<std::int64_t, bool>> current;
+        bool useSafeMode;
+        bool serverRefuses;
+        QString answer;
+    };
+    const std::vector<Case> cases = {
+        {"another vault chose the safe mode", {{2, true}}, false, false, QStringLiteral("onOtherVaultInSafeMode")},
+        {"no vault open", std::nullopt, true, false, QStringLiteral("onNoUnlockedProVault")},
+        {"the server refuses", {{2, true}}, true, true, QStringLiteral("onError")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedRecordingReporter logs;
+        SimulatedNetwork network;
+        SimulatedDevice device(network);
+        BrowserSetupPreferenceStories::ProVaultPorts ports;
+        ports.hasProVaults = [] { return true; };
+        ports.currentVault = [&] { return c.current; };
+        ports.isProVaultUnlocked = [](std::int64_t) { return true; };
+        ports.bankAndEmail = [](std::int64_t) -> std::optional<std::pair<QString, QString>> {
+            return std::pair{QStringLiteral("Bank"), QStringLiteral("user@corp.test")};
+        };
+        ports.sendUserPreference = [&](std::int64_t, bool) -> QCoro::Task<void> {
+            if (c.serverRefuses) throw std::runtime_error("refused");
+            co_return;
+        };
+        SeededBrowserSetupPreferences preferences(device.env, ports);
+        preferences.seed(1, {false, true});
+
+        QStringList events;
+        auto& loading = device.env->indicators->loadingStateNotifier();
+        const Subscription watch = loading.subscribe([&] {
+            events << (loading.value().loading ? QStringLiteral("loader shown") : QStringLiteral("loader hidden"));
+        });
+        BrowserSetupPreferenceStories::UpdateCallbacks callbacks;
+        callbacks.onError = [&] { events << QStringLiteral("onError"); };
+        callbacks.onNoUnlockedProVault = [&] { events << QStringLiteral("onNoUnlockedProVault"); };
+        callbacks.onOtherVaultInSafeMode = [&](QString, QString) {
+            events << QStringLiteral("onOtherVaultInSafeMode");
+        };
+        runTask(preferences.storyUpdateBrowserSetupUserPreference(c.useSafeMode, callbacks));
+        EXPECT_EQ(events, (QStringList{QStringLiteral("loader shown"), c.answer, QStringLiteral("loader hidden")}));
+    }
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(BrowserExtensionStatusesTest, ListsTheDetectedBrowsersWithTheirState) {
     EXPECT_THAT(state.unidentifiedSessions, ElementsAre(QStringLiteral("s-2")));
     EXPECT_FALSE(state.adminForcesSafeMode);
 
-    world.preferences->setBrowserSetupPreferencesForVault(3, {true, false});
+    world.preferences->seed(3, {true, false});
     EXPECT_TRUE(viewModel.state().adminForcesSafeMode);
 }
 

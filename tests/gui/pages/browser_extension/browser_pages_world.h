@@ -11,6 +11,7 @@
 #include "gui/pages/import/import_platform.h"
 #include "support/memory_keyring.h"
 #include "support/recording_browser_launcher.h"
+#include "support/seeded_browser_setup_preferences.h"
 #include "support/simulated_device.h"
 
 namespace kelvaro::testing {
@@ -23,7 +24,7 @@ struct BrowserPagesWorld {
     explicit BrowserPagesWorld(bool bind = true) {
         server = SocketServer::create({device.reporter, device.timers, device.clock, sodiumRandomSource(),
                                        device.env->cryptography, QStringLiteral("app.kelvaro.test")});
-        preferences = std::make_shared<BrowserSetupPreferenceStories>(device.env);
+        preferences = std::make_shared<SeededBrowserSetupPreferences>(device.env);
         cache = std::make_shared<BrowserExtensionUnsafeConfigPersistor>(
             device.env->settings,
             std::make_shared<UserDataProtector>(keyring, device.dir.file(QStringLiteral("protection.key"))));
@@ -63,7 +64,7 @@ struct BrowserPagesWorld {
     std::shared_ptr<MemoryKeyring> keyring = std::make_shared<MemoryKeyring>();
     std::shared_ptr<RecordingBrowserLauncher> launcher = std::make_shared<RecordingBrowserLauncher>();
     std::shared_ptr<SocketServer> server;
-    std::shared_ptr<BrowserSetupPreferenceStories> preferences;
+    std::shared_ptr<SeededBrowserSetupPreferences> preferences;
     std::shared_ptr<BrowserExtensionUnsafeConfigPersistor> cache;
     std::shared_ptr<BrowserExtensionConfigStories> stories;
 

@@ -18,6 +18,11 @@ JsonFormatError::JsonFormatError(std::string key, std::string expected)
       _key(std::move(key)),
       _expected(std::move(expected)) {}
 
+JsonFormatError::JsonFormatError(std::string key, std::string expected, const std::string& detail)
+    : std::runtime_error("JSON key \"" + key + "\": expected " + expected + ": " + detail),
+      _key(std::move(key)),
+      _expected(std::move(expected)) {}
+
 JsonFormatError::JsonFormatError(std::string message) : std::runtime_error(std::move(message)) {}
 
 namespace json {

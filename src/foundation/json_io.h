@@ -26,6 +26,8 @@ namespace kelvaro {
 class JsonFormatError : public std::runtime_error {
 public:
     JsonFormatError(std::string key, std::string expected);
+    // The same, with what was wrong about the value appended to the text.
+    JsonFormatError(std::string key, std::string expected, const std::string& detail);
     explicit JsonFormatError(std::string message);
     const std::string& key() const { return _key; }
     const std::string& expected() const { return _expected; }

@@ -29,7 +29,7 @@ TrustedContactMessage trustedContactMessageFromJson(const boost::json::object& o
             return MasterPasswordBackupMessage{json::readString(o, "passwordBackupKey")};
         if (tag == DropMasterPasswordBackupMessage::kTag) return DropMasterPasswordBackupMessage{};
     }
-    throw JsonFormatError("Invalid union type \"" + unionValueText(t) + "\"!");
+    throw JsonFormatError("T", "TrustedContactMessage", "Invalid union type \"" + unionValueText(t) + "\"!");
 }
 
 const char* tagOf(const TrustedContactMessage& message) {

@@ -49,8 +49,9 @@ struct DropMasterPasswordBackupMessage {
 using TrustedContactMessage = std::variant<SharedVaultMessage, DataBackupMessage, DropDataBackupMessage,
                                            MasterPasswordBackupMessage, DropMasterPasswordBackupMessage>;
 
-// Reads the case named by "T"; any other "T" (a missing one included) throws
-// JsonFormatError with the text: Invalid union type "<T>"!
+// Reads the case named by "T"; any other "T" (a missing one included) throws a
+// JsonFormatError for the key "T" and the type TrustedContactMessage, whose text ends
+// with: Invalid union type "<T>"!
 TrustedContactMessage trustedContactMessageFromJson(const boost::json::object& json);
 // The case's keys, then "T".
 boost::json::object toJson(const TrustedContactMessage& message);

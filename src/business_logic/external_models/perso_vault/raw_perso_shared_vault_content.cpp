@@ -11,7 +11,8 @@ RawPersoSharedVaultContent RawPersoSharedVaultContent::fromJson(const boost::jso
     const SharedEventTexts sharing;
     content.eventList = perso_event_json::readEventList(o);
     content.eventQueue = perso_event_json::readEventQueue(o);
-    content.lastElementIndex = json::readOptStrictInt(o, "lastElementIndex").value_or(-1);
+    // Absent means no id made yet; a present null is a damaged document, not "absent".
+    content.lastElementIndex = o.contains("lastElementIndex") ? json::readStrictInt(o, "lastElementIndex") : -1;
     return content;
 }
 

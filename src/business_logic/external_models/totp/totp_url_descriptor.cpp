@@ -22,9 +22,9 @@ std::size_t combine(std::size_t seed, std::size_t h) {
     return seed ^ (h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
 }
 
-// A decimal integer with an optional sign; blanks around it are allowed.
+// A decimal integer with an optional sign and nothing around it: " 30" is not a number.
 std::int64_t parseDecimal(const QString& text, const char* parameter) {
-    const QByteArray bytes = text.trimmed().toLatin1();
+    const QByteArray bytes = text.toLatin1();
     const char* begin = bytes.constData();
     const char* end = begin + bytes.size();
     if (begin != end && *begin == '+') ++begin;  // from_chars takes "-" but not "+"

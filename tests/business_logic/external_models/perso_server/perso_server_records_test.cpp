@@ -122,10 +122,19 @@ TEST(TrustedContactRecords, MessagesRoundTripByTag) {
 }
 
 TEST(TrustedContactRecords, UnknownKindsFailWithTheUnionMessage) {
-    EXPECT_EQ(unionFailure(R"({"T":"shareVault"})"), R"(Invalid union type "shareVault"!)");
-    EXPECT_EQ(unionFailure(R"({"serverSharedVaultID":"a","sharedVaultSecret":"b"})"), R"(Invalid union type "null"!)");
-    EXPECT_EQ(unionFailure(R"({"T":null})"), R"(Invalid union type "null"!)");
-    EXPECT_EQ(unionFailure(R"({"T":3})"), R"(Invalid union type "3"!)");
+    const std::string prefix = R"(JSON key "T": expected TrustedContactMessage: )";
+    EXPECT_EQ(unionFailure(R"({"T":"shareVault"})"), prefix + R"(Invalid union type "shareVault"!)");
+    EXPECT_EQ(unionFailure(R"({"serverSharedVaultID":"a","sharedVaultSecret":"b"})"),
+              prefix + R"(Invalid union type "null"!)");
+    EXPECT_EQ(unionFailure(R"({"T":null})"), prefix + R"(Invalid union type "null"!)");
+    EXPECT_EQ(unionFailure(R"({"T":3})"), prefix + R"(Invalid union type "3"!)");
+    try {
+        trustedContactMessageFromJson(obj(R"({"T":"shareVault"})"));
+        ADD_FAILURE() << "no failure";
+    } catch (const JsonFormatError& e) {
+        EXPECT_EQ(e.key(), "T");
+        EXPECT_EQ(e.expected(), "TrustedContactMessage");
+    }
     // A known kind with a missing field is a field error, not a union error.
     const std::string missing = unionFailure(R"({"T":"masterPasswordBackup"})");
     EXPECT_NE(missing.find("passwordBackupKey"), std::string::npos);

@@ -421,7 +421,7 @@ TEST(PersoSharedVaultContent, LastElementIndexIsAStrictInteger) {
                                            {R"({"lastElementIndex":4.0})", std::nullopt},
                                            {R"({"lastElementIndex":"4"})", std::nullopt},
                                            {R"({})", -1},
-                                           {R"({"lastElementIndex":null})", -1},
+                                           {R"({"lastElementIndex":null})", std::nullopt},
                                            {R"({"eventList":null})", std::nullopt},
                                            {R"({"eventQueue":[3]})", std::nullopt}}) {
         SCOPED_TRACE(c.json);

@@ -60,6 +60,8 @@ TEST(TotpUrlDescriptor, FromValidatedUri) {
          {"otpauth://totp/x?secret=JBSW&digits=six", "otpauth://totp/x?secret=JBSW&period=30s",
           "otpauth://totp/x?secret=JBSW&digits=", "otpauth://totp/x?secret=JBSW&period=99999999999999999999",
           "otpauth://totp/x?issuer=JBSW",
+          // Blanks around the number ("+" is a blank in a query).
+          "otpauth://totp/x?secret=JBSW&period=+30", "otpauth://totp/x?secret=JBSW&digits=6%20",
           // Escapes that are not UTF-8 would decode to U+FFFD and give another secret.
           "otpauth://totp/x?secret=AB%FFCD", "otpauth://totp/x?secret=%C3", "otpauth://totp/x?algorithm=%ED%A0%80&secret=S",
           "otpauth://totp/x?secret=%C0%AF"}) {
@@ -78,7 +80,7 @@ TEST(TotpUrlDescriptor, FromKeepass) {
     const Case cases[] = {
         {"HMAC-SHA-1", "6", none, {"S", "SHA1", 6}},
         {"HMAC-SHA-256", "8", "60", {"S", "SHA256", 8, 60}},
-        {"HMAC-SHA-512", none, " 30 ", {"S", "SHA512", std::nullopt, 30}},
+        {"HMAC-SHA-512", none, "30", {"S", "SHA512", std::nullopt, 30}},
         {"SHA1", "6", none, {"S", std::nullopt, 6}},  // not the KeePass form
         {"hmac-sha-1", none, none, {"S"}},
         {none, none, none, {"S"}},
@@ -89,7 +91,10 @@ TEST(TotpUrlDescriptor, FromKeepass) {
         EXPECT_EQ(Descriptor::fromKeepass(c.algorithm, c.digits, c.period, QStringLiteral("S")), c.expected);
     }
     EXPECT_THROW(Descriptor::fromKeepass(none, QStringLiteral("six"), none, QStringLiteral("S")), TotpFormatError);
-    EXPECT_THROW(Descriptor::fromKeepass(none, none, QStringLiteral("3.5"), QStringLiteral("S")), TotpFormatError);
+    for (const char* bad : {"3.5", " 30 ", "30\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(Descriptor::fromKeepass(none, none, QString::fromLatin1(bad), QStringLiteral("S")), TotpFormatError);
+    }
     EXPECT_THROW(Descriptor::fromKeepass(QStringLiteral("HMAC-SHA-1"), none, none, none), TotpFormatError);
 }
 

@@ -30,7 +30,7 @@ ClipboardButton::Copier& copierSlot() {
 }  // namespace
 
 MainActionButton::MainActionButton(TextFn label, QWidget* parent, const char* role) : QPushButton(parent) {
-    KelvaroThemeData::mainActionTheme(this, KelvaroThemeData::MainActionPlace::bar, role);
+    KelvaroThemeData::mainActionTheme(this, role);
     if (label) bindText(this, std::move(label));
 }
 

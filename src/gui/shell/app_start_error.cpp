@@ -79,7 +79,7 @@ AppStartErrorTranslatedMessage::AppStartErrorTranslatedMessage(AppStartErrorTran
     layout->addWidget(_error);
     layout->addSpacing(32);
     _quit = new QPushButton(column);
-    KelvaroThemeData::mainActionTheme(_quit, KelvaroThemeData::MainActionPlace::bar);
+    KelvaroThemeData::mainActionTheme(_quit);
     bindText(_quit, [] { return shell_texts::quit(); });
     connect(_quit, &QPushButton::clicked, this, &AppStartErrorTranslatedMessage::quitRequested);
     layout->addWidget(_quit, 0, Qt::AlignHCenter);

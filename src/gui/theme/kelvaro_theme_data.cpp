@@ -155,9 +155,8 @@ void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
     widget->style()->polish(widget);
 }
 
-void KelvaroThemeData::mainActionTheme(QPushButton* button, MainActionPlace, const char* role) {
-    // The same shape in both places: only where the page puts it differs. The style sheet's
-    // rule gives the height: it would override a minimum set here.
+void KelvaroThemeData::mainActionTheme(QPushButton* button, const char* role) {
+    // The style sheet's rule gives the height: it would override a minimum set here.
     button->setProperty("kelvaroMainAction", true);
     setRole(button, role);
     button->setCursor(Qt::PointingHandCursor);

@@ -61,15 +61,14 @@ public:
 
     // A page's main action has one shape everywhere: a filled button, 40 px high, corners of
     // 4 px, at least 200 px wide and as wide as its label needs, never stretched across the
-    // page. The place says where the page puts it: `bar`, at the right end of the bar at the
-    // page's foot (MainActionBar: forms, wizard steps, steps that ask for one thing); `column`,
-    // at the start of the section it acts on, under its text (a page of several sections, such
-    // as the vault's password settings). `role` is "filled" (teal) or "caution" (amber, an
-    // action that lowers the vault's protection).
-    enum class MainActionPlace { column, bar };
+    // page. Where it stands is the page's choice: at the right end of the bar at the page's foot
+    // (MainActionBar: forms, wizard steps, steps that ask for one thing), or at the start of the
+    // section it acts on, under its text (a page of several sections, such as the vault's
+    // password settings). `role` is "filled" (teal) or "caution" (amber, an action that lowers
+    // the vault's protection).
     static constexpr int kMainActionHeight = 40;
     static constexpr int kMainActionMinimumWidth = 200;
-    static void mainActionTheme(QPushButton* button, MainActionPlace place, const char* role = "filled");
+    static void mainActionTheme(QPushButton* button, const char* role = "filled");
 
     // A drop-down list drawn as the program's menus are.
     static constexpr int kDropDownVisibleItems = 16;

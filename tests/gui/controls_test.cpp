@@ -152,7 +152,7 @@ TEST(Icons, FolderColoursAndCredentialPictures) {
 TEST(Icons, EachNameDrawsAPictureOfItsOwn) {
     // One picture per meaning: two names drawing the same shape cannot be told apart.
     std::vector<std::pair<int, QImage>> drawn;
-    for (int n = 0; n <= int(IconName::moreVert); ++n) {
+    for (int n = 0; n <= int(IconName::restart); ++n) {
         const QImage image = iconPixmap(IconName(n), KelvaroColors::primary, 24).toImage();
         EXPECT_FALSE(image.isNull());
         // A shape the renderer refuses leaves the picture empty.

@@ -129,6 +129,9 @@ const char* shape(IconName name) {
         case IconName::moreVert:
             // Three dots stacked: a menu of actions.
             return R"(<circle cx="12" cy="5" r="2" fill="C"/><circle cx="12" cy="12" r="2" fill="C"/><circle cx="12" cy="19" r="2" fill="C"/>)";
+        case IconName::restart:
+            // Almost a whole turn, clockwise, its arrow head at the top: begin again.
+            return R"(<path d="M16.3 6.9A7.5 7.5 0 1 1 7.7 6.9" fill="none" stroke="C" stroke-width="2.2"/><path d="M10.9 4.6L9.1 8.9 6.3 4.9z" fill="C"/>)";
     }
     return "";
 }

@@ -64,6 +64,7 @@ enum class IconName {
     backspace,
     save,
     moreVert,
+    restart,
 };
 
 QPixmap iconPixmap(IconName name, const QColor& color, int size, qreal devicePixelRatio = 1.0);

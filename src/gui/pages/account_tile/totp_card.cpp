@@ -66,7 +66,7 @@ TotpCard::TotpCard(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& 
     row->addWidget(_ring, 0, Qt::AlignVCenter);
     row->addStretch(1);
     _generate = cardIconButton(
-        IconName::restore, [] { return qtTrId("account_tile_totp_generate"); }, [this] { _viewModel->onGenerate(); },
+        IconName::restart, [] { return qtTrId("account_tile_totp_generate"); }, [this] { _viewModel->onGenerate(); },
         nullptr);
     _copy = cardCopyButton([] { return qtTrId("account_tile_totp_title"); },
                            [this] {

@@ -5,6 +5,7 @@
 // dialog, with the strengthened security chosen by the user or by the company.
 #include "app/screenshot_worlds.h"
 
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 
 #include <QComboBox>
@@ -33,6 +34,11 @@ void tapRow(RunningProgram& p, SettingsRow* (VaultSettingsScreen::*row)() const)
 VaultPasswordScreen* passwordPage(RunningProgram& p) {
     tapRow(p, &VaultSettingsScreen::passwordRow);
     return pageShown<VaultPasswordScreen>(p);
+}
+
+std::shared_ptr<PersoVaultOrchestrator> annasVault(RunningProgram& p) {
+    const auto current = p.environment().roots->currentVault.value();
+    return current ? p.environment().personalVault(current->index) : nullptr;
 }
 
 void openAutolockDelays(RunningProgram& p) {
@@ -100,6 +106,20 @@ TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
              ASSERT_NE(page, nullptr);
              QTest::mouseClick(page->removeButton(), Qt::LeftButton);
              ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
+         }},
+        // Anna's password changed on this computer; her tablet keeps the one it had. Put back after
+        // the shot, for the scenes that open the vault with it.
+        {QStringLiteral("settings-vault-password-other-devices"),
+         [](RunningProgram& p) {
+             runTask(annasVault(p)->password().registerPassword(QStringLiteral("Another-Horse-43")));
+             p.passTime();
+             auto* page = passwordPage(p);
+             ASSERT_NE(page, nullptr);
+             ASSERT_TRUE(page->viewModel().state().showsDevicesWarning());
+         },
+         [](RunningProgram& p) {
+             runTask(annasVault(p)->password().registerPassword(kVaultPassword));
+             p.passTime();
          }},
         {QStringLiteral("browser-statuses"), [](RunningProgram& p) { ASSERT_NE(browserStatuses(p), nullptr); }},
         {QStringLiteral("browser-statuses-safe-mode"),

@@ -556,6 +556,27 @@ TEST(Panels, WarningStripesFollowTheWidth) {
     EXPECT_EQ(WarningContainer::stripePairs(814), 81);
 }
 
+// The stripes of the panel's frame run at 45° on a wide panel too, each about 5 px across.
+TEST(Panels, WarningStripesRunAtFortyFiveDegreesAcrossAWidePanel) {
+    WarningContainer panel(new QLabel(QStringLiteral("Careful")));
+    panel.setAttribute(Qt::WA_DontShowOnScreen);
+    panel.resize(400, 120);
+    panel.show();
+    const QImage image = panel.grab().toImage();
+    // Amber or not, on either side of the stripes' edges that the gradient's table softens.
+    const auto amber = [&](int x, int y) { return image.pixelColor(x, y).blue() < 128; };
+    int changes = 0, samples = 0, crossings = 0;
+    for (int x = 20; x < 380; ++x) {
+        // Within the 20 px frame above the white box, one step right and one up stays on a stripe.
+        for (int y = 1; y < 19; ++y, ++samples) crossings += amber(x, y) != amber(x + 1, y - 1);
+        changes += amber(x, 10) != amber(x + 1, 10);
+    }
+    EXPECT_LT(crossings, samples / 50);
+    // 40 pairs over the panel's width: a pair every 10 px along the slope, 14 px along a row.
+    EXPECT_GE(changes, 48);
+    EXPECT_LE(changes, 54);
+}
+
 // A row's menu button near the bottom: the menu opens above the button, not over its own row.
 TEST(PopupMenu, AButtonsMenuOpensUnderItOrAboveItNeverOverIt) {
     const QRect window(0, 0, 800, 600);

@@ -130,8 +130,11 @@ int WarningContainer::stripePairs(double width) {
 void WarningContainer::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int n = std::max(1, stripePairs(width()));
-    // The gradient turned by 45°: along the diagonal of the box.
-    QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+    // A horizontal gradient as wide as the panel, turned by 45° about the panel's centre, clockwise
+    // as the screen's y axis goes down: the stripes run at 45° whatever the panel's proportions.
+    const QPointF centre = QRectF(rect()).center();
+    const QPointF half = QPointF(1.0, 1.0) * (width() / 2.0 / std::sqrt(2.0));
+    QLinearGradient gradient(centre - half, centre + half);
     for (int k = 0; k < n; ++k) {
         const qreal a = qreal(k) / n, mid = (k + 0.5) / n, b = qreal(k + 1) / n;
         gradient.setColorAt(a, KelvaroColors::amber);

@@ -16,6 +16,7 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
+#include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/frame/readable_width.h"
@@ -624,24 +625,34 @@ TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
 // line with its field and as high, and its tooltip and a line under the field say why, in the
 // user's language.
 TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
+    const std::vector<std::pair<Language, QString>> forACode{
+        {Language::en, QStringLiteral("Scanning a QR code is not available on this computer: type or paste the code.")},
+        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                                      "ou collez le code.")},
+    };
+    const std::vector<std::pair<Language, QString>> forAnAddress{
+        {Language::en,
+         QStringLiteral("Scanning a QR code is not available on this computer: type or paste the address.")},
+        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                                      "ou collez l'adresse.")},
+    };
     struct Case {
         const char* name;
         std::function<QWidget*()> make;
         std::function<QPushButton*(QWidget*)> scan;
         std::function<QLineEdit*(QWidget*)> field;
+        const std::vector<std::pair<Language, QString>>& reasons;
     };
     const std::vector<Case> cases{
         {"transfer code", [] { return new PhysicalDataTransferCodeInput(); },
          [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->scanButton(); },
-         [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->field(); }},
+         [](QWidget* w) { return static_cast<PhysicalDataTransferCodeInput*>(w)->field(); }, forACode},
         {"one-time-password key", [] { return new NewTotpScanScreen(); },
          [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->scanButton(); },
-         [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->keyField(); }},
-    };
-    const std::vector<std::pair<Language, QString>> reasons{
-        {Language::en, QStringLiteral("Scanning a QR code is not available on this computer: type or paste the code.")},
-        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
-                                      "ou collez le code.")},
+         [](QWidget* w) { return static_cast<NewTotpScanScreen*>(w)->keyField(); }, forACode},
+        {"pro set-up address", [] { return new CreateProVaultScreen({}); },
+         [](QWidget* w) { return w->findChild<QRButtonPlaceholder*>(); },
+         [](QWidget* w) { return static_cast<CreateProVaultScreen*>(w)->urlField(); }, forAnAddress},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -651,13 +662,14 @@ TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
         settle();
         QPushButton* scan = c.scan(widget.get());
         QLineEdit* field = c.field(widget.get());
+        ASSERT_NE(scan, nullptr);
         EXPECT_FALSE(scan->isEnabled());
         const QRect scanBox(scan->mapTo(widget.get(), QPoint(0, 0)), scan->size());
         const QRect fieldBox(field->mapTo(widget.get(), QPoint(0, 0)), field->size());
         EXPECT_EQ(scanBox.top(), fieldBox.top());
         EXPECT_EQ(scanBox.bottom(), fieldBox.bottom());
         EXPECT_LT(scanBox.right(), fieldBox.left());
-        for (const auto& [language, reason] : reasons) {
+        for (const auto& [language, reason] : c.reasons) {
             Localization::instance().setLanguage(language);
             settle();
             EXPECT_EQ(scan->toolTip(), reason);

@@ -209,7 +209,12 @@ QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) 
         QStringLiteral("QPushButton { padding: 0px 12px; font-size: 12px; min-height: 0px; }"
                        "QPushButton:disabled { background: #757575; color: white; }"));
     bindText(this, [] { return qtTrId("qr_button_scan"); });
-    bindToolTip(this, [] { return qtTrId("qr_button_unavailable"); });
+    bindToolTip(this, [this] { return qtTrId(_reason); });
+}
+
+void QRButtonPlaceholder::setReason(const char* textId) {
+    _reason = textId;
+    setToolTip(qtTrId(_reason));
 }
 
 }  // namespace kelvaro

@@ -30,7 +30,8 @@ struct ScanField {
     QRButtonPlaceholder* scan = nullptr;
     QLabel* note = nullptr;
 };
-ScanField scanField(QLabel* label, QWidget* field, QLabel* error, QWidget* parent);
+ScanField scanField(QLabel* label, QWidget* field, QLabel* error, QWidget* parent,
+                    const char* reasonTextId = "qr_button_unavailable");
 // The error look alone, for a field whose message is drawn otherwise.
 void markFieldInvalid(QWidget* field, bool invalid);
 

@@ -486,6 +486,10 @@
         <source>Scanning a QR code is not available on this computer: type or paste the code.</source>
         <translation>Scanning a QR code is not available on this computer: type or paste the code.</translation>
     </message>
+    <message id="qr_button_unavailable_address">
+        <source>Scanning a QR code is not available on this computer: type or paste the address.</source>
+        <translation>Scanning a QR code is not available on this computer: type or paste the address.</translation>
+    </message>
     <message id="qr_code_unavailable">
         <source>The QR code cannot be shown.</source>
         <translation>The QR code cannot be shown.</translation>

@@ -486,6 +486,10 @@
         <source>Scanning a QR code is not available on this computer: type or paste the code.</source>
         <translation>La lecture d'un QR code n'est pas disponible sur cet ordinateur : saisissez ou collez le code.</translation>
     </message>
+    <message id="qr_button_unavailable_address">
+        <source>Scanning a QR code is not available on this computer: type or paste the address.</source>
+        <translation>La lecture d'un QR code n'est pas disponible sur cet ordinateur : saisissez ou collez l'adresse.</translation>
+    </message>
     <message id="qr_code_unavailable">
         <source>The QR code cannot be shown.</source>
         <translation>Le QR code ne peut pas être affiché.</translation>

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include <cmath>
+
 namespace kelvaro {
 
 // ---- safety hint ----
@@ -84,15 +86,21 @@ void SafetyHintTile::resizeEvent(QResizeEvent* event) {
 // Opening and closing cross-fade: the answer fades in, or fades out before it gives its room back.
 void SafetyHintTile::toggle() {
     _expanded = !_expanded;
-    if (_fade) _fade->stop();
+    // Tapped again mid-fade: the answer turns back from where it stands, in the time left.
+    qreal from = _expanded ? 0.0 : 1.0;
+    if (_fade) {
+        if (auto* running = qobject_cast<QGraphicsOpacityEffect*>(_answer->graphicsEffect())) from = running->opacity();
+        _fade->stop();
+    }
+    const qreal to = _expanded ? 1.0 : 0.0;
     auto* effect = new QGraphicsOpacityEffect(_answer);
-    effect->setOpacity(_expanded ? 0.0 : 1.0);
+    effect->setOpacity(from);
     _answer->setGraphicsEffect(effect);
     _answer->setVisible(true);
     _fade = new QPropertyAnimation(effect, "opacity", _answer);
-    _fade->setDuration(200);
-    _fade->setStartValue(_expanded ? 0.0 : 1.0);
-    _fade->setEndValue(_expanded ? 1.0 : 0.0);
+    _fade->setDuration(int(std::lround(200 * std::abs(to - from))));
+    _fade->setStartValue(from);
+    _fade->setEndValue(to);
     const bool expanded = _expanded;
     connect(_fade, &QPropertyAnimation::finished, _answer, [answer = _answer, expanded] {
         answer->setGraphicsEffect(nullptr);

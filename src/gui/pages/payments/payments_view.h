@@ -32,6 +32,7 @@ public:
     bool expanded() const { return _expanded; }
     QLabel* question() const { return _question; }
     QLabel* answer() const { return _answer; }
+    QPropertyAnimation* fade() const { return _fade; }
     void toggle();
 
 protected:

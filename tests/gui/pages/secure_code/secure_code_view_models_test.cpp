@@ -39,7 +39,7 @@ TEST(SecureCodeForm, ValidatesOnSubmitAndKeepsTheNoteShownOnceAsked) {
     EXPECT_FALSE(creation.noteShown());
     EXPECT_EQ(creation.values().folderId, "0_0");
     creation.submit();
-    EXPECT_EQ(creation.errors(), (SecureCodeFormErrors{"This field is required", "This field is required"}));
+    EXPECT_EQ(creation.errors(), (SecureCodeFormErrors{"This field is required", "This field is required", std::nullopt}));
     EXPECT_TRUE(submitted.empty());
     creation.setName("Bike");
     creation.setCode("0000");

@@ -41,8 +41,7 @@ QCoro::Task<void> KelvaroPlatformChannel::enableScreenCapture() {
     co_await _channel().invokeMethod(QStringLiteral("disableScreenshotProtection"));
 }
 
-QCoro::Task<void> KelvaroPlatformChannel::checkForMsiUpdates(ErrorReporter& reporter) {
-    reporter.addLog(QStringLiteral("checkForMsiUpdates: installer updates are left to the system's package manager."));
+QCoro::Task<void> KelvaroPlatformChannel::checkForMsiUpdates() {
     co_await _channel().invokeMethod(QStringLiteral("checkForMsiUpdates"));
 }
 

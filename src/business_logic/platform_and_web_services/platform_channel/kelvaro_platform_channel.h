@@ -48,9 +48,8 @@ public:
     static QCoro::Task<void> disableScreenCapture();
     // Screen captures allowed (sends "disableScreenshotProtection").
     static QCoro::Task<void> enableScreenCapture();
-    // The installer's own update check; this platform's runner has none and does nothing but
-    // leave a line with the reporter.
-    static QCoro::Task<void> checkForMsiUpdates(ErrorReporter& reporter);
+    // The installer's own update check, left wholly to the runner (sends "checkForMsiUpdates").
+    static QCoro::Task<void> checkForMsiUpdates();
 
     // Installs the handler of "platformSessionLock": when the current vault's setting says so,
     // every vault is locked and the screens return to the vault list. Failures are reported,

@@ -8,9 +8,8 @@
 
 namespace kelvaro {
 
-QString SafariCompatibleCryptography::generateRandomDoubleSecretKey(std::shared_ptr<RandomSource> random) {
-    const KelvaroCryptographyV2 crypto(CryptographyParameters::production(), std::move(random));
-    QByteArray key = crypto.generateSecureRandomBytes(kDoubleSecretKeyBytes);
+QString SafariCompatibleCryptography::generateRandomDoubleSecretKey(const KelvaroCryptographyV2& cryptography) {
+    QByteArray key = cryptography.generateSecureRandomBytes(kDoubleSecretKeyBytes);
     QString text = base64Encode(key);
     sodium_memzero(key.data(), size_t(key.size()));
     return text;

@@ -3,7 +3,6 @@
 // itself is the native companion's; only key generation and the two key operations exist
 // here, the password, public-key and private-key operations fail as unimplemented.
 
-#include "business_logic/services/cryptography/crypto_random.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "kelvaro_core_platform_interface/cryptography_types.h"
 
@@ -11,8 +10,6 @@
 #include <QString>
 
 #include <qcoro/qcorotask.h>
-
-#include <memory>
 
 namespace kelvaro {
 
@@ -22,8 +19,8 @@ public:
 
     SafariCompatibleCryptography() = delete;
 
-    // Base64 of 64 random bytes (88 characters).
-    static QString generateRandomDoubleSecretKey(std::shared_ptr<RandomSource> random = sodiumRandomSource());
+    // Base64 of 64 random bytes (88 characters), drawn from the given cryptography's source.
+    static QString generateRandomDoubleSecretKey(const KelvaroCryptographyV2& cryptography = KelvaroCryptographyV2());
 
     // The companion's ciphertext text of the text under the 64-byte key.
     static QCoro::Task<QString> encryptWithKey(QString text, QByteArray key);

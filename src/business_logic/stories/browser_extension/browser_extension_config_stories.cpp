@@ -6,6 +6,7 @@
 #include "business_logic/platform_and_web_services/settings/browser_extension_unsafe_config_persistor.h"
 #include "business_logic/services/cryptography/crypto_errors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "business_logic/services/cryptography/safari_compatible_cryptography.h"
 #include "business_logic/services/cryptography/secret_bytes.h"
 #include "business_logic/services/password/kelvaro_password_generator.h"
 #include "business_logic/stories/browser_extension/browser_setup_preference_stories.h"
@@ -37,9 +38,10 @@ QString newSessionId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// Safari's extension speaks with 64-byte keys, the others with 32-byte ones.
-std::size_t keyBytesFor(BrowserApp browser) {
-    return browser == BrowserApp::safari ? 64 : 32;
+// Safari's extension speaks with 64-byte keys, the others with 32-byte ones: base64 of the key.
+QString newChannelKey(BrowserApp browser, const KelvaroCryptographyV2& cryptography) {
+    return browser == BrowserApp::safari ? SafariCompatibleCryptography::generateRandomDoubleSecretKey(cryptography)
+                                         : cryptography.generateRandomSecretKey();
 }
 
 class NotOnThisPlatform final : public std::runtime_error {
@@ -142,7 +144,7 @@ QCoro::Task<void> BrowserExtensionConfigStories::browserSetupInit(BrowserApp bro
         context.setupBrowser = browser;
         context.setupSessionId = newSessionId();
         context.setupCode = KelvaroPasswordGenerator::generateRandomDigicode();
-        context.setupChannelSecret = base64Encode(_deps.cryptography->generateSecureRandomBytes(keyBytesFor(browser)));
+        context.setupChannelSecret = newChannelKey(browser, *_deps.cryptography);
         _setup = std::move(context);
         _setupCallbacks = callbacks;
         _deps.server->resetConnectionBeingSetup();
@@ -209,19 +211,26 @@ QCoro::Task<std::optional<QString>> BrowserExtensionConfigStories::_step1(
     std::exception_ptr failure;
     std::optional<QString> sealed;
     try {
-        if (self->_setup->setupBrowser == BrowserApp::safari) throw NotOnThisPlatform();
         const SetupContext context = *self->_setup;
         const auto crypto = self->_deps.cryptography;
+        // A 64-byte key takes the 64-byte variants, which this platform does not offer: such a
+        // set-up ends here in its error state.
+        const bool doubleKey = context.setupBrowser == BrowserApp::safari;
         self.reset();
         // The code protects the secret's bytes: a slow derivation, so each offline guess costs.
-        auto protect = crypto->encryptWithPassword(
-            context.setupChannelSecret, context.setupCode, false,
-            PasswordEncryptionOptions{.useWeakPasswordSettings = true, .usesBase64Message = true});
+        const PasswordEncryptionOptions options{.useWeakPasswordSettings = true, .usesBase64Message = true};
+        auto protect = doubleKey ? SafariCompatibleCryptography::encryptWithPassword(context.setupChannelSecret,
+                                                                                     context.setupCode, false, options)
+                                 : crypto->encryptWithPassword(context.setupChannelSecret, context.setupCode, false,
+                                                               options);
         const QString protectedSecret = co_await std::move(protect);
         self = weak.lock();
         // Replaced or ended while the secret was protected: this set-up is over.
         if (!self || !self->_setup || self->_setup->setupSessionId != sessionId) co_return std::nullopt;
-        sealed = KelvaroCryptographyV2::encryptWithPublicKey(protectedSecret, extensionPublicKey);
+        if (doubleKey)
+            sealed = co_await SafariCompatibleCryptography::encryptWithPublicKey(protectedSecret, extensionPublicKey);
+        else
+            sealed = KelvaroCryptographyV2::encryptWithPublicKey(protectedSecret, extensionPublicKey);
         self->_startSetupTimer();
         self->setupCurrentStepNotifier.setValue(BrowserSetupSteps::waitingForAuthCodeOnExtension);
     } catch (...) {
@@ -247,6 +256,7 @@ QCoro::Task<std::optional<QByteArray>> BrowserExtensionConfigStories::_step2(
         co_return std::nullopt;
     self->_cancelSetupTimer();
     try {
+        // The 64-byte private-key check is not offered here either (step 1 already failed).
         if (setup->setupBrowser == BrowserApp::safari) throw NotOnThisPlatform();
         const auto key = base64Decode(setup->setupChannelSecret);
         if (!key) throw std::logic_error("the channel secret is not base64");
@@ -387,8 +397,8 @@ QCoro::Task<void> BrowserExtensionConfigStories::getBrowserQuickSetupUrl(Browser
             co_return;
         }
         const QString sessionId = newSessionId();
-        const QByteArray key = _deps.cryptography->generateSecureRandomBytes(keyBytesFor(browser));
-        const QString keyBase64 = base64Encode(key);
+        const QString keyBase64 = newChannelKey(browser, *_deps.cryptography);
+        const QByteArray key = base64Decode(keyBase64).value();
         _deps.server->authorizeSessionDirectly(key, sessionId);
         _quickSessions.insert(sessionId);
         if (browser != BrowserApp::unknown) _recordListedSession(browser, sessionId);

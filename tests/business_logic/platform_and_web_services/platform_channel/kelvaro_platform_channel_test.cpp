@@ -72,12 +72,12 @@ protected:
 TEST_F(KelvaroPlatformChannelTest, ScreenCaptureAndInstallerCallsSendTheirMethods) {
     runChecked(KelvaroPlatformChannel::disableScreenCapture());
     runChecked(KelvaroPlatformChannel::enableScreenCapture());
-    runChecked(KelvaroPlatformChannel::checkForMsiUpdates(*reporter));
+    runChecked(KelvaroPlatformChannel::checkForMsiUpdates());
     std::vector<QString> sent;
     for (const auto& call : channel.calls()) sent.push_back(call.method);
     EXPECT_THAT(sent, ::testing::ElementsAre("enableScreenshotProtection", "disableScreenshotProtection",
                                              "checkForMsiUpdates"));
-    EXPECT_EQ(reporter->logs.size(), 1);  // the installer check leaves a line
+    EXPECT_TRUE(reporter->logs.empty());  // the check is the runner's: nothing of it is logged here
 
     channel.replyError(QStringLiteral("enableScreenshotProtection"), QStringLiteral("failed"));
     EXPECT_THROW(runChecked(KelvaroPlatformChannel::disableScreenCapture()), ChannelErrorReply);

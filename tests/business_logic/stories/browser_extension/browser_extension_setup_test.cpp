@@ -12,6 +12,7 @@
 #include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
 #include "business_logic/stories/browser_extension/browser_setup_preference_stories.h"
 #include "foundation/exceptions/browser_exceptions.h"
+#include "kelvaro_core_platform_interface/companion_errors.h"
 #include "support/extension_safe_setup.h"
 #include "support/extension_test_client.h"
 #include "support/recording_browser_launcher.h"
@@ -460,6 +461,12 @@ TEST_F(BrowserExtensionSetupTest, SafariSetsUpOnlyInQuickModeHere) {
     ASSERT_TRUE(client.open());
     EXPECT_FALSE(extensionSafeSetup(client, sessionId, code));
     EXPECT_EQ(bridge->stories->setupCurrentStepNotifier.value(), BrowserSetupSteps::errored);
+    // The secret is protected by the 64-byte variant, which this platform does not offer.
+    const auto& reports = logs.reporter->reports;
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().storyName,
+              QStringLiteral("BrowserExtensionConfigStories.browserSetupInit.getSetupProtectedChannelSecret"));
+    EXPECT_THROW(std::rethrow_exception(reports.back().error), UnimplementedOperationError);
 
     const QString address = bridge->quickSetup(BrowserApp::safari);
     EXPECT_EQ(base64Decode(query(address, QStringLiteral("key")))->size(), 64);

@@ -52,26 +52,16 @@ DeviceMetadataProvider::DeviceMetadataProvider(std::shared_ptr<ErrorReporter> re
 }
 
 QCoro::Task<DeviceMetadata> DeviceMetadataProvider::getDeviceMetadataWithCache() {
-    if (!_cached) _cached = co_await _buildDeviceMetadata();
+    if (!_cached) _cached = co_await _getWindowsDeviceMetadata();
     // A named copy: GCC 12 moves from the member when it is returned directly, emptying the cache.
     DeviceMetadata copy = *_cached;
     co_return copy;
 }
 
-QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {
+QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_getWindowsDeviceMetadata() {
     DeviceMetadata metadata{_sources.osFamily, _sources.unknownSystemText, kDefaultDeviceType, kUnknownComputer,
                             InstallType::msi};
     std::exception_ptr failure;
-    try {
-        metadata.installType = _sources.isStoreApp && _sources.isStoreApp() ? InstallType::store : InstallType::msi;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        reportTo(*_reporter, kReportTag, failure);
-        co_return metadata;
-    }
-
     std::optional<QString> deviceType;
     if (_sources.deviceType) {
         try {
@@ -82,7 +72,21 @@ QCoro::Task<DeviceMetadata> DeviceMetadataProvider::_buildDeviceMetadata() {
         }
     }
     if (failure) reportTo(*_reporter, kReportTag, std::exchange(failure, nullptr));
+
+    InstallType installType = InstallType::msi;
+    try {
+        installType = _sources.isStoreApp && _sources.isStoreApp() ? InstallType::store : InstallType::msi;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Any failure beside the device-type and system queries gives the fixed record, whatever was
+    // read before it.
+    if (failure) {
+        reportTo(*_reporter, kReportTag, failure);
+        co_return metadata;
+    }
     if (deviceType && !deviceType->isEmpty()) metadata.deviceType = *deviceType;
+    metadata.installType = installType;
 
     try {
         if (!_sources.systemDescription) throw std::runtime_error("No source of system information");

@@ -51,7 +51,8 @@ public:
     QCoro::Task<DeviceMetadata> getDeviceMetadataWithCache();
 
 private:
-    QCoro::Task<DeviceMetadata> _buildDeviceMetadata();
+    // Builds a new record: the device type, the install type, then the system's description.
+    QCoro::Task<DeviceMetadata> _getWindowsDeviceMetadata();
 
     std::shared_ptr<ErrorReporter> _reporter;
     DeviceMetadataSources _sources;

@@ -1,8 +1,7 @@
 #pragma once
-// This device's key pairs for each pro vault, kept protected for the current user:
-// "v6-vault<i>.deviceAuthenticationKeyPair.txt" (signing) and
-// "v6-vault<i>.devicePasswordBackupKeyPair.txt" (password backup). A file holding the plain
-// JSON of an earlier installation is still read; the next set writes it protected.
+// What this device's two key-pair files of each pro vault share: the pair kept protected for the
+// current user, one file per vault, "v6-vault<i>." and the file's own suffix. A file holding the
+// plain JSON of an earlier installation is still read; the next set writes it protected.
 
 #include "foundation/async.h"
 
@@ -43,22 +42,6 @@ private:
     std::shared_ptr<UserDataProtector> _protector;
     QString _fileSuffix;
     AsyncMutex _lock;
-};
-
-class ProDeviceAuthenticationKeyPairPersistor final : public ProDeviceKeyPairPersistor {
-public:
-    ProDeviceAuthenticationKeyPairPersistor(std::shared_ptr<KelvaroFiles> files,
-                                            std::shared_ptr<UserDataProtector> protector)
-        : ProDeviceKeyPairPersistor(std::move(files), std::move(protector),
-                                    QStringLiteral("deviceAuthenticationKeyPair.txt")) {}
-};
-
-class ProDevicePasswordBackupKeyPairPersistor final : public ProDeviceKeyPairPersistor {
-public:
-    ProDevicePasswordBackupKeyPairPersistor(std::shared_ptr<KelvaroFiles> files,
-                                            std::shared_ptr<UserDataProtector> protector)
-        : ProDeviceKeyPairPersistor(std::move(files), std::move(protector),
-                                    QStringLiteral("devicePasswordBackupKeyPair.txt")) {}
 };
 
 }  // namespace kelvaro

@@ -2,7 +2,7 @@
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
-#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_authentication_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/pro_api/pro_api_answers.h"
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"

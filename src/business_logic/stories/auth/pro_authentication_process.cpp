@@ -6,7 +6,7 @@
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
 #include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
-#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_authentication_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"

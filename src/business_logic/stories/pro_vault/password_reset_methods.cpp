@@ -1,7 +1,7 @@
 // The master password of a pro vault: its change, the per-device backups that make an
 // administrator-approved reset possible, and the reset itself.
 
-#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_password_backup_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/crypto_errors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"

@@ -57,17 +57,29 @@ TEST(DeviceMetadataProvider, MissingValuesFallBackAndAreReported) {
         const char* name;
         std::optional<QString> deviceType;
         bool failingType;
+        bool storeFails;
         bool systemFails;
         QString expectedType;
         QString expectedOs;
         QString expectedName;
-        std::size_t reports;
+        InstallType expectedInstall;
+        // The reported failures, in the order they happened.
+        QStringList reports;
     };
+    const QString os = "Debian GNU/Linux 12 (6.1.0)";
     const Case cases[] = {
-        {"empty device type", QString(), false, false, "PC", "Debian GNU/Linux 12 (6.1.0)", "desk-7", 0},
-        {"no device type", std::nullopt, false, false, "PC", "Debian GNU/Linux 12 (6.1.0)", "desk-7", 0},
-        {"device type query fails", std::nullopt, true, false, "PC", "Debian GNU/Linux 12 (6.1.0)", "desk-7", 1},
-        {"system unreadable", QString("Tablet"), false, true, "Tablet", "Linux version ???", "Unknown PC", 1},
+        {"empty device type", QString(), false, false, false, "PC", os, "desk-7", InstallType::store, {}},
+        {"no device type", std::nullopt, false, false, false, "PC", os, "desk-7", InstallType::store, {}},
+        {"device type query fails", std::nullopt, true, false, false, "PC", os, "desk-7", InstallType::store,
+         {"channel closed"}},
+        {"system unreadable", QString("Tablet"), false, false, true, "Tablet", "Linux version ???", "Unknown PC",
+         InstallType::store, {"no system information"}},
+        // Any other failure gives the fixed record, the device type already read included.
+        {"store test fails", QString("Tablet"), false, true, false, "PC", "Linux version ???", "Unknown PC",
+         InstallType::msi, {"no store test"}},
+        // The device type is asked first.
+        {"device type and store test fail", std::nullopt, true, true, false, "PC", "Linux version ???", "Unknown PC",
+         InstallType::msi, {"channel closed", "no store test"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,15 +87,21 @@ TEST(DeviceMetadataProvider, MissingValuesFallBackAndAreReported) {
         Counters counters;
         auto s = sources(counters, c.deviceType, c.systemFails);
         if (c.failingType) s.deviceType = [] { return failingQuery(); };
+        if (c.storeFails) s.isStoreApp = []() -> bool { throw std::runtime_error("no store test"); };
         const DeviceMetadata metadata =
             runChecked(DeviceMetadataProvider(reporter.reporter, s).getDeviceMetadataWithCache());
+        EXPECT_EQ(metadata.osFamily, "linux");
         EXPECT_EQ(metadata.deviceType, c.expectedType);
         EXPECT_EQ(metadata.osNameAndVersion, c.expectedOs);
         EXPECT_EQ(metadata.deviceName, c.expectedName);
-        EXPECT_EQ(metadata.installType, InstallType::store);  // kept whatever else failed
-        ASSERT_EQ(reporter->reports.size(), c.reports);
-        for (const auto& report : reporter->reports)
+        EXPECT_EQ(metadata.installType, c.expectedInstall);
+        if (c.storeFails) EXPECT_EQ(counters.systemReads, 0);
+        QStringList reported;
+        for (const auto& report : reporter->reports) {
             EXPECT_EQ(report.storyName, "device_info._getWindowsDeviceMetadata");
+            reported.append(report.text);
+        }
+        EXPECT_EQ(reported, c.reports);
     }
 }
 

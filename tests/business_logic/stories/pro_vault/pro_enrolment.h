@@ -3,7 +3,8 @@
 // helpers and a device's persistors, with device keys kept away from the machine's keyring.
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
-#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_authentication_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_password_backup_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"

@@ -4,7 +4,8 @@
 // offline copy.
 
 #include "business_logic/business_state/vault_list/vault_list_orchestrator.h"
-#include "business_logic/platform_and_web_services/persistors/pro_device_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_authentication_key_pair_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/pro_device_password_backup_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/secret_keyring.h"
 #include "business_logic/platform_and_web_services/persistors/user_data_protector.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"

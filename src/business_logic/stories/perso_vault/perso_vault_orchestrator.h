@@ -190,6 +190,9 @@ private:
     // --- helpers of PersoEventMethods ---
     // The token of the current unlocked period; VaultLockedException while locked.
     std::uint64_t _requireUnlocked() const;
+    // The same token for the operations that only need the queue: std::logic_error when the
+    // content is gone, or is about to go with a lock's pending wipe.
+    std::uint64_t _requireContent() const;
     // Rebuilds (when asked and still in the token's unlocked period), then passes on the
     // failure, then checks that no lock came.
     void _endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild);

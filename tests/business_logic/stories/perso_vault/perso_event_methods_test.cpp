@@ -1,9 +1,12 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_event_test_support.h"
+#include "foundation/sync_lock.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <tuple>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -260,28 +263,56 @@ TEST_F(EventMethods, ALockedVaultRefusesEveryOperationButAnAddedAddressWhichDoes
     vault->lock();
     ASSERT_FALSE(vault->isUnlocked());
     const auto account = InternetAccountState::make({.id = "1_11"});
-    const std::pair<const char*, PersoOp> ops[] = {
-        {"create", [&] { return vault->folders().createFolder("F", "0_0"); }},
-        {"edit account", [&] { return vault->elements().editInternetAccountName("1_11", "X"); }},
-        {"edit card", [&] { return vault->elements().editCreditCardTitle("1_16", "X"); }},
-        {"edit iban", [&] { return vault->elements().editIbanTitle("1_17", "X"); }},
-        {"delete", [&] { return vault->elements().deleteInternetAccount("1_11", true); }},
+    const std::string locked = "VaultLockedException";
+    // The editions without a lock test, and the placement of a shared vault, fail for want of
+    // the queue instead.
+    const std::string noQueue = "std: the vault holds no content to queue an event in";
+    const std::tuple<const char*, PersoOp, std::string> ops[] = {
+        {"create", [&] { return vault->folders().createFolder("F", "0_0"); }, locked},
+        {"edit account", [&] { return vault->elements().editInternetAccountName("1_11", "X"); }, noQueue},
+        {"edit shared account", [&] { return vault->elements().editInternetAccountName("3_7/2_1_5", "X"); }, noQueue},
+        {"edit code", [&] { return vault->elements().editSecureCodeCode("1_13", "X"); }, noQueue},
+        {"edit connector", [&] { return vault->elements().editConnectorAccountName("1_12", "X"); }, noQueue},
+        {"edit card", [&] { return vault->elements().editCreditCardTitle("1_16", "X"); }, locked},
+        {"edit iban", [&] { return vault->elements().editIbanTitle("1_17", "X"); }, noQueue},
+        {"delete", [&] { return vault->elements().deleteInternetAccount("1_11", true); }, locked},
         {"delete folder",
          [&]() -> QCoro::Task<void> {
              auto deletion = vault->folders().deleteFolder(QStringLiteral("1_10"), true, true);
              co_await std::move(deletion);
-         }},
-        {"move", [&] { return vault->folders().moveFolder("1_14", "0_0", true, true); }},
-        {"place shared vault", [&] { return vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "0_0"); }},
-        {"share", [&] { return vault->events().makeFolderShared("1_10", "Folder", "Me", "0_0"); }},
+         },
+         locked},
+        {"move", [&] { return vault->folders().moveFolder("1_14", "0_0", true, true); }, locked},
+        {"place shared vault", [&] { return vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "0_0"); }, noQueue},
+        {"share", [&] { return vault->events().makeFolderShared("1_10", "Folder", "Me", "0_0"); }, locked},
     };
-    for (const auto& [name, op] : ops) EXPECT_EQ(failureClass(op()), "VaultLockedException") << name;
+    for (const auto& [name, op, expected] : ops) EXPECT_EQ(failureClass(op()), expected) << name;
     // The target is refused before the lock is looked at.
     EXPECT_EQ(failureClass(vault->folders().moveSharedVaultIntoFolder("3_7/0_0", "3_7/2_1_0")),
               "MoveSharedVaultInsideSharedVaultException");
     // Adding an address to an account of a locked vault does nothing, and says nothing.
     runTask(vault->elements().addInternetAccountUrl("1_11", "https://x.test"));
     EXPECT_FALSE(vault->rawContent());
+}
+
+TEST_F(EventMethods, AnEditionWhileALocksWipeWaitsIsRefusedAndQueuesNothing) {
+    // A synchronisation holds the content; the lock wipes it when that ends, unsaved edits with it.
+    auto sync = device.env->syncLock->synchronized(
+        nullptr,
+        [](SyncScope&, FakeTimerFactory* timers) -> QCoro::Task<void> {
+            co_await timers->sleep(std::chrono::milliseconds(50));
+        },
+        device.timers.get());
+    vault->lock();
+    ASSERT_TRUE(vault->rawContent().has_value());
+    const std::size_t queued = vault->rawContent()->eventQueue.size();
+    EXPECT_EQ(failureClass(vault->elements().editIbanTitle("1_17", "X")),
+              "std: the vault holds no content to queue an event in");
+    EXPECT_EQ(failureClass(vault->elements().editCreditCardTitle("1_16", "X")), "VaultLockedException");
+    EXPECT_EQ(vault->rawContent()->eventQueue.size(), queued);
+    device.timers->advance(std::chrono::milliseconds(50));
+    runTask(std::move(sync));
+    EXPECT_FALSE(vault->rawContent().has_value());
 }
 
 TEST_F(EventMethods, ALockDuringThePartnerRequestStopsTheDeletion) {

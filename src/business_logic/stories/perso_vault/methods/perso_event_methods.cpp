@@ -25,6 +25,12 @@ std::uint64_t PersoVaultOrchestrator::_requireUnlocked() const {
     return _lockCount;
 }
 
+std::uint64_t PersoVaultOrchestrator::_requireContent() const {
+    // An event queued while the wipe waits would go with the content, unsaved.
+    if (!_rawContent || _wipePending) throw std::logic_error("the vault holds no content to queue an event in");
+    return _lockCount;
+}
+
 void PersoVaultOrchestrator::_endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild) {
     const bool sameUnlockedPeriod = _rawContent && _lockCount == token;
     if (rebuild && sameUnlockedPeriod) _publisher->rebuildFullState();
@@ -156,10 +162,11 @@ QCoro::Task<void> PersoEventMethods::createIban(QString title, QString number, Q
 
 // --- editions ---
 
-QCoro::Task<void> PersoEventMethods::_edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync) {
+QCoro::Task<void> PersoEventMethods::_edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync,
+                                           bool lockTest) {
     auto self = _vault.shared_from_this();
-    // Also while a lock's wipe waits: what it queued then would go with the content unsaved.
-    const auto token = _vault._requireUnlocked();
+    // Card editions refuse a locked vault as such; the others fail for want of the queue.
+    const auto token = lockTest ? _vault._requireUnlocked() : _vault._requireContent();
     std::exception_ptr failure;
     try {
         if (personalOnly) {
@@ -217,22 +224,22 @@ QCoro::Task<void> PersoEventMethods::editConnectorAccountData(QString id, JsonOb
     return _edit(ConnectorAccountDataEditionEvent{id, accountData, _vault._now()}, id, false, false);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardTitle(QString id, QString title) {
-    return _edit(CreditCardTitleEditionEvent{id, title, _vault._now()}, id, true, false);
+    return _edit(CreditCardTitleEditionEvent{id, title, _vault._now()}, id, true, false, true);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardNumber(QString id, QString number) {
-    return _edit(CreditCardNumberEditionEvent{id, number, _vault._now()}, id, true, false);
+    return _edit(CreditCardNumberEditionEvent{id, number, _vault._now()}, id, true, false, true);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardNameOnCard(QString id, QString nameOnCard) {
-    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _vault._now()}, id, true, false);
+    return _edit(CreditCardNameOnCardEditionEvent{id, nameOnCard, _vault._now()}, id, true, false, true);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardExpiryDate(QString id, DateTime expiryDate) {
-    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _vault._now()}, id, true, false);
+    return _edit(CreditCardExpiryDateEditionEvent{id, expiryDate, _vault._now()}, id, true, false, true);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardCVV(QString id, std::optional<QString> cvv) {
-    return _edit(CreditCardCvvEditionEvent{id, _vault._now(), cvv}, id, true, false);
+    return _edit(CreditCardCvvEditionEvent{id, _vault._now(), cvv}, id, true, false, true);
 }
 QCoro::Task<void> PersoEventMethods::editCreditCardPostalCode(QString id, QString postalCode) {
-    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _vault._now()}, id, true, false);
+    return _edit(CreditCardPostalCodeEditionEvent{id, postalCode, _vault._now()}, id, true, false, true);
 }
 QCoro::Task<void> PersoEventMethods::editIbanTitle(QString id, QString title) {
     return _edit(IbanTitleEditionEvent{id, title, _vault._now()}, id, true, false);
@@ -539,7 +546,8 @@ QCoro::Task<void> PersoEventMethods::moveSharedVaultIntoFolder(QString idInShare
     auto self = _vault.shared_from_this();
     // A shared vault is never placed inside a shared vault.
     if (ElementIDX::isShared(targetFolderId)) throw MoveSharedVaultInsideSharedVaultException();
-    const auto token = _vault._requireUnlocked();
+    // No lock test: a locked vault has no queue to record the placement in.
+    const auto token = _vault._requireContent();
     // Each member records the placement in their own vault, never in the shared vault.
     _vault.mutableRawContent().eventQueue.push_back(
         SharedVaultMoveToFolder{ElementIDX::parentSharedVaultID(idInSharedVault), targetFolderId});

@@ -31,8 +31,10 @@ public:
     PersoEventMethods& operator=(const PersoEventMethods&) = delete;
 
     // Every operation below fails with VaultLockedException on a locked vault, and when a lock
-    // comes while it waits; an id holding "/" names an element of that personal shared vault,
-    // whose event goes to the shared vault under the inner ids.
+    // comes while it waits, except the editions of accounts, codes, connector accounts and IBANs
+    // and the placement of a shared vault, which fail with std::logic_error for want of the
+    // queue; an id holding "/" names an element of that personal shared vault, whose event goes
+    // to the shared vault under the inner ids.
 
     // This device's index, "_" and the next element number (stored back into the metadata).
     QString nextElementID();
@@ -165,7 +167,9 @@ private:
     QCoro::Task<void> _routeElementEvent(KelvaroEvent event, QString elementId, bool withSync);
     // Synchronises the container that holds the id.
     QCoro::Task<void> _synchronizeContainerOf(QString id);
-    QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync);
+    // lockTest: VaultLockedException while locked; otherwise only the content is required.
+    QCoro::Task<void> _edit(KelvaroEvent event, QString elementId, bool personalOnly, bool withSync,
+                            bool lockTest = false);
     QCoro::Task<void> _deleteElement(KelvaroEvent deletion, QString id, bool withSync, bool withStateRebuild);
     // Gives the creation event its new id and parent in the parent's container, queues it there,
     // synchronises and rebuilds.

@@ -209,12 +209,13 @@ QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) 
         QStringLiteral("QPushButton { padding: 0px 12px; font-size: 12px; min-height: 0px; }"
                        "QPushButton:disabled { background: #757575; color: white; }"));
     bindText(this, [] { return qtTrId("qr_button_scan"); });
-    bindToolTip(this, [this] { return qtTrId(_reason); });
+    _reason = [] { return qtTrId("qr_button_unavailable"); };
+    bindToolTip(this, [this] { return _reason(); });
 }
 
-void QRButtonPlaceholder::setReason(const char* textId) {
-    _reason = textId;
-    setToolTip(qtTrId(_reason));
+void QRButtonPlaceholder::setReason(TextFn reason) {
+    _reason = std::move(reason);
+    setToolTip(_reason());
 }
 
 }  // namespace kelvaro

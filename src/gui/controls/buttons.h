@@ -143,12 +143,12 @@ class QRButtonPlaceholder final : public QPushButton {
     Q_OBJECT
 public:
     explicit QRButtonPlaceholder(QWidget* parent = nullptr);
-    // What its tooltip says instead of scanning, by text id: a code unless the field wants
-    // something else.
-    void setReason(const char* textId);
+    // What its tooltip says instead of scanning: type a code, unless the field wants something
+    // else.
+    void setReason(TextFn reason);
 
 private:
-    const char* _reason = "qr_button_unavailable";
+    TextFn _reason;
 };
 
 }  // namespace kelvaro

@@ -65,19 +65,20 @@ private:
 
 }  // namespace
 
-ScanField scanField(QLabel* label, QWidget* field, QLabel* error, QWidget* parent, const char* reasonTextId) {
+ScanField scanField(QLabel* label, QWidget* field, QLabel* error, QWidget* parent, TextFn reason) {
     ScanField parts;
     parts.grid = new QGridLayout();
     parts.grid->setContentsMargins(0, 0, 0, 0);
     parts.grid->setHorizontalSpacing(12);
     parts.grid->setVerticalSpacing(4);
     parts.scan = new QRButtonPlaceholder(parent);
-    parts.scan->setReason(reasonTextId);
+    if (!reason) reason = [] { return qtTrId("qr_button_unavailable"); };
+    parts.scan->setReason(reason);
     new SameHeight(field, parts.scan);
     parts.note = new QLabel(parent);
     parts.note->setWordWrap(true);
     parts.note->setStyleSheet(QStringLiteral("color: #616161; font-size: 12px;"));
-    bindText(parts.note, [reasonTextId] { return qtTrId(reasonTextId); });
+    bindText(parts.note, reason);
     parts.grid->addWidget(label, 0, 1);
     parts.grid->addWidget(parts.scan, 1, 0, Qt::AlignVCenter);
     parts.grid->addWidget(field, 1, 1);

@@ -30,8 +30,7 @@ struct ScanField {
     QRButtonPlaceholder* scan = nullptr;
     QLabel* note = nullptr;
 };
-ScanField scanField(QLabel* label, QWidget* field, QLabel* error, QWidget* parent,
-                    const char* reasonTextId = "qr_button_unavailable");
+ScanField scanField(QLabel* label, QWidget* field, QLabel* error, QWidget* parent, TextFn reason = {});
 // The error look alone, for a field whose message is drawn otherwise.
 void markFieldInvalid(QWidget* field, bool invalid);
 

@@ -41,7 +41,7 @@ CreateProVaultScreen::CreateProVaultScreen(CreateProVaultViewModel::Dependencies
     _url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     _url->setPlaceholderText(QStringLiteral("https://%1/pro-setup?url=...").arg(QLatin1String(kProSetupWebAppHost)));
     _fieldError = formErrorLabel(this);
-    body()->addLayout(scanField(label, _url, _fieldError, this, "qr_button_unavailable_address").grid);
+    body()->addLayout(scanField(label, _url, _fieldError, this, [] { return qtTrId("qr_button_unavailable_address"); }).grid);
     _error = formErrorLabel(this);
     body()->addWidget(_error);
     body()->addStretch();

@@ -17,7 +17,7 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
     SimulatedDevice device(network);
     auto vault = device.createVault("Perso");
     runTask(vault->password().registerPassword("forgotten"));
-    const QString good = vault->password().getLastPasswordBackupKey();
+    const QString good = vault->password()._getLastPasswordBackupKey();
     const QString other = device.env->cryptography->generateRandomSecretKey();
     const std::int64_t index = vault->publicDescription().index;
 

@@ -33,6 +33,11 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
          QStringLiteral(R"(["%1","%2"])").arg(other, good),
          "",
          {"2 password backup keys to test.", "Password backup key 0 failed to decrypt backup."}},
+        // A key of the wrong length does not end the search: the next key is still tried.
+        {"an array whose first key is too short",
+         QStringLiteral(R"(["AAAAAAAAAAAAAAAAAAAAAA==","%1"])").arg(good),
+         "",
+         {"2 password backup keys to test.", "Password backup key 0 failed to decrypt backup."}},
         {"an array holding a number is one key that does not decode",
          QStringLiteral(R"(["%1",3])").arg(good),
          "DecryptionException",

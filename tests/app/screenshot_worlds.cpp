@@ -122,7 +122,7 @@ void furnish(PersoWorld& world) {
         // A contact first takes the name of the other's vault: they know her as Anna.
         theirs->mutableRawContent().eventQueue.push_back(
             TrustedContactNameEditionEvent{relationship, QStringLiteral("Anna")});
-        theirs->contacts().refreshTrustedContactList();
+        theirs->contacts()._refreshTrustedContactList();
         annaDevice.env = annaOwn;
         theirDevice.env = theirOwn;
         runTask(theirs->synchro().launchDeviceSynchro(nullptr));

@@ -69,7 +69,7 @@ ExportStructure exportRowOf(const SecureCodeState& code, FolderPaths& paths) {
 
 ExportStructure exportRowOf(const ConnectorAccountState& account, FolderPaths& paths) {
     return ExportStructure{.name = account.name,
-                           .urls = account.url.isEmpty() ? QStringList() : QStringList{account.url},
+                           .urls = QStringList{account.url},
                            .username = account.login,
                            .password = account.password,
                            .note = account.note.value_or(QString()),

@@ -94,7 +94,7 @@ QCoro::Task<void> PasswordResetMethods::registerPasswordBackupForCurrentDevice()
         if (holdsBackupKey(*_vault._rawProVaultContent, deviceId, pair.publicKey)) break;
         if (attempt == kBackupKeyAttempts) throw PasswordBackupFailedException();
         putBackupKey(*_vault._rawProVaultContent, deviceId, pair.publicKey);
-        co_await _vault.synchro().launchProVaultSynchro(nullptr, false);
+        co_await _vault.synchro()._launchProVaultSynchro(nullptr, false);
     }
     auto keyPairs = _vault._services->passwordBackupKeyPairs;
     co_await keyPairs->set(_vault._publicDescription.index, pair);
@@ -149,7 +149,7 @@ QCoro::Task<void> PasswordResetMethods::uploadWithNewPassword(SyncScope& scope, 
         if (++outdated > outdatedRetries) throw OutdatedDataException();
         // Another device uploaded meanwhile: its copy is adopted (with what this device has
         // queued replayed onto it) under the old password, then encrypted again.
-        co_await _vault.synchro().launchProVaultSynchro(&scope, false);
+        co_await _vault.synchro()._launchProVaultSynchro(&scope, false);
     }
     if (_vault._unlockedSince(token)) _vault._lastUpdatedAt = newStamp;
     // The server holds the new password's text: the offline copy follows even if the vault
@@ -176,7 +176,7 @@ QCoro::Task<void> PasswordResetMethods::updateMasterPassword(QString newMasterPa
     auto self = _vault.shared_from_this();
     auto lock = _vault._environment()->syncLock;
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, kChangeOutdatedRetries);
-    co_await _vault.biometry().updateMasterPasswordInKeychain();
+    co_await _vault.biometry()._updateMasterPasswordInKeychain();
     co_await registerPasswordBackups();
 }
 
@@ -242,7 +242,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PasswordResetMethods::updateMasterP
     auto lock = _vault._environment()->syncLock;
     // The reset's upload is not retried: "outdated" fails it.
     co_await lock->synchronized(nullptr, newPasswordBody, self, newMasterPassword, 0);
-    co_await _vault.biometry().updateMasterPasswordInKeychain();
+    co_await _vault.biometry()._updateMasterPasswordInKeychain();
     std::exception_ptr backupFailure;
     try {
         co_await registerPasswordBackups();

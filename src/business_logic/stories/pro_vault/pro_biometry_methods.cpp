@@ -21,7 +21,7 @@ QCoro::Task<void> ProBiometryMethods::setupAuthenticationWithoutBiometrics() {
     co_await biometry->unsetupBiometry(self->_publicDescription.index);
 }
 
-QCoro::Task<void> ProBiometryMethods::updateMasterPasswordInKeychain() {
+QCoro::Task<void> ProBiometryMethods::_updateMasterPasswordInKeychain() {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;
     if (!co_await biometry->hasBiometrySetup(self->_publicDescription.index)) co_return;

@@ -22,7 +22,7 @@ public:
     QCoro::Task<void> setupAuthenticationWithBiometrics();
     QCoro::Task<void> setupAuthenticationWithoutBiometrics();
     // Stores the held password again, only where a copy was set up (after a change of it).
-    QCoro::Task<void> updateMasterPasswordInKeychain();
+    QCoro::Task<void> _updateMasterPasswordInKeychain();
     QCoro::Task<bool> isBiometrySetup();
     // Whether the user passed the biometric check; the copy read is not compared.
     QCoro::Task<bool> checkAuthorizationWithBiometry(QString prompt, QString cancelText);

@@ -41,7 +41,7 @@ QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, I
 
 QCoro::Task<void> ProImportExportMethods::syncAfterImport() {
     auto self = _vault.shared_from_this();
-    co_await _vault.synchro().launchProVaultSynchro();
+    co_await _vault.synchro()._launchProVaultSynchro();
     _vault.rebuildFullState();
 }
 

@@ -30,9 +30,9 @@ public:
 
     // The vault's allowedToExport.
     bool allowedToExport() const override;
-    // The rows of an export (pro_export_methods.cpp): the vault's internet accounts, then its
-    // secure codes, then those of each shared vault the user owns, in the orchestrators' order;
-    // no connector account. std::logic_error while locked.
+    // The rows of an export: the vault's internet accounts, then its secure codes, then those of
+    // each shared vault the user owns, in the orchestrators' order; no connector account.
+    // std::logic_error while locked.
     std::vector<ExportStructure> generateExport() const override;
 
 private:

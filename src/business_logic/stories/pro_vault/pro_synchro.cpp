@@ -468,7 +468,7 @@ QCoro::Task<void> synchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestr
 QCoro::Task<void> refreshBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self) {
     std::exception_ptr failure;
     try {
-        co_await self->synchro().launchProVaultSynchro(&scope, false);
+        co_await self->synchro()._launchProVaultSynchro(&scope, false);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -479,7 +479,7 @@ QCoro::Task<void> refreshBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestr
 QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self, bool onlyIfNeeded) {
     std::exception_ptr failure;
     try {
-        co_await self->synchro().launchProVaultSynchro(&scope, onlyIfNeeded);
+        co_await self->synchro()._launchProVaultSynchro(&scope, onlyIfNeeded);
         // One after the other, in the map's order; a failure does not stop the others.
         const auto sharedVaults = self->sharedVaultOrchestrators();
         for (const auto& [id, orchestrator] : sharedVaults) {
@@ -499,7 +499,7 @@ QCoro::Task<void> fullBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrato
 }
 }  // namespace
 
-QCoro::Task<void> ProSynchro::launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
+QCoro::Task<void> ProSynchro::_launchProVaultSynchro(SyncScope* parent, bool onlyIfNeededAfterOfflineChanges) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, synchroBody, _vault.shared_from_this(), onlyIfNeededAfterOfflineChanges);

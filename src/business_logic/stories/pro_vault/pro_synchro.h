@@ -23,7 +23,7 @@ public:
     ProSynchro(const ProSynchro&) = delete;
     ProSynchro& operator=(const ProSynchro&) = delete;
 
-    QCoro::Task<void> launchProVaultSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
+    QCoro::Task<void> _launchProVaultSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
     QCoro::Task<void> launchProVaultSynchroThenRefreshState(SyncScope* parent = nullptr);
     QCoro::Task<void> launchFullSynchro(SyncScope* parent = nullptr, bool onlyIfNeededAfterOfflineChanges = false);
     // The failures that did not prevent the unlock.

@@ -61,10 +61,10 @@ bool storyContactProtocolQRValidator(const std::optional<QString>& text) {
 }
 
 bool isContactProcotol(const QUrl& link, const QString& webAppHost) {
-    if (link.scheme() == QStringLiteral("https") && link.host() == webAppHost) {
-        const QStringList segments = link.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (segments == QStringList{kContactHost} && hasCode(link)) return true;
-    }
+    // One path segment exactly: "/contact-protocol/" has a second, empty one.
+    if (link.scheme() == QStringLiteral("https") && link.host() == webAppHost &&
+        link.path() == QLatin1Char('/') + kContactHost && hasCode(link))
+        return true;
     return link.scheme() == kScheme && link.host() == kContactHost && hasCode(link);
 }
 

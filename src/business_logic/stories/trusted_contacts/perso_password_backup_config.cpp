@@ -42,6 +42,7 @@ QCoro::Task<void> storyActivatForgottenPasswordProcedure(
         auto vault = currentPersoVaultOf(*environment);
         auto work = vault->passwordBackups().initMasterPasswordBackupWithTrustedContact(*picked);
         co_await std::move(work);
+        scope.finish();
         if (cb.onSuccess) cb.onSuccess();
     };
     auto story = runStory(procedureStory("storyActivatForgottenPasswordProcedure", environment), body, cb.onError);
@@ -62,6 +63,7 @@ QCoro::Task<void> storyDeactivatForgottenPasswordProcedure(std::shared_ptr<Devic
         auto vault = currentPersoVaultOf(*environment);
         auto work = vault->passwordBackups().cancelMasterPasswordBackupWithTrustedContact(contactRelationshipId);
         co_await std::move(work);
+        scope.finish();
         if (cb.onSuccess) cb.onSuccess();
     };
     auto story = runStory(procedureStory("storyDeactivatForgottenPasswordProcedure", environment), body, cb.onError);

@@ -68,15 +68,19 @@ TEST(PersoGenerateExport, AccountsThenCodesThenConnectorsButNoPaymentSecret) {
         vault->elements().createInternetAccount("Bank", "", "pw2", QString("a note\nline 2"), {}, std::nullopt, "0_0"));
     runTask(vault->elements().createSecureCode("Door", "1234", std::nullopt, work));
     runTask(vault->elements().createConnectorAccount("Partner", "https://partner.test", "user-7", "pw3", {}));
+    runTask(vault->elements().createConnectorAccount("No address", "", "user-8", "pw4", {}));
     runTask(
         vault->elements().createCreditCard("Card", "4970100000000000", "Me", DateTime::local(2030, 1), "75001", "123"));
     runTask(vault->elements().createIban("Iban", "FR7630006000011234567890189", "AGRIFRPP", "Me"));
 
-    EXPECT_EQ(linesOf(vault->importExport().generateExport()),
-              (QStringList{"Work/A\\B | Mail | me | pw1 | https://mail.test |  | "
-                           "otpauth://totp/?secret=JBSWY3DP",
-                           " | Bank |  | pw2 |  | a note\nline 2 | ", "Work | Door |  | 1234 |  |  | ",
-                           " | Partner | user-7 | pw3 | https://partner.test |  | "}));
+    const std::vector<ExportStructure> rows = vault->importExport().generateExport();
+    EXPECT_EQ(linesOf(rows), (QStringList{"Work/A\\B | Mail | me | pw1 | https://mail.test |  | "
+                                          "otpauth://totp/?secret=JBSWY3DP",
+                                          " | Bank |  | pw2 |  | a note\nline 2 | ", "Work | Door |  | 1234 |  |  | ",
+                                          " | Partner | user-7 | pw3 | https://partner.test |  | ",
+                                          " | No address | user-8 | pw4 |  |  | "}));
+    // A connector account's address is its one URL, even when empty.
+    EXPECT_EQ(rows.back().urls, QStringList{QString()});
     vault->lock();
     EXPECT_THROW(vault->importExport().generateExport(), VaultLockedException);
 }

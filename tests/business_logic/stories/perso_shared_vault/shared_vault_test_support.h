@@ -39,7 +39,7 @@ inline std::pair<QString, QString> befriend(SimulatedDevice& deviceX, PersoVault
         auto& queue = vault.mutableRawContent().eventQueue;
         queue.push_back(TrustedContactAdditionEvent{relationshipId, name, contactKey});
         queue.push_back(TrustedContactConfirmationEvent{relationshipId, serverId});
-        vault.contacts().refreshTrustedContactList();
+        vault.contacts()._refreshTrustedContactList();
     };
     addContact(x, y.publicDescription().name, *my.syncID);
     addContact(y, x.publicDescription().name, *mx.syncID);

@@ -138,7 +138,7 @@ TEST_F(Auth, RegisterThenRemovePassword) {
     EXPECT_EQ(openWith(indexOf(vault), noPasswordValue()), "WrongMasterPasswordException");
 
     // Line 2 holds the new password under the newest backup key.
-    const auto key = SecretBytes::fromBase64(vault->password().getLastPasswordBackupKey());
+    const auto key = SecretBytes::fromBase64(vault->password()._getLastPasswordBackupKey());
     const auto line2 = PersoDataFileContent::fromString(vaultFile(indexOf(vault))).encryptedMasterPasswordBackup;
     EXPECT_EQ(KelvaroCryptographyV2::decryptWithSecretKey(line2, key).value, "New-Password-1");
 

@@ -69,7 +69,7 @@ TEST_F(ProBiometryTest, AConfirmationNeedsAValueAndALockedVaultCannotBeSetUp) {
     EXPECT_TRUE(runTask(vault->biometry().checkAuthorizationWithBiometry(QStringLiteral("Confirm"), QStringLiteral("Cancel"))));
 
     runTask(vault->biometry().setupAuthenticationWithoutBiometrics());
-    runTask(vault->biometry().updateMasterPasswordInKeychain());  // not set up: stores nothing
+    runTask(vault->biometry()._updateMasterPasswordInKeychain());  // not set up: stores nothing
     EXPECT_TRUE(biometry.copies.empty());
     runTask(vault->lock());
     EXPECT_EQ(failureClass(vault->biometry().setupAuthenticationWithBiometrics()), "VaultLockedException");

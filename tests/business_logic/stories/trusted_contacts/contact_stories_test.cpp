@@ -49,6 +49,7 @@ TEST(ContactLinks, NamesAndCodesSurviveTheLinkAndOnlyContactLinksAreTaken) {
         {QStringLiteral("https://app.kelvaro.test/contact-protocol?code=x"), false, true},
         {QStringLiteral("https://other.test/contact-protocol?code=x"), false, false},
         {QStringLiteral("https://app.kelvaro.test/a/contact-protocol?code=x"), false, false},
+        {QStringLiteral("https://app.kelvaro.test/contact-protocol/?code=x"), false, false},
         {QStringLiteral("kelvaro://device-protocol?code=x"), false, false},
         {QStringLiteral("kelvaro://contact-protocol?name=x"), false, false},
         {QStringLiteral("not a link at all"), false, false},
@@ -284,6 +285,60 @@ TEST(ContactStories, HandBackAndBackupStoriesOnTheCurrentVault) {
     EXPECT_FALSE(received);
     EXPECT_EQ(x.env->indicators->synchronizationState().value(), SyncState::success);
     EXPECT_FALSE(x.env->indicators->loadingStateNotifier().value().loading);
+}
+
+TEST(ContactStories, ForgottenPasswordStoriesEndTheLoaderBeforeTheirCallbacks) {
+    SimulatedNetwork network;
+    SimulatedDevice x(network), y(network);
+    auto onX = x.createVault("Perso", QStringLiteral("secret"));
+    auto onY = y.createVault("Perso");
+    const QString relationship = makeContacts(onX, onY);
+    x.env->roots->setCurrentVault(onX->publicDescription().index, false);
+    const QString tag = QStringLiteral("storyActivatForgottenPasswordProcedure");
+    // What the screens would see when a callback runs.
+    struct Seen {
+        bool loading = true;
+        SyncState sync = SyncState::syncing;
+        int reports = -1;
+        bool withException = false;
+    };
+    const auto look = [&](Seen& seen, StoryFailure failure = nullptr) {
+        seen.loading = x.env->indicators->loadingStateNotifier().value().loading;
+        seen.sync = x.env->indicators->synchronizationState().value();
+        seen.reports = reportsTagged(x, tag);
+        seen.withException = failure != nullptr;
+    };
+    const auto pick = [](std::optional<QString> id) {
+        return [id]() -> QCoro::Task<std::optional<QString>> { co_return id; };
+    };
+
+    Seen activated, deactivated;
+    runTask(storyActivatForgottenPasswordProcedure(x.env, pick(relationship), {[&] { look(activated); }, {}}));
+    EXPECT_FALSE(activated.loading);
+    EXPECT_EQ(activated.sync, SyncState::success);
+    runTask(storyDeactivatForgottenPasswordProcedure(x.env, relationship, [] { return answer(true); },
+                                                     {[&] { look(deactivated); }, {}}));
+    EXPECT_FALSE(deactivated.loading);
+    EXPECT_EQ(deactivated.sync, SyncState::success);
+
+    // A failure: the callback first, with no exception for one that is not the program's own,
+    // then the report.
+    Seen failed;
+    runTask(storyActivatForgottenPasswordProcedure(x.env, pick(QStringLiteral("unknown")),
+                                                   {[] {}, [&](StoryFailure failure) { look(failed, failure); }}));
+    EXPECT_FALSE(failed.loading);
+    EXPECT_EQ(failed.sync, SyncState::failure);
+    EXPECT_EQ(failed.reports, 0);
+    EXPECT_FALSE(failed.withException);
+    EXPECT_EQ(reportsTagged(x, tag), 1);
+
+    // No current vault: the story ends quietly once the contact is picked.
+    x.env->roots->currentVault.setValue(std::nullopt);
+    int calls = 0;
+    runTask(storyActivatForgottenPasswordProcedure(x.env, pick(relationship),
+                                                   {[&] { ++calls; }, [&](StoryFailure) { ++calls; }}));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(reportsTagged(x, tag), 1);
 }
 
 }  // namespace

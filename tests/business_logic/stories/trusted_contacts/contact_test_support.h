@@ -100,7 +100,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     const SecretBytes key = SecretBytes::fromBase64(backupKey);
     vault->setUnlockedContent(std::move(content), password,
                               device.env->cryptography->encryptWithSecretKey(password, key));
-    vault->contacts().refreshTrustedContactList();
+    vault->contacts()._refreshTrustedContactList();
     vault->publisher().rebuildFullState();
     runTask(vault->file().persist());
     runTask(device.env->vaultList->addPersoVault(vault));

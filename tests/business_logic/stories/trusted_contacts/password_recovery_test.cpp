@@ -17,7 +17,7 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
     SimulatedDevice device(network);
     auto vault = device.createVault("Perso");
     runTask(vault->password().registerPassword("forgotten"));
-    const QString good = vault->password().getLastPasswordBackupKey();
+    const QString good = vault->password()._getLastPasswordBackupKey();
     const QString other = device.env->cryptography->generateRandomSecretKey();
     const std::int64_t index = vault->publicDescription().index;
 
@@ -31,6 +31,11 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
         {"one key, not JSON", good, "", {"1 password backup keys to test."}},
         {"an array whose second key opens",
          QStringLiteral(R"(["%1","%2"])").arg(other, good),
+         "",
+         {"2 password backup keys to test.", "Password backup key 0 failed to decrypt backup."}},
+        // A key of the wrong length does not end the search: the next key is still tried.
+        {"an array whose first key is too short",
+         QStringLiteral(R"(["AAAAAAAAAAAAAAAAAAAAAA==","%1"])").arg(good),
          "",
          {"2 password backup keys to test.", "Password backup key 0 failed to decrypt backup."}},
         {"an array holding a number is one key that does not decode",

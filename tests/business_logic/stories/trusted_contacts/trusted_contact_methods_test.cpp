@@ -74,7 +74,7 @@ TEST(TrustedContactList, RebuiltFromTheLogWithBrokenEventsReportedAndSkipped) {
         SimulatedDevice device(network);
         auto vault = device.createVault("Perso");
         for (const auto& event : c.events) vault->mutableRawContent().eventQueue.push_back(event);
-        vault->contacts().refreshTrustedContactList();
+        vault->contacts()._refreshTrustedContactList();
         EXPECT_EQ(summary(vault->contacts().trustedContacts()), c.expected);
         const QString tag =
             QStringLiteral("TrustedContactMethods._refreshTrustedContactList.handleTrustedContactEvents");
@@ -93,7 +93,7 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         auto onX = x.createVault("Perso");
         runTask(onX->contacts().generateTrustedContactInvitation("Xavier", "Yvonne", false));
         const auto [changed, error] = runTask(
-            onX->contacts().pullTrustedContactEvents(onX->contacts().trustedContacts().front().contactRelationshipID));
+            onX->contacts()._pullTrustedContactEvents(onX->contacts().trustedContacts().front().contactRelationshipID));
         EXPECT_FALSE(changed);
         EXPECT_FALSE(error);
         EXPECT_TRUE(x.reporter->reports.empty());
@@ -103,7 +103,7 @@ TEST(TrustedContactPull, PendingRevokedAndUnknownMessages) {
         Contacts people;
         people.send(R"({"T":"somethingNew"})");
         people.send(R"({"T":"dataBackup"})");
-        const auto [changed, error] = runTask(people.onY->contacts().pullTrustedContactEvents(people.relationship));
+        const auto [changed, error] = runTask(people.onY->contacts()._pullTrustedContactEvents(people.relationship));
         EXPECT_TRUE(changed);
         EXPECT_FALSE(error);
         EXPECT_EQ(reportsTagged(people.y, kPullTag), 1);
@@ -199,7 +199,7 @@ TEST(PasswordBackupForcedRefresh, ALockThatEndsTheRefreshLeavesTheFlagUnsetAndRe
 
     // The user locks while the refresh waits for the server.
     people.network.transport.delay("send-message-to-trusted-contact", std::chrono::seconds(1));
-    auto refresh = onX->synchro().forceUpdateBackupsIfNeeded();
+    auto refresh = onX->synchro()._forceUpdateBackupsIfNeeded();
     ASSERT_TRUE(spinUntil([&] { return people.network.transport.pendingCount() > 0; }));
     onX->lock();
     people.network.timers->advance(std::chrono::seconds(1));

@@ -15,8 +15,8 @@
 #include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
-#include "foundation/sync_lock.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/sync_lock.h"
 #include "foundation/thread_heap.h"
 
 #include <sodium.h>
@@ -206,7 +206,7 @@ QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QStrin
         const bool waited = !refresh.isReady();
         co_await std::move(refresh);
         _vault._ensureUnlockedSince(token);
-        _vault.contacts().refreshTrustedContactList();
+        _vault.contacts()._refreshTrustedContactList();
         // Without shared vaults the state folded on the worker is the whole state; with them
         // the shared vaults' events are folded in here.
         if (!waited && _vault.sharing().sharedVaultOrchestrators.empty() &&
@@ -332,7 +332,7 @@ QCoro::Task<void> AuthMethods::_changeMasterPassword(QString newPassword, bool r
     const QString oldBackup = encryptedMasterPasswordBackup();
     // Computed before anything changes: a vault without a backup key fails here untouched.
     const QString newBackup = [&] {
-        const SecretBytes key = SecretBytes::fromBase64(getLastPasswordBackupKey());
+        const SecretBytes key = SecretBytes::fromBase64(_getLastPasswordBackupKey());
         return environment->cryptography->encryptWithSecretKey(newPassword, key);
     }();
     const KelvaroEvent event =
@@ -346,8 +346,8 @@ QCoro::Task<void> AuthMethods::_changeMasterPassword(QString newPassword, bool r
             const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
             for (const auto& contact : contacts) {
                 if (!contact.myDataBackup) continue;
-                co_await _vault.dataBackups().createDataBackupWithContact(contact.contactRelationshipID,
-                                                                          contact.secretKey, newPassword);
+                co_await _vault.dataBackups()._createDataBackupWithContact(contact.contactRelationshipID,
+                                                                           contact.secretKey, newPassword);
                 _vault._ensureUnlockedSince(token);
             }
         } catch (...) {
@@ -421,7 +421,7 @@ QCoro::Task<void> AuthMethods::_changeMasterPassword(QString newPassword, bool r
 
     if (registering) {
         try {
-            co_await _vault.biometry().updateMasterPasswordInKeychain();
+            co_await _vault.biometry()._updateMasterPasswordInKeychain();
         } catch (...) {
             // The store undoes a copy it could not write; the password change itself stands.
             failure = std::current_exception();
@@ -435,7 +435,8 @@ QCoro::Task<void> AuthMethods::_changeMasterPassword(QString newPassword, bool r
         const std::vector<TrustedContactCache> contacts = _vault.contacts().trustedContacts();
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await _vault.dataBackups().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            co_await _vault.dataBackups()._createDataBackupWithContact(contact.contactRelationshipID,
+                                                                       contact.secretKey);
             _vault._ensureUnlockedSince(token);
         }
     }
@@ -480,7 +481,7 @@ bool AuthMethods::hasPassword() const {
     return *_masterPassword != noPasswordValue();
 }
 
-QString AuthMethods::getLastPasswordBackupKey() const {
+QString AuthMethods::_getLastPasswordBackupKey() const {
     auto keyOf = [](const KelvaroEvent& event) -> const QString* {
         const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant());
         return generation ? &generation->passwordBackupKey : nullptr;

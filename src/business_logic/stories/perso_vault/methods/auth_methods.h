@@ -41,7 +41,7 @@ public:
     bool hasPassword() const;
     // The key of the newest "generatePasswordBackupKey" (queue from its end, then the list from
     // its highest index); std::logic_error when there is none.
-    QString getLastPasswordBackupKey() const;
+    QString _getLastPasswordBackupKey() const;
     // The biometric copy failed to open the file: the next password unlock stores it again.
     bool biometrySetupPending() const { return _biometrySetupPending; }
     // Line 2 of the vault file; std::logic_error before the first unlock or creation.

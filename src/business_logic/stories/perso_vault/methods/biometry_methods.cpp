@@ -21,7 +21,7 @@ QCoro::Task<void> BiometryMethods::setupAuthenticationWithoutBiometrics() {
     co_await biometry->unsetupBiometry(self->_publicDescription.index);
 }
 
-QCoro::Task<void> BiometryMethods::updateMasterPasswordInKeychain() {
+QCoro::Task<void> BiometryMethods::_updateMasterPasswordInKeychain() {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;
     const auto token = self->_unlockToken();

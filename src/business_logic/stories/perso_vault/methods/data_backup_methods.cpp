@@ -20,7 +20,7 @@ QCoro::Task<void> DataBackupMethods::initDataBackupWithTrustedContactRAW(QString
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     const TrustedContactCache contact = _vault.contacts()._trustedContact(contactRelationshipId);
-    co_await createDataBackupWithContact(contactRelationshipId, contact.secretKey);
+    co_await _createDataBackupWithContact(contactRelationshipId, contact.secretKey);
     _vault._ensureUnlockedSince(token);
     const TrustedContactMessage message = DataBackupMessage{};
     co_await _vault.contacts()._sendMessageToTrustedContact(contact, message);
@@ -83,9 +83,9 @@ QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::sendContactDataBackupToR
     co_return co_await std::move(transfer);
 }
 
-QCoro::Task<void> DataBackupMethods::createDataBackupWithContact(QString contactRelationshipId,
-                                                                 QString contactSecretKey,
-                                                                 std::optional<QString> ownPassword) {
+QCoro::Task<void> DataBackupMethods::_createDataBackupWithContact(QString contactRelationshipId,
+                                                                  QString contactSecretKey,
+                                                                  std::optional<QString> ownPassword) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     if (!_vault.unlockedState()) throw VaultLockedException();

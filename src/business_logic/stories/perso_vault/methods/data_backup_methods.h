@@ -30,8 +30,8 @@ public:
     QCoro::Task<PhysicalDataTransferDTO> sendContactDataBackupToRestore(QString contactRelationshipId);
     // Sends the contact a new backup of this vault's master passwords; with ownPassword, as this
     // device's password (a change not made yet).
-    QCoro::Task<void> createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey,
-                                                  std::optional<QString> ownPassword = std::nullopt);
+    QCoro::Task<void> _createDataBackupWithContact(QString contactRelationshipId, QString contactSecretKey,
+                                                   std::optional<QString> ownPassword = std::nullopt);
 
 private:
     PersoVaultOrchestrator& _vault;

@@ -341,7 +341,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
 
     // The contacts' backups refreshed once, then the file saved when the log changed (or a
     // save failed before).
-    co_await _vault.synchro().forceUpdateBackupsIfNeeded();
+    co_await _vault.synchro()._forceUpdateBackupsIfNeeded();
     if (receivedAny || !inserted.empty() || _vault.file().fileBehind()) co_await _vault.file().persist();
     // The walks of a large log below get a turn of their own, apart from the save's end.
     if (isLargeLog(_vault.mutableRawContent())) co_await nextTurn();
@@ -351,7 +351,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     const auto& list = _vault.mutableRawContent().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing = missingIndexes(list);
-    _vault.contacts().refreshTrustedContactList();
+    _vault.contacts()._refreshTrustedContactList();
     co_await _vault.sharing().refreshSharedVaultList();
     co_await _vault.sharing().cleanUpRemovedSharedVaults();
 
@@ -449,7 +449,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoSynchroMethods::launchFullSync
                 const std::vector<TrustedContactCache> contacts = vault->contacts().trustedContacts();
                 for (const auto& contact : contacts) {
                     const auto [didChange, error] =
-                        co_await vault->contacts().pullTrustedContactEvents(contact.contactRelationshipID);
+                        co_await vault->contacts()._pullTrustedContactEvents(contact.contactRelationshipID);
                     if (error) errors->push_back(error);
                     changed = changed || didChange;
                 }
@@ -478,7 +478,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoSynchroMethods::launchFullSync
         self, environment->reporter);
 }
 
-QCoro::Task<void> PersoSynchroMethods::forceUpdateBackupsIfNeeded() {
+QCoro::Task<void> PersoSynchroMethods::_forceUpdateBackupsIfNeeded() {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const std::int64_t index = _vault._publicDescription.index;
@@ -488,7 +488,7 @@ QCoro::Task<void> PersoSynchroMethods::forceUpdateBackupsIfNeeded() {
         const auto token = _vault._requireUnlocked();
         if (co_await flag->getForced(index)) co_return;
         _vault._ensureUnlockedSince(token);
-        const QString backupKey = _vault.password().getLastPasswordBackupKey();
+        const QString backupKey = _vault.password()._getLastPasswordBackupKey();
         {
             const SecretBytes key = SecretBytes::fromBase64(backupKey);
             _vault._auth->_encryptedMasterPasswordBackup =
@@ -503,7 +503,8 @@ QCoro::Task<void> PersoSynchroMethods::forceUpdateBackupsIfNeeded() {
         }
         for (const auto& contact : contacts) {
             if (!contact.myDataBackup) continue;
-            co_await _vault.dataBackups().createDataBackupWithContact(contact.contactRelationshipID, contact.secretKey);
+            co_await _vault.dataBackups()._createDataBackupWithContact(contact.contactRelationshipID,
+                                                                       contact.secretKey);
             _vault._ensureUnlockedSince(token);
         }
         co_await flag->setForced(index);

@@ -52,7 +52,7 @@ public:
 
     // Refreshes, once per vault and device, the backups held by contacts and line 2 of the vault
     // file under the newest password-backup key; reports and swallows its own failures.
-    QCoro::Task<void> forceUpdateBackupsIfNeeded();
+    QCoro::Task<void> _forceUpdateBackupsIfNeeded();
 
 private:
     // The claim of a device index takes what it reads of the log as a synchronisation does.

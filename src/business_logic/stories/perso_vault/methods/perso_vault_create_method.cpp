@@ -61,7 +61,7 @@ QCoro::Task<QString> thisDeviceName(std::shared_ptr<DeviceEnvironment> environme
 void setContent(DeviceEnvironment& environment, PersoVaultOrchestrator& vault, RawPersoVaultContent content,
                 const QString& masterPassword) {
     vault.mutableRawContent() = std::move(content);
-    const SecretBytes backupKey = SecretBytes::fromBase64(vault.password().getLastPasswordBackupKey());
+    const SecretBytes backupKey = SecretBytes::fromBase64(vault.password()._getLastPasswordBackupKey());
     const QString backupLine = environment.cryptography->encryptWithSecretKey(masterPassword, backupKey);
     RawPersoVaultContent held = std::move(vault.mutableRawContent());
     vault.setUnlockedContent(std::move(held), masterPassword, backupLine);
@@ -78,7 +78,7 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
             MasterPasswordUpdate{content.metadata.currentDeviceIndex, masterPassword, environment->clock->now()});
     }
     co_await vault->sharing().refreshSharedVaultList();
-    vault->contacts().refreshTrustedContactList();
+    vault->contacts()._refreshTrustedContactList();
     vault->publisher().rebuildFullState();
     co_await vault->file().persist();
     auto vaultList = environment->vaultList;

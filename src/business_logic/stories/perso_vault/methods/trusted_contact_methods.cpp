@@ -140,7 +140,7 @@ QCoro::Task<void> TrustedContactMethods::acceptTrustedContactRelationship(Truste
     if (failure) _vault._report(QStringLiteral("TrustedContactMethods.acceptTrustedContactRelationship"), failure);
     _vault._ensureUnlockedSince(token);
     _vault.publisher().rebuildFullState();
-    refreshTrustedContactList();
+    _refreshTrustedContactList();
 }
 
 QCoro::Task<void> TrustedContactMethods::revokeTrustedContact(QString contactRelationshipId) {
@@ -162,7 +162,7 @@ QCoro::Task<void> TrustedContactMethods::editTrustedContact(QString contactRelat
     co_await contact_support::synchroniseThenRefresh(self);
 }
 
-void TrustedContactMethods::refreshTrustedContactList() {
+void TrustedContactMethods::_refreshTrustedContactList() {
     if (!_vault._rawContent) return;
     // A new list object: a walk over the previous one keeps a consistent list.
     std::vector<TrustedContactCache> contacts;
@@ -226,7 +226,7 @@ std::vector<TrustedContactCache>& TrustedContactMethods::trustedContacts() {
     return *_trustedContacts;
 }
 
-QCoro::Task<std::pair<bool, std::exception_ptr>> TrustedContactMethods::pullTrustedContactEvents(
+QCoro::Task<std::pair<bool, std::exception_ptr>> TrustedContactMethods::_pullTrustedContactEvents(
     QString contactRelationshipId) {
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();

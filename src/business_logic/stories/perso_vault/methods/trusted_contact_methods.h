@@ -41,9 +41,9 @@ public:
 
     // Pulls a contact's messages; whether the vault changed, and the failure met (a
     // KelvaroException) if any.
-    QCoro::Task<std::pair<bool, std::exception_ptr>> pullTrustedContactEvents(QString contactRelationshipId);
+    QCoro::Task<std::pair<bool, std::exception_ptr>> _pullTrustedContactEvents(QString contactRelationshipId);
     // The working contact list from the events.
-    void refreshTrustedContactList();
+    void _refreshTrustedContactList();
     // The working contact list; std::logic_error before the first unlock or creation.
     std::vector<TrustedContactCache>& trustedContacts();
 

@@ -33,7 +33,7 @@ inline QCoro::Task<void> synchroniseThenRefresh(std::shared_ptr<PersoVaultOrches
     } catch (...) {
         failure = std::current_exception();
     }
-    if (vault->isUnlocked()) vault->contacts().refreshTrustedContactList();
+    if (vault->isUnlocked()) vault->contacts()._refreshTrustedContactList();
     if (failure) std::rethrow_exception(failure);
 }
 

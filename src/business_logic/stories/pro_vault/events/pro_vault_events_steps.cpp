@@ -76,7 +76,7 @@ QCoro::Task<void> ProVaultEventsSteps::route(Self self, KelvaroEvent event, QStr
         co_return;
     }
     self->queueEvent(std::move(event));
-    if (synchronise) co_await self->synchro().launchProVaultSynchro();
+    if (synchronise) co_await self->synchro()._launchProVaultSynchro();
 }
 
 QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString elementId) {
@@ -84,7 +84,7 @@ QCoro::Task<void> ProVaultEventsSteps::synchroniseContainerOf(Self self, QString
         auto held = sharedVaultOf(*self, elementId);
         co_await held->launchSynchro(nullptr);
     } else {
-        co_await self->synchro().launchProVaultSynchro();
+        co_await self->synchro()._launchProVaultSynchro();
     }
 }
 

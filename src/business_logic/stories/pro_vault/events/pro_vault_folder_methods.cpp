@@ -268,7 +268,7 @@ QCoro::Task<void> ProVaultEventsMethods::moveSharedVaultIntoFolder(QString idInS
     if (!withSync) co_return;
     std::exception_ptr failure;
     try {
-        co_await _vault.synchro().launchProVaultSynchro();
+        co_await _vault.synchro()._launchProVaultSynchro();
     } catch (...) {
         failure = std::current_exception();
     }

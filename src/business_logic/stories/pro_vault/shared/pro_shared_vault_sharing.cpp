@@ -140,7 +140,7 @@ QCoro::Task<void> ProSharedVaultMethods::_unshare(std::int64_t sharedVaultId, QS
 
     std::exception_ptr failure;
     try {
-        co_await _vault.synchro().launchProVaultSynchro();
+        co_await _vault.synchro()._launchProVaultSynchro();
     } catch (...) {
         failure = std::current_exception();
     }

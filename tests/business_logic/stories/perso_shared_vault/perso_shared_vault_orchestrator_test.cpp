@@ -206,8 +206,10 @@ TEST_F(OneUser, TheFetchStartsPastTheHeldEventsAndTheStatusNamesTheGaps) {
     const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
     const auto mine = vault->sharing().persoSharedVault(shared + "/0_0");
     const auto lastAsked = [this] {
-        return network.transport.exchangesTo("get-shared-vault-events").back().request.jsonBody().at(
-            "lastSharedEventIndex");
+        return network.transport.exchangesTo("get-shared-vault-events")
+            .back()
+            .request.jsonBody()
+            .at("lastSharedEventIndex");
     };
     const auto lastStatus = [this] {
         return network.transport.exchangesTo("update-shared-vault-device-sync-status").back().request.jsonBody();
@@ -221,8 +223,8 @@ TEST_F(OneUser, TheFetchStartsPastTheHeldEventsAndTheStatusNamesTheGaps) {
     const std::int64_t held = other->rawContent()->eventList.rbegin()->first;
 
     // An event that does not open leaves a hole below the next one.
-    const std::int64_t unreadable =
-        network.personalServer->appendSharedVaultEvent(mine->place().serverId, QStringLiteral("not a text it can open"));
+    const std::int64_t unreadable = network.personalServer->appendSharedVaultEvent(
+        mine->place().serverId, QStringLiteral("not a text it can open"));
     mine->addEvent(SharedVaultNameEditionEvent{QString("Renamed")});
     ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));
     ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));

@@ -279,8 +279,8 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     bool unlocked = false;
     std::exception_ptr failure;
     try {
-        const ProBiometricUnlock biometric = co_await _getMasterPasswordWithBiometrics();
-        if (const auto* read = std::get_if<BiometricPasswordRead>(&biometric)) {
+        const BiometryAuthResult biometric = co_await _getMasterPasswordWithBiometrics();
+        if (const auto* read = std::get_if<BiometryAuthSuccess>(&biometric)) {
             _environment->reporter->addLog(QStringLiteral("Biometry authorization success"));
             const CheckPasswordResult check = co_await _checkMasterPasswordCandidate(read->password);
             _hideLoader();
@@ -301,7 +301,7 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
                     }
                 },
                 check);
-        } else if (const auto* failed = std::get_if<BiometricPromptFailed>(&biometric)) {
+        } else if (const auto* failed = std::get_if<BiometryAuthFail>(&biometric)) {
             _writeLocalLog(QStringLiteral("Biometry authorization failed with status ") +
                            QLatin1String(toName(failed->status)));
         }
@@ -316,9 +316,9 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
     co_return co_await _attemptUnlockingProVaultWithPassword(std::move(challenge));
 }
 
-QCoro::Task<ProBiometricUnlock> ProAuthenticationProcess::_getMasterPasswordWithBiometrics() {
+QCoro::Task<BiometryAuthResult> ProAuthenticationProcess::_getMasterPasswordWithBiometrics() {
     auto self = shared_from_this();
-    std::optional<ProBiometricUnlock> result;
+    std::optional<BiometryAuthResult> result;
     std::exception_ptr failure;
     try {
         auto read = _services.proAuthenticateWithBiometry(_vault(), unlockText, cancelText);
@@ -418,7 +418,7 @@ QCoro::Task<std::vector<std::exception_ptr>> ProAuthenticationProcess::_unlockPr
     auto api = vault->proApi();
     co_await api->fullReauth();
     if (biometricPasswordOutdated) {
-        auto setup = _services.setupProAuthenticationWithBiometrics(vault, password);
+        auto setup = _services.setupProAuthenticationWithBiometrics(vault);
         co_await std::move(setup);
         biometricPasswordOutdated = false;
     }
@@ -439,15 +439,15 @@ QCoro::Task<bool> ProAuthenticationProcess::_unlockProVaultOffline(bool isTransp
     std::optional<bool> outcome;
     std::exception_ptr failure;
     try {
-        const ProBiometricUnlock biometric = co_await _getMasterPasswordWithBiometrics();
-        if (const auto* read = std::get_if<BiometricPasswordRead>(&biometric)) {
+        const BiometryAuthResult biometric = co_await _getMasterPasswordWithBiometrics();
+        if (const auto* read = std::get_if<BiometryAuthSuccess>(&biometric)) {
             const auto [unlocked, errors] = co_await _unlockProVaultWithPasswordOffline(vaultIndex, read->password);
             for (const auto& error : errors)
                 _writeLocalLog(QStringLiteral("unlockProVaultWithPassword error: ") + describeError(error));
             _hideLoader();
             _environment->indicators->syncLoaderFailure();
             outcome = unlocked;
-        } else if (const auto* failed = std::get_if<BiometricPromptFailed>(&biometric)) {
+        } else if (const auto* failed = std::get_if<BiometryAuthFail>(&biometric)) {
             _writeLocalLog(QStringLiteral("Biometry auth failed with status ") + QLatin1String(toName(failed->status)));
         }
     } catch (...) {

@@ -57,7 +57,7 @@ private:
     QCoro::Task<AuthenticationChallenges> _getProVaultChallenges(std::int64_t vaultIndex);
     QCoro::Task<void> _updateEmail(std::int64_t vaultIndex, QString newEmailAddress);
     QCoro::Task<bool> _tryAllAuthMethods(DeviceAndPasswordChallenge challenge);
-    QCoro::Task<ProBiometricUnlock> _getMasterPasswordWithBiometrics();
+    QCoro::Task<BiometryAuthResult> _getMasterPasswordWithBiometrics();
     QCoro::Task<bool> _attemptUnlockingProVaultWithPassword(DeviceAndPasswordChallenge challenge);
     QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate);
     // The failures of shared vaults that did not prevent the unlock.

@@ -3,7 +3,7 @@
 // configuration refresh, the removal of a pro vault, the screen-capture protection), as
 // replaceable functions. unlockServices() gives working defaults over a device environment.
 
-#include "kelvaro_core_platform_interface/biometry_results.h"
+#include "business_logic/stories/pro_vault/biometry_auth_result.h"
 
 #include <QString>
 
@@ -19,27 +19,14 @@ namespace kelvaro {
 class DeviceEnvironment;
 class ProVaultOrchestrator;
 
-// The outcome of reading a pro vault's master password behind the biometric prompt.
-struct BiometricPasswordRead {
-    QString password;
-};
-// Biometry is not set up for the vault, or the user cancelled the prompt.
-struct BiometricPromptCancelled {};
-// The prompt ran and gave no password.
-struct BiometricPromptFailed {
-    BiometryGetStatus status = BiometryGetStatus::otherError;
-};
-using ProBiometricUnlock = std::variant<BiometricPasswordRead, BiometricPromptCancelled, BiometricPromptFailed>;
-
 struct UnlockServices {
     // Turns the screen-capture protection on before an unlock when the user asked for it.
     std::function<QCoro::Task<void>()> maybeActivateScreenProtection;
-    std::function<QCoro::Task<ProBiometricUnlock>(std::shared_ptr<ProVaultOrchestrator> vault, QString prompt,
+    std::function<QCoro::Task<BiometryAuthResult>(std::shared_ptr<ProVaultOrchestrator> vault, QString prompt,
                                                   QString cancelText)>
         proAuthenticateWithBiometry;
-    // Stores the proven master password behind biometry.
-    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault, QString password)>
-        setupProAuthenticationWithBiometrics;
+    // Stores the master password the vault holds, just proven, behind biometry.
+    std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault)> setupProAuthenticationWithBiometrics;
     // Refreshes the vault's server configuration (the server may have moved).
     std::function<QCoro::Task<void>(std::shared_ptr<ProVaultOrchestrator> vault)> updateProVaultConfig;
     // Locks the pro vault, deletes its local data and drops it from the vault list; accepts a
@@ -47,7 +34,7 @@ struct UnlockServices {
     std::function<QCoro::Task<void>(std::int64_t vaultIndex)> deleteProVaultFromVaultListAndLocalData;
 };
 
-// Pro biometry over the device's biometric store; the vault removal through the pro services'
+// Pro biometry through the vault's own biometry family; the vault removal through the pro services'
 // slot, else the vault's files, offline copy, saved queue and list entry; the vault's own
 // configuration refresh; no screen-capture protection (not available on this platform).
 UnlockServices unlockServices(std::shared_ptr<DeviceEnvironment> environment);

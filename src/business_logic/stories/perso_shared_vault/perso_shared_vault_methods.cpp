@@ -117,7 +117,7 @@ QCoro::Task<void> PersoSharedVaultMethods::inviteTrustedContactToShareVaultWithS
     _vault._content().eventQueue.push_back(
         SharedVaultRecipientAdditionEvent{idx, contactVaultId, std::move(contactName)});
     _vault.events()._refreshVaultRecipientList();
-    co_await _vault.persistSharedVault();
+    co_await _vault._persistSharedVault();
 
     auto api = environment->api;
     auto cryptography = environment->cryptography;

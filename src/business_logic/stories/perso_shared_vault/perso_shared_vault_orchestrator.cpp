@@ -132,7 +132,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::initFromFile() {
     _isInitialized = true;
 }
 
-QCoro::Task<void> PersoSharedVaultOrchestrator::persistSharedVault() {
+QCoro::Task<void> PersoSharedVaultOrchestrator::_persistSharedVault() {
     auto self = shared_from_this();
     auto environment = _environment();
     const QString json = json::writeQString(_content().toJson());
@@ -152,7 +152,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::persistSharedVault() {
         const std::weak_ptr<PersoSharedVaultOrchestrator> weak = weak_from_this();
         _failedSave.noteSave(failure == nullptr, *environment->timers, [weak] {
             if (auto vault = weak.lock(); vault && vault->fileBehind())
-                detach(retryFailedSave(vault->persistSharedVault(), vault->_weakEnvironment,
+                detach(retryFailedSave(vault->_persistSharedVault(), vault->_weakEnvironment,
                                        QStringLiteral("A shared vault file")),
                        QStringLiteral("PersoSharedVaultOrchestrator.retrySave"));
         });

@@ -75,7 +75,7 @@ public:
     // Writes the local file. After a failure the synchronisation indicator shows that the vault
     // is not saved on this computer until a save succeeds; a timer tries again a few times, at
     // growing intervals, as every synchronisation does.
-    QCoro::Task<void> persistSharedVault();
+    QCoro::Task<void> _persistSharedVault();
     // Whether the last save failed: the file is behind the memory.
     bool fileBehind() const { return _failedSave.fileBehind(); }
     // The holding vault locks or lets this shared vault go: a save failure no longer shows, and

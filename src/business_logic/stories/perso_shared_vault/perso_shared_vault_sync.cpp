@@ -131,7 +131,7 @@ QCoro::Task<bool> PersoSharedVaultSync::synchronizeSharedVault(SyncScope* parent
             // What was merged so far, and the queue, are kept.
             std::exception_ptr persistFailure;
             try {
-                if (vault->_rawPersoSharedVaultContent) co_await vault->persistSharedVault();
+                if (vault->_rawPersoSharedVaultContent) co_await vault->_persistSharedVault();
             } catch (...) {
                 persistFailure = std::current_exception();
             }
@@ -205,7 +205,7 @@ QCoro::Task<bool> PersoSharedVaultSync::_synchronizeSteps() {
     }
     _vault.events()._refreshVaultRecipientList();
     _vault.methods()._raiseElementCounter();
-    co_await _vault.persistSharedVault();
+    co_await _vault._persistSharedVault();
     const auto& list = _vault._content().eventList;
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing;

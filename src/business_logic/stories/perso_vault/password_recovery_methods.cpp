@@ -126,15 +126,16 @@ QCoro::Task<QString> readOneTimeTransfer(std::shared_ptr<DeviceEnvironment> envi
 QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataBackupToRestore backup, QString password,
                                                                            std::shared_ptr<ErrorReporter> reporter) {
     const boost::json::value parsed = json::parse(backup.encryptedDataBackup.toStdString());
+    std::optional<DataBackupToEncrypt> kept;
     for (const auto& copy : json::asArray(parsed)) {
         DecryptionResult opened =
             co_await KelvaroCryptographyV2::decryptWithPassword(json::asString(copy), password, reporter);
         if (!opened.authenticationSuccess || !opened.value) continue;
         const boost::json::value payload = json::parse(opened.value->toStdString());
         opened.value->fill(QChar(u'\0'));
-        co_return DataBackupToEncrypt::fromJson(json::asObject(payload));
+        kept = DataBackupToEncrypt::fromJson(json::asObject(payload));
     }
-    co_return std::nullopt;
+    co_return kept;
 }
 
 }  // namespace kelvaro

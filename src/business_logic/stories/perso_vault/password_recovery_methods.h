@@ -43,8 +43,9 @@ public:
 QCoro::Task<QString> readOneTimeTransfer(std::shared_ptr<DeviceEnvironment> environment, QString code,
                                          PhysicalDataTransferType type);
 
-// The synchronisation secrets of a handed-back data backup, from the first copy that opens
-// with the password; none when no copy does. A copy that is no password text is reported to
+// The synchronisation secrets of a handed-back data backup, from the last copy that opens with
+// the password (copies are added as the password changes: a later one is newer); none when no
+// copy does. A copy that is no password text is reported to
 // the reporter (the device's).
 QCoro::Task<std::optional<DataBackupToEncrypt>> openDataBackupWithPassword(DataBackupToRestore backup, QString password,
                                                                            std::shared_ptr<ErrorReporter> reporter);

@@ -203,7 +203,7 @@ QCoro::Task<bool> saveFilesBehind(std::shared_ptr<PersoVaultOrchestrator> vault,
     }
     for (const auto& shared : sharedVaults) {
         try {
-            co_await shared->persistSharedVault();
+            co_await shared->_persistSharedVault();
         } catch (...) {
             if (!failure) failure = std::current_exception();
         }

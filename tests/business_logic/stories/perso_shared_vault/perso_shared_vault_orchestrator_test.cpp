@@ -202,6 +202,47 @@ TEST_F(OneUser, ANameChosenAgainOfflineSurvivesTheSameNameReceived) {
     }
 }
 
+TEST_F(OneUser, TheFetchStartsPastTheHeldEventsAndTheStatusNamesTheGaps) {
+    const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
+    const auto mine = vault->sharing().persoSharedVault(shared + "/0_0");
+    const auto lastAsked = [this] {
+        return network.transport.exchangesTo("get-shared-vault-events")
+            .back()
+            .request.jsonBody()
+            .at("lastSharedEventIndex");
+    };
+    const auto lastStatus = [this] {
+        return network.transport.exchangesTo("update-shared-vault-device-sync-status").back().request.jsonBody();
+    };
+
+    // A device that holds nothing yet asks from the start.
+    auto other = open("1_50", mine->place().serverId, mine->secretKey(), 2);
+    runTask(other->initFromFile());
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
+    EXPECT_EQ(lastAsked(), -1);
+    const std::int64_t held = other->rawContent()->eventList.rbegin()->first;
+
+    // An event that does not open leaves a hole below the next one.
+    const std::int64_t unreadable = network.personalServer->appendSharedVaultEvent(
+        mine->place().serverId, QStringLiteral("not a text it can open"));
+    mine->addEvent(SharedVaultNameEditionEvent{QString("Renamed")});
+    ASSERT_FALSE(runTask(mine->sync().synchronizeSharedVault(nullptr)));
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
+    EXPECT_EQ(lastAsked(), held);
+    EXPECT_FALSE(other->rawContent()->eventList.contains(unreadable));
+    EXPECT_EQ(lastStatus().at("lastEventIndex"), unreadable + 1);
+    EXPECT_EQ(lastStatus().at("missingEventIds"), boost::json::array{unreadable});
+
+    // Nothing new on either side: no upload, the status all the same.
+    const int uploads = callsTo("update-shared-vault-events");
+    const int statuses = callsTo("update-shared-vault-device-sync-status");
+    ASSERT_FALSE(runTask(other->sync().synchronizeSharedVault(nullptr)));
+    EXPECT_EQ(lastAsked(), unreadable + 1);
+    EXPECT_EQ(callsTo("update-shared-vault-events"), uploads);
+    EXPECT_EQ(callsTo("update-shared-vault-device-sync-status"), statuses + 1);
+    EXPECT_EQ(lastStatus().at("missingEventIds"), boost::json::array{unreadable});
+}
+
 TEST_F(OneUser, FailuresOfTheSynchronisation) {
     const QString shared = runTask(vault->sharing().createSharedVault(QString("Team"), "Me"));
     const auto sharedVault = vault->sharing().persoSharedVault(shared + "/0_0");

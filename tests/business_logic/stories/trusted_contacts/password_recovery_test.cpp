@@ -1,9 +1,12 @@
-// Finding the key that opens a vault file's backup line, from the key texts a contact hands back.
+// Finding the key that opens a vault file's backup line, from the key texts a contact hands back,
+// and the copy of a handed-back data backup that a password opens.
+#include "business_logic/external_models/perso_server/data_backup.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/password_recovery_methods.h"
 #include "business_logic/stories/trusted_contacts/contact_test_support.h"
+#include "foundation/json_io.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,35 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
               "The password was recovered with key 0, but the data could not be decrypted with this password.");
     EXPECT_EQ(failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(device.env, 99, good)),
               "EmptyVaultDataException");
+}
+
+TEST(PasswordRecovery, ADataBackupOpensWithTheLastCopyThePasswordOpens) {
+    SimulatedNetwork network;
+    SimulatedDevice device(network);
+    // A copy per password the vault had; "reused" was chosen twice, and the later copy is newer.
+    const std::pair<QString, QString> copies[] = {
+        {QStringLiteral("reused"), QStringLiteral("first")},
+        {QStringLiteral("between"), QStringLiteral("second")},
+        {QStringLiteral("reused"), QStringLiteral("third")},
+    };
+    boost::json::array encrypted;
+    for (const auto& [password, syncKey] : copies) {
+        const QString payload = json::writeQString(DataBackupToEncrypt{syncKey, QStringLiteral("auth")}.toJson());
+        encrypted.push_back(
+            json::stringValue(runTask(device.env->cryptography->encryptWithPassword(payload, password, false))));
+    }
+    const DataBackupToRestore backup{QStringLiteral("vault"), json::writeQString(encrypted)};
+
+    const std::pair<const char*, std::optional<QString>> cases[] = {
+        {"reused", QStringLiteral("third")},
+        {"between", QStringLiteral("second")},
+        {"never used", std::nullopt},
+    };
+    for (const auto& [password, syncKey] : cases) {
+        SCOPED_TRACE(password);
+        const auto opened = runTask(openDataBackupWithPassword(backup, QString::fromUtf8(password), device.reporter));
+        EXPECT_EQ(opened ? std::optional<QString>(opened->syncKey) : std::nullopt, syncKey);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // format. Targets: PDF in under 5 s, CSV, XLSX and JSON in under 1 s each.
 
 #include "business_logic/services/export/export_encode.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include <QGuiApplication>
 

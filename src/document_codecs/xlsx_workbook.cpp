@@ -1,6 +1,6 @@
 #include "document_codecs/xlsx_workbook.h"
 
-#include "business_logic/services/export/xlsx_encode.h"
+#include "business_logic/services/csv/xlsx_encode.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 // The export's workbook, written with libxlsxwriter.
 
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include <QByteArray>
 

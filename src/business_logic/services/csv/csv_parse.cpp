@@ -1,8 +1,8 @@
 #include "business_logic/services/csv/csv_parse.h"
 
 #include "business_logic/services/csv/import_columns.h"
-#include "business_logic/services/export/csv_encode.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/csv_encode.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "foundation/exceptions/export_exceptions.h"
 
 #include <QStringView>

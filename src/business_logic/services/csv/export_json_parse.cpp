@@ -1,5 +1,5 @@
 // The import of our own JSON export.
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include "business_logic/services/csv/import_columns.h"
 #include "foundation/json_io.h"

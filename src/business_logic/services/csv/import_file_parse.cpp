@@ -4,7 +4,7 @@
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/keepass_parser.h"
 #include "business_logic/services/csv/xlsx_parse.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "foundation/utf8.h"
 
 namespace kelvaro {

@@ -4,7 +4,7 @@
 #include "business_logic/services/csv/import_columns.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/zip_archive_reader.h"
-#include "business_logic/services/export/xlsx_encode.h"
+#include "business_logic/services/csv/xlsx_encode.h"
 
 #include <QHash>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // and the libraries they need live in a module beside the program, loaded the first time one
 // of them is used: linked into the program, those libraries would be loaded at every start.
 
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "business_logic/services/export/export_encode.h"
 
-#include "business_logic/services/export/csv_encode.h"
-#include "business_logic/services/export/pdf_encode.h"
-#include "business_logic/services/export/xlsx_encode.h"
+#include "business_logic/services/csv/csv_encode.h"
+#include "business_logic/services/csv/pdf_encode.h"
+#include "business_logic/services/csv/xlsx_encode.h"
 
 namespace kelvaro {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The bytes of an export file in one of the formats.
 
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -34,6 +34,9 @@ QString FolderPaths::pathOf(const QString& parentId) {
         id = folder->parentID;
     }
     QString path = names.join(QLatin1Char('/'));
+    // A parent the list lacks is an unnamed level above the first folder found.
+    if (!names.isEmpty() && id != QLatin1String(kRootFolderId) && !seen.contains(id))
+        path.prepend(QLatin1Char('/'));
     _paths.insert(parentId, path);
     return path;
 }

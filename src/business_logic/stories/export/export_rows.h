@@ -2,7 +2,7 @@
 // The rows of an export made from the states the screens read, shared by both orchestrators.
 
 #include "business_logic/business_state/element_states/folder_state.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include <QHash>
 #include <QString>
@@ -19,7 +19,8 @@ class SecureCodeState;
 // The folder paths of one folder list, each computed once. The path of a folder is the names
 // from the root down to it joined by "/", each "/" inside a name written as a backslash; the
 // root ("0_0"), an empty id and an unknown id have the empty path. A parent missing from the
-// list ends the path there, and a cycle of parents ends it at the first repeated folder.
+// list is an empty level before the first folder found ("/B"), and a cycle of parents ends the
+// path at the first repeated folder.
 class FolderPaths {
 public:
     explicit FolderPaths(const std::vector<std::shared_ptr<const FolderState>>& folders);

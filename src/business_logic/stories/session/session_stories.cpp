@@ -49,10 +49,8 @@ QCoro::Task<void> reloadProDevices(const std::shared_ptr<DeviceEnvironment>& env
 
 QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, LogoutCallbacks cb) {
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
-        if (syncing(*environment)) {
-            callIfSet(cb.refusedWhileSyncing);
-            co_return;
-        }
+        // A synchronisation under way keeps the vault open.
+        if (syncing(*environment)) co_return;
         const auto current = currentOf(*environment);
         if (!current) co_return;
         callIfSet(cb.beforeLocking);

@@ -24,8 +24,6 @@ struct ProAuthorizedDevice;
 
 struct LogoutCallbacks {
     std::function<void()> beforeLocking;
-    // A synchronisation is running: the vault stays open, the screen says why.
-    std::function<void()> refusedWhileSyncing;
 };
 QCoro::Task<void> storyLogout(std::shared_ptr<DeviceEnvironment> environment, LogoutCallbacks cb);
 

@@ -117,8 +117,9 @@ QCoro::Task<void> storyDeleteUnlockedVault(std::shared_ptr<DeviceEnvironment> en
             auto removal = subStoryRevokeAndDeletePersoVault(environment, current->index);
             co_await std::move(removal);
         }
-        scope.finish();
+        // The screen hears of the removal while the loader still covers it.
         if (cb.onSuccess) cb.onSuccess();
+        scope.finish();
     };
     auto run =
         runStory({.name = QStringLiteral("storyDeleteUnlockedVault"), .loader = false, .environment = environment},

@@ -2,7 +2,7 @@
 // The dialogs the settings pages open: the export format, and how long screen captures are
 // allowed.
 
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "gui/dialogs/alert_frame.h"
 
 #include <qcoro/qcorotask.h>

@@ -4,8 +4,8 @@
 // page stores nothing: every value comes from the stories' observables.
 
 #include "business_logic/business_state/state_roots/current_vault.h"
-#include "business_logic/services/export/export_structure.h"
-#include "business_logic/stories/export/export_vault_story.h"
+#include "business_logic/services/csv/export_structure.h"
+#include "business_logic/stories/csv/export_vault.h"
 #include "business_logic/stories/setup/perso_vault_setup_stories.h"
 #include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/observable.h"

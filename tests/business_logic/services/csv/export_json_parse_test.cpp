@@ -1,7 +1,7 @@
 // The reader of the program's own JSON export.
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/import_file_parse.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "foundation/json_io.h"
 
 #include "support/parsed_rows_text.h"

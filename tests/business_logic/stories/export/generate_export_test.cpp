@@ -1,5 +1,5 @@
 // The rows an export is made of: folder paths, and what each orchestrator hands over.
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "business_logic/stories/export/export_rows.h"
 #include "business_logic/stories/perso_shared_vault/shared_vault_test_support.h"
 #include "business_logic/stories/pro_vault/pro_shared_vault_test_support.h"
@@ -42,8 +42,8 @@ TEST(GeneratePath, NamesTheFoldersFromTheRootDown) {
         {"f4", "x\\y/C/D"},
         // Parents that loop end the path at the first folder seen again.
         {"l1", "loop2/loop1"},
-        // A parent the list lacks ends the path there.
-        {"o1", "orphan"},
+        // A parent the list lacks is an empty level before the folder.
+        {"o1", "/orphan"},
     };
     FolderPaths paths(folders);
     for (const auto& c : cases) {

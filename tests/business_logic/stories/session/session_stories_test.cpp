@@ -36,16 +36,15 @@ struct OpenVault {
 
 TEST(SessionStories, LogoutLocksTheCurrentVaultButNotDuringASynchronisation) {
     OpenVault o;
-    bool refused = false, before = false;
+    bool before = false;
     o.device.env->indicators->syncLoaderStart();
-    runTask(storyLogout(o.device.env, {[&] { before = true; }, [&] { refused = true; }}));
+    runTask(storyLogout(o.device.env, {[&] { before = true; }}));
     QCoreApplication::processEvents();
-    EXPECT_TRUE(refused);
     EXPECT_FALSE(before);
     EXPECT_TRUE(o.vault->isUnlocked());
 
     o.device.env->indicators->syncLoaderSuccess();
-    runTask(storyLogout(o.device.env, {[&] { before = true; }, [&] { refused = true; }}));
+    runTask(storyLogout(o.device.env, {[&] { before = true; }}));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(before);
     EXPECT_FALSE(o.vault->isUnlocked());

@@ -97,11 +97,16 @@ struct TwoVaults {
 TEST(VaultRemovalStories, RemovingAnOpenVaultRevokesThisDeviceAndClearsOnlyThatVault) {
     TwoVaults t;
     ASSERT_FALSE(t.filesOf(t.index).isEmpty());
-    bool succeeded = false, failed = false;
-    runTask(storyDeleteUnlockedVault(t.device.env,
-                                     {[] { return answer(true); }, [&] { succeeded = true; }, [&] { failed = true; }}));
+    bool succeeded = false, failed = false, loaderAtSuccess = false;
+    const auto onSuccess = [&] {
+        succeeded = true;
+        loaderAtSuccess = t.device.env->indicators->loadingStateNotifier().value().loading;
+    };
+    runTask(storyDeleteUnlockedVault(t.device.env, {[] { return answer(true); }, onSuccess, [&] { failed = true; }}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(succeeded);
+    // Success is told before the loader goes.
+    EXPECT_TRUE(loaderAtSuccess);
     EXPECT_FALSE(failed);
     EXPECT_EQ(t.revocationsSent(), 1u);
     EXPECT_FALSE(t.vault->isUnlocked());

@@ -4,7 +4,7 @@
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/services/csv/import_file_parse.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "business_logic/stories/csv/import_data_helper.h"
 #include "business_logic/stories/export/export_rows.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"

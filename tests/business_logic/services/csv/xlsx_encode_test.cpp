@@ -1,5 +1,5 @@
 // The export's workbook, read by openpyxl and by our own reader.
-#include "business_logic/services/export/xlsx_encode.h"
+#include "business_logic/services/csv/xlsx_encode.h"
 #include "business_logic/services/csv/xlsx_parse.h"
 #include "foundation/exceptions/export_exceptions.h"
 #include "support/outside_readers.h"

@@ -1,6 +1,6 @@
-#include "business_logic/services/export/pdf_encode.h"
+#include "business_logic/services/csv/pdf_encode.h"
 
-#include "business_logic/services/export/pdf_text_map.h"
+#include "business_logic/services/csv/pdf_text_map.h"
 #include "business_logic/services/helpers/safe_uri.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The export's entries: their order, and the JSON and CSV files made of them, checked byte for
 // byte and read back by Python's json and csv modules.
-#include "business_logic/services/export/export_structure.h"
-#include "business_logic/services/export/csv_encode.h"
+#include "business_logic/services/csv/export_structure.h"
+#include "business_logic/services/csv/csv_encode.h"
 #include "support/outside_readers.h"
 #include "support/temp_dir.h"
 

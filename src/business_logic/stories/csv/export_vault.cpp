@@ -1,4 +1,4 @@
-#include "business_logic/stories/export/export_vault_story.h"
+#include "business_logic/stories/csv/export_vault.h"
 
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/worker_io.h"

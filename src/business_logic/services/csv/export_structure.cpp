@@ -1,4 +1,4 @@
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include "foundation/json_text_writer.h"
 #include "foundation/record_support.h"

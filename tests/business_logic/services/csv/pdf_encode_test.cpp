@@ -1,5 +1,5 @@
 // The export's PDF: its column widths, its pages, and what pdftotext and pdffonts read in it.
-#include "business_logic/services/export/pdf_encode.h"
+#include "business_logic/services/csv/pdf_encode.h"
 #include "support/outside_readers.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "business_logic/services/export/xlsx_encode.h"
+#include "business_logic/services/csv/xlsx_encode.h"
 
 #include "business_logic/services/export/document_codecs.h"
 #include "foundation/exceptions/export_exceptions.h"

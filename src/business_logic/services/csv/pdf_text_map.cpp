@@ -1,4 +1,4 @@
-#include "business_logic/services/export/pdf_text_map.h"
+#include "business_logic/services/csv/pdf_text_map.h"
 
 #include <QGlyphRun>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "business_logic/services/export/csv_encode.h"
+#include "business_logic/services/csv/csv_encode.h"
 
 namespace kelvaro {
 

@@ -5,7 +5,7 @@
 // The text is set in Noto Sans (Noto Sans Mono for passwords) with the other Noto families as
 // fallbacks, so every script prints, right-to-left included; the PDF embeds the glyphs it uses.
 
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 
 #include <QByteArray>
 #include <QDate>

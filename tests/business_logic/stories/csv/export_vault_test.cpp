@@ -1,11 +1,11 @@
 // The export story on both vault kinds: its quiet ends, its failures, the file it writes, and
 // round trips of a vault holding every kind of element through each format, read back by our
 // own small readers and by programs that are not ours.
-#include "business_logic/stories/export/export_vault_story.h"
+#include "business_logic/stories/csv/export_vault.h"
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/services/csv/csv_parse_result.h"
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "business_logic/stories/csv/import_data_helper.h"
 #include "business_logic/stories/pro_vault/pro_vault_test_support.h"
 #include "business_logic/stories/vault_elements_of.h"
@@ -129,7 +129,7 @@ struct ExportedPersoVault {
 
 // --- small readers of our own, reading back what the formats carry ---
 
-QString text(const boost::json::value& v) {
+QString jsonText(const boost::json::value& v) {
     return QString::fromStdString(std::string(v.as_string()));
 }
 
@@ -139,14 +139,14 @@ std::vector<ExportStructure> readJson(const QByteArray& bytes) {
     for (const auto& value : document.as_array()) {
         const auto& o = value.as_object();
         QStringList urls;
-        for (const auto& url : o.at("urls").as_array()) urls << text(url);
-        rows.push_back(ExportStructure{.name = text(o.at("name")),
+        for (const auto& url : o.at("urls").as_array()) urls << jsonText(url);
+        rows.push_back(ExportStructure{.name = jsonText(o.at("name")),
                                        .urls = urls,
-                                       .username = text(o.at("username")),
-                                       .password = text(o.at("password")),
-                                       .note = text(o.at("note")),
-                                       .folder = text(o.at("folder")),
-                                       .totp = text(o.at("totp"))});
+                                       .username = jsonText(o.at("username")),
+                                       .password = jsonText(o.at("password")),
+                                       .note = jsonText(o.at("note")),
+                                       .folder = jsonText(o.at("folder")),
+                                       .totp = jsonText(o.at("totp"))});
     }
     return rows;
 }
@@ -400,7 +400,7 @@ TEST(ExportRoundTrip, OutsideReadersFindEveryEntryInEveryFormat) {
         const boost::json::value document = boost::json::parse(json.toStdString());
         for (const auto& row : document.as_array()) {
             QStringList cells;
-            for (const auto& cell : row.as_array()) cells << (cell.is_null() ? QString() : text(cell));
+            for (const auto& cell : row.as_array()) cells << (cell.is_null() ? QString() : jsonText(cell));
             rows.push_back(cells);
         }
         return rows;

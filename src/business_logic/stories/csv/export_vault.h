@@ -3,7 +3,7 @@
 // (and, in a personal vault, its connector accounts), with those of the shared vaults the user
 // owns, as CSV, XLSX, PDF or JSON.
 
-#include "business_logic/services/export/export_structure.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "business_logic/stories/story_scope.h"
 
 #include <QString>

@@ -124,8 +124,9 @@ QCoro::Task<bool> isBiometryAvailableOn(std::weak_ptr<DeviceEnvironment> weak) {
 QCoro::Task<bool> isBiometrySetupOn(std::weak_ptr<DeviceEnvironment> weak, CurrentVault current) {
     auto environment = weak.lock();
     if (!environment || current.isPro) co_return false;
-    auto biometry = environment->biometry;
-    co_return co_await biometry->hasBiometrySetup(current.index);
+    auto vault = environment->personalVault(current.index);
+    if (!vault) co_return false;
+    co_return co_await vault->biometry().isBiometrySetup();
 }
 
 QCoro::Task<void> setupAuthenticationOn(std::weak_ptr<DeviceEnvironment> weak, CurrentVault current,

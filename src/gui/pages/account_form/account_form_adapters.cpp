@@ -52,6 +52,9 @@ InternetAccountScreenDependencies internetAccountScreenDependencies(const Accoun
         const WebsiteList list = env->websiteListState->websiteListState.value();
         return list ? *list : std::vector<WebsiteConfig>{};
     };
+    form.followWebsites = [env](std::function<void()> onChange) {
+        return env->websiteListState->websiteListState.subscribe(std::move(onChange));
+    };
     form.loginSuggestions = [env](const QString& typed) {
         return env->vaultListStates->useLoginSuggestions(typed, nullptr);
     };

@@ -51,6 +51,8 @@ InternetAccountFormViewModel::InternetAccountFormViewModel(Inputs inputs, Depend
     }
     _buildEstimator();
     _estimateNow();
+    if (_inputs.showWebsiteSuggestions && _dependencies.followWebsites)
+        _websitesFollowed = _dependencies.followWebsites([this] { emit changed(); });
 }
 
 InternetAccountFormViewModel::~InternetAccountFormViewModel() = default;

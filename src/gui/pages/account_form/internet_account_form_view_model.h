@@ -8,6 +8,7 @@
 #include "business_logic/services/password/kelvaro_zxcvbn.h"
 #include "business_logic/stories/elements/element_stories.h"
 #include "foundation/clock.h"
+#include "foundation/observable.h"
 
 #include <QObject>
 #include <QPointer>
@@ -81,6 +82,9 @@ public:
     struct Dependencies {
         // The websites to suggest, in their order.
         std::function<std::vector<WebsiteConfig>()> websites;
+        // Calls back whenever that list changes, so that a list that arrives after the title was
+        // typed is offered at once; none: the list is read at each change of the form only.
+        std::function<Subscription(std::function<void()> onChange)> followWebsites;
         // The vault's known logins for a typed text.
         std::function<QStringList(const QString& typed)> loginSuggestions;
         zxcvbn::FeedbackTranslation feedback = KelvaroZxcvbn::englishTranslations();
@@ -163,6 +167,7 @@ private:
     int _nextUrlKey = 0;
     // Errors show from the first submit on and then follow the typing.
     bool _errorsShown = false;
+    Subscription _websitesFollowed;
 };
 
 }  // namespace kelvaro

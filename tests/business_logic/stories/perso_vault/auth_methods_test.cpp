@@ -356,11 +356,14 @@ TEST_F(Auth, AStaleBiometricCopyIsReplacedByTheNextPasswordUnlock) {
 TEST_F(Auth, BiometricConfirmationAndSetUp) {
     auto vault = device.createVault("Perso", QStringLiteral("Confirm-1"));
     EXPECT_FALSE(runTask(vault->biometry().checkAuthorizationWithBiometry("p", "c")));
+    EXPECT_FALSE(runTask(vault->biometry().isBiometrySetup()));
     runTask(vault->biometry().setupAuthenticationWithBiometrics());
     EXPECT_EQ(device.biometry->copies[indexOf(vault)], "Confirm-1");
+    EXPECT_TRUE(runTask(vault->biometry().isBiometrySetup()));
     EXPECT_TRUE(runTask(vault->biometry().checkAuthorizationWithBiometry("p", "c")));
     device.biometry->script.push_back(BiometryGetResult{BiometryGetStatus::failedAuth, std::nullopt, std::nullopt});
     EXPECT_FALSE(runTask(vault->biometry().checkAuthorizationWithBiometry("p", "c")));
     runTask(vault->biometry().setupAuthenticationWithoutBiometrics());
     EXPECT_FALSE(device.biometry->copies.count(indexOf(vault)));
+    EXPECT_FALSE(runTask(vault->biometry().isBiometrySetup()));
 }

@@ -176,6 +176,24 @@ TEST(AccountFormPages, CreateThenEditAnAccountOnADevice) {
     EXPECT_EQ(edited->note, QStringLiteral("family plan"));
 }
 
+// A list of websites that arrives after the title was typed (a company's list is asked of its
+// server as the vault opens) is offered at once, without another keystroke.
+TEST(AccountFormPages, WebsitesThatArriveAfterTheTitleWasTypedAreOfferedAtOnce) {
+    DeviceFixture f;
+    f.device.env->websiteListState->websiteListState.setValue(nullptr);
+    auto* creation = new InternetAccountCreationScreen(f.dependencies());
+    f.window->navigator().push(creation);
+    settle();
+    auto* form = creation->form();
+    QTest::keyClicks(form->titleField(), QStringLiteral("netfl"));
+    EXPECT_EQ(buttonLabelled(form->websiteButtons(), QStringLiteral("Netflix")), nullptr);
+
+    runTask(f.device.env->websiteListState->initWWebsiteList());
+    settle();
+    EXPECT_NE(buttonLabelled(form->websiteButtons(), QStringLiteral("Netflix")), nullptr);
+    EXPECT_FALSE(form->websiteSuggestionRow()->isHidden());
+}
+
 TEST(AccountFormPages, AnAccountThatIsGoneGivesAnEmptyFormWhoseSaveFailsAndStays) {
     DeviceFixture f;
     auto* edition = new InternetAccountEditionScreen(f.dependencies(), QStringLiteral("no-such-account"));

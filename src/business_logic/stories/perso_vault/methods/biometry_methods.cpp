@@ -21,6 +21,12 @@ QCoro::Task<void> BiometryMethods::setupAuthenticationWithoutBiometrics() {
     co_await biometry->unsetupBiometry(self->_publicDescription.index);
 }
 
+QCoro::Task<bool> BiometryMethods::isBiometrySetup() {
+    auto self = _vault.shared_from_this();
+    auto biometry = self->_environment()->biometry;
+    co_return co_await biometry->hasBiometrySetup(self->_publicDescription.index);
+}
+
 QCoro::Task<void> BiometryMethods::_updateMasterPasswordInKeychain() {
     auto self = _vault.shared_from_this();
     auto biometry = self->_environment()->biometry;

@@ -20,6 +20,8 @@ public:
     // VaultLockedException while locked.
     QCoro::Task<void> setupAuthenticationWithBiometrics();
     QCoro::Task<void> setupAuthenticationWithoutBiometrics();
+    // Whether a copy of the password is kept behind the prompt for this vault.
+    QCoro::Task<bool> isBiometrySetup();
     // Stores the password again, only where a copy was set up (after a change of it).
     QCoro::Task<void> _updateMasterPasswordInKeychain();
     // Whether the user passed the biometric check; the copy read is not compared.

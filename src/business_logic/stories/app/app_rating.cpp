@@ -25,7 +25,7 @@ DateTime fromMillis(std::int64_t millis) {
 
 }  // namespace
 
-AppRatingPrefs AppRatingPrefs::fromJson(const boost::json::object& json) {
+AppRatingPrefs AppRatingPrefs::fromMap(const boost::json::object& json) {
     AppRatingPrefs prefs;
     prefs.nbOpenings = json::readStrictInt(json, "nbOpenings");
     prefs.lastRequestDate = fromMillis(json::readStrictInt(json, "lastRequestDate"));
@@ -33,7 +33,7 @@ AppRatingPrefs AppRatingPrefs::fromJson(const boost::json::object& json) {
     return prefs;
 }
 
-boost::json::object AppRatingPrefs::toJson() const {
+boost::json::object AppRatingPrefs::toMap() const {
     return {{"nbOpenings", nbOpenings},
             {"lastRequestDate", floorMillis(lastRequestDate)},
             {"firstCheckDate", floorMillis(firstCheckDate)}};
@@ -67,7 +67,7 @@ QCoro::Task<void> AppRating::_init() {
     const std::optional<boost::json::object> json = co_await std::move(stored);
     AppRatingPrefs prefs;
     if (json) {
-        prefs = AppRatingPrefs::fromJson(*json);
+        prefs = AppRatingPrefs::fromMap(*json);
     } else {
         auto creation = _d.deviceIdCreationDate();
         const std::optional<DateTime> created = co_await std::move(creation);
@@ -78,7 +78,7 @@ QCoro::Task<void> AppRating::_init() {
         prefs.nbOpenings > 5 && prefs.firstCheckDate.isBefore(threshold) && prefs.lastRequestDate.isBefore(threshold);
     prefs.nbOpenings += 1;
     if (mayAsk) prefs.lastRequestDate = now;
-    auto save = _d.persistor->set(prefs.toJson());
+    auto save = _d.persistor->set(prefs.toMap());
     co_await std::move(save);
     _mayAsk = mayAsk;
 }

@@ -27,8 +27,8 @@ struct AppRatingPrefs {
 
     // Dates as milliseconds since the epoch, rounded towards earlier times. JsonFormatError on
     // a missing or mistyped field.
-    static AppRatingPrefs fromJson(const boost::json::object& json);
-    boost::json::object toJson() const;
+    static AppRatingPrefs fromMap(const boost::json::object& json);
+    boost::json::object toMap() const;
     // Nothing stored: both dates are the device identifier's creation, and the openings the
     // whole days since then.
     static AppRatingPrefs getDefault(const DateTime& deviceIdCreation, const DateTime& now);

@@ -368,7 +368,7 @@ TEST(AppRatingTest, DefaultsFromTheDeviceIdentifierAndNoStoreNoQuestion) {
     EXPECT_EQ(f.run(false, /*storeInstall=*/false), 0);
     EXPECT_FALSE(runTask(f.persistor->get()).has_value());  // counters untouched
     EXPECT_EQ(f.run(false), 1);                             // 40 openings counted, both dates 40 days back
-    const auto stored = AppRatingPrefs::fromJson(*runTask(f.persistor->get()));
+    const auto stored = AppRatingPrefs::fromMap(*runTask(f.persistor->get()));
     EXPECT_EQ(stored.nbOpenings, 41);
     EXPECT_EQ(stored.lastRequestDate.instantMicros() / 1000, f.clock->now().instantMicros() / 1000);
 }

@@ -9,6 +9,9 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
+#include <array>
+
 namespace kelvaro::testing {
 namespace {
 
@@ -196,6 +199,44 @@ TEST_F(ProSharedVaultSynchroTest, AQueueCarriedOverToARebuiltSharedVaultNeverLan
                                               {QStringLiteral("Mine"), QStringLiteral("mine")}};
     EXPECT_EQ(passwords, expected);
     EXPECT_EQ(heldShared(*laptopVault, sharedId)->nextElementID(), 3);
+}
+
+TEST_F(ProSharedVaultSynchroTest, TheUploadedFiguresCountReusedPasswordsAsTheVaultShowsThem) {
+    const QString reused = QStringLiteral("reused-Pw-1");
+    const QString inVault = laptopVault->mutableRawContent().nextElementID();
+    laptopVault->queueEvent(accountCreation(inVault, reused));
+    const QString inShared = queueSharedAccount(*laptopVault, sharedId, reused);
+    queueSharedAccount(*laptopVault, sharedId, QString());
+    runTask(laptopVault->synchro().launchFullSynchro());
+    ASSERT_EQ(laptopVault->getPasswordOccurencesCount(reused), 2);
+
+    const auto lastUploadedFigures = [this] {
+        const auto& all = net.server->requests();
+        const auto last = std::find_if(all.rbegin(), all.rend(), [](const auto& request) {
+            return request.endpoint == QStringLiteral("update-shared-vault-data");
+        });
+        if (last == all.rend()) throw std::logic_error("nothing uploaded");
+        const auto& stats = last->body.at("vaultStats").as_object();
+        return std::array<std::int64_t, 3>{stats.at("nbAccounts").to_number<std::int64_t>(),
+                                           stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
+                                           stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
+    };
+
+    // The vault's own account changes its password on the server before the vault shows it; the
+    // other device adds an account with the reused password to the shared folder. The merged
+    // copy is counted as the laptop shows its accounts: the password is still used twice there.
+    InternetAccountPasswordEditionEvent change;
+    change.elId = inVault;
+    change.pwd = QStringLiteral("changed-Pw-2");
+    change.date = DateTime::local(2026, 3, 2, 9, 0, 0);
+    laptopVault->queueEvent(change);
+    runTask(laptopVault->synchro().launchProVaultSynchro());
+    ASSERT_EQ(laptopVault->getPasswordOccurencesCount(reused), 2);
+    queueSharedAccount(*desktopVault, sharedId, reused);
+    synchroniseShared(*desktopVault, sharedId);
+    heldShared(*laptopVault, sharedId)->pendingEvents().push_back(sharedRenaming(inShared, QStringLiteral("Renamed")));
+    synchroniseShared(*laptopVault, sharedId);
+    EXPECT_EQ(lastUploadedFigures(), (std::array<std::int64_t, 3>{3, 2, 1}));
 }
 
 TEST_F(ProSharedVaultSynchroTest, TheProVaultWritesTheOfflineCopyAndTheRecipientCount) {

@@ -9,8 +9,6 @@
 
 #include <boost/json.hpp>
 
-#include <algorithm>
-#include <array>
 
 namespace kelvaro::testing {
 namespace {
@@ -210,18 +208,6 @@ TEST_F(ProSharedVaultSynchroTest, TheUploadedFiguresCountReusedPasswordsAsTheVau
     runTask(laptopVault->synchro().launchFullSynchro());
     ASSERT_EQ(laptopVault->getPasswordOccurencesCount(reused), 2);
 
-    const auto lastUploadedFigures = [this] {
-        const auto& all = net.server->requests();
-        const auto last = std::find_if(all.rbegin(), all.rend(), [](const auto& request) {
-            return request.endpoint == QStringLiteral("update-shared-vault-data");
-        });
-        if (last == all.rend()) throw std::logic_error("nothing uploaded");
-        const auto& stats = last->body.at("vaultStats").as_object();
-        return std::array<std::int64_t, 3>{stats.at("nbAccounts").to_number<std::int64_t>(),
-                                           stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
-                                           stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
-    };
-
     // The vault's own account changes its password on the server before the vault shows it; the
     // other device adds an account with the reused password to the shared folder. The merged
     // copy is counted as the laptop shows its accounts: the password is still used twice there.
@@ -236,7 +222,8 @@ TEST_F(ProSharedVaultSynchroTest, TheUploadedFiguresCountReusedPasswordsAsTheVau
     synchroniseShared(*desktopVault, sharedId);
     heldShared(*laptopVault, sharedId)->pendingEvents().push_back(sharedRenaming(inShared, QStringLiteral("Renamed")));
     synchroniseShared(*laptopVault, sharedId);
-    EXPECT_EQ(lastUploadedFigures(), (std::array<std::int64_t, 3>{3, 2, 1}));
+    EXPECT_EQ(lastUploadedFigures(*net.server, QStringLiteral("update-shared-vault-data")),
+              (std::array<std::int64_t, 3>{3, 2, 1}));
 }
 
 TEST_F(ProSharedVaultSynchroTest, TheProVaultWritesTheOfflineCopyAndTheRecipientCount) {

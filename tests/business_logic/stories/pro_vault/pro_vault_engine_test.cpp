@@ -336,15 +336,7 @@ TEST_F(ProVaultEngineTest, TheUploadedFiguresCountReusedPasswordsAsTheVaultShows
     ASSERT_EQ(vault->getPasswordOccurencesCount(QStringLiteral("reused-Pw-1")), 2);
 
     const auto lastUploadedFigures = [this] {
-        const auto& requests = net.server->requests();
-        const auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& request) {
-            return request.endpoint == QStringLiteral("update-vault-data");
-        });
-        if (last == requests.rend()) throw std::logic_error("nothing uploaded");
-        const auto& stats = last->body.at("vaultStats").as_object();
-        return std::array<std::int64_t, 3>{stats.at("nbAccounts").to_number<std::int64_t>(),
-                                           stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
-                                           stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
+        return kelvaro::testing::lastUploadedFigures(*net.server, QStringLiteral("update-vault-data"));
     };
     vault->queueEvent(renaming(first, QStringLiteral("Renamed"), 3));
     runTask(vault->synchro().launchProVaultSynchroThenRefreshState());

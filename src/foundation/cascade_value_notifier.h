@@ -3,14 +3,21 @@
 // it is computed from; the registry gives it a depth (0 for a root, else 1 + the deepest
 // registered dependency). When a root changes, every value that depends on it, directly or not,
 // is recomputed exactly once, depth by depth, before the root's other listeners run.
+//
+// A recomputed list is a new list: its listeners hear of it even when it holds the same
+// elements as the one it replaces, unless the compute gave back the list it holds
+// (unchanged()). Other values notify only when they differ.
 
 #include "foundation/observable.h"
+
+#include <QString>
 
 #include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -63,6 +70,14 @@ void reportCascadeComputeFailure(std::exception_ptr error);
 inline constexpr std::size_t kLetGoOnWorkerFrom = 256;
 // Lets the last reference to a replaced value go on a worker.
 void letGoOnWorker(std::shared_ptr<void> held);
+// A list of elements (not a text, not a map).
+template <typename T>
+concept CascadeList = requires(const T& list) {
+    typename T::value_type;
+    list.begin();
+    list.end();
+    list.size();
+} && !std::is_same_v<T, QString> && !requires { typename T::key_type; };
 }  // namespace detail
 
 template <typename T>
@@ -98,6 +113,13 @@ public:
     // say. Only for values whose parts may be destroyed on any thread (no QObject).
     void letReplacedGoOnWorker() { _replacedOnWorker = true; }
 
+    // For this value's own compute: gives back the value held, which stays as it is, so its
+    // listeners hear nothing (a list made from the very inputs it was made from before).
+    const T& unchanged() {
+        _keptByCompute = true;
+        return this->value();
+    }
+
     int cascadeIdx() const { return _cascadeIdx; }
     const std::shared_ptr<CascadeStateNotifier>& registry() const { return _registry; }
 
@@ -114,13 +136,18 @@ private:
     void _recompute() {
         if (!_compute) return;
         std::optional<T> next;
+        _keptByCompute = false;
         try {
             next.emplace(_compute());
         } catch (...) {
             detail::reportCascadeComputeFailure(std::current_exception());
             return;
         }
-        this->setValue(std::move(*next));
+        if (std::exchange(_keptByCompute, false)) return;
+        if constexpr (detail::CascadeList<T>)
+            this->_replace(std::move(*next));
+        else
+            this->setValue(std::move(*next));
     }
 
     Compute _compute;
@@ -128,6 +155,7 @@ private:
     int _cascadeIdx = -1;
     Subscription _propagation;
     bool _replacedOnWorker = false;
+    bool _keptByCompute = false;
 };
 
 }  // namespace kelvaro

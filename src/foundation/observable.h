@@ -90,13 +90,7 @@ public:
 
     void setValue(T newValue) {
         if (_value == newValue) return;
-        {
-            T replaced = std::exchange(_value, std::move(newValue));
-            _letGo(replaced);
-        }
-        // Held here so the list outlives this value if a listener destroys it.
-        const auto listeners = _listeners;
-        listeners->notify(_notifyContext());
+        _replace(std::move(newValue));
     }
 
     // The listener takes either nothing or the new value (const T&).
@@ -116,6 +110,17 @@ public:
     std::size_t listenerCount() const { return _listeners->size(); }
 
 protected:
+    // Stores the value and notifies every listener, equal to the one it replaces or not.
+    void _replace(T newValue) {
+        {
+            T replaced = std::exchange(_value, std::move(newValue));
+            _letGo(replaced);
+        }
+        // Held here so the list outlives this value if a listener destroys it.
+        const auto listeners = _listeners;
+        listeners->notify(_notifyContext());
+    }
+
     virtual const char* _notifyContext() const { return "Observable.notifyListeners"; }
     // Where a replaced value goes: unless taken from here, it is destroyed at once, before the
     // listeners hear of its successor.

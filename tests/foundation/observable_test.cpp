@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,39 @@ TEST(CascadeValueNotifier, EqualityGateStopsListenersButNotThePass) {
     root.setValue(-1);
     EXPECT_EQ(positiveHeard, 1);
     EXPECT_EQ(below.value(), 0);
+}
+
+// A recomputed list is a new list, so its listeners hear of it even when it holds the same
+// elements; a text or a number equal to the old one stays silent, and so does a list the
+// compute gives back as it holds it.
+TEST(CascadeValueNotifier, ARecomputedListAlwaysNotifiesUnlessItsComputeKeepsIt) {
+    Graph g;
+    CascadeValueNotifier<int> root(1, g.registry);
+    CascadeValueNotifier<std::vector<int>> list([&] { return std::vector<int>{1, 2}; }, {root.cascadeIdx()}, {},
+                                                g.registry);
+    CascadeValueNotifier<QStringList> texts([&] { return QStringList{QStringLiteral("a@b.test")}; },
+                                            {root.cascadeIdx()}, {}, g.registry);
+    CascadeValueNotifier<QString> text([&] { return QStringLiteral("same"); }, {root.cascadeIdx()}, {}, g.registry);
+    std::unique_ptr<CascadeValueNotifier<std::vector<int>>> kept;
+    kept = std::make_unique<CascadeValueNotifier<std::vector<int>>>(
+        [&] { return kept ? kept->unchanged() : std::vector<int>{3}; },
+        std::vector<int>{root.cascadeIdx()}, std::vector<int>{}, g.registry);
+    int listHeard = 0, textsHeard = 0, textHeard = 0, keptHeard = 0;
+    auto l1 = list.subscribe([&] { ++listHeard; });
+    auto l2 = texts.subscribe([&] { ++textsHeard; });
+    auto l3 = text.subscribe([&] { ++textHeard; });
+    auto l4 = kept->subscribe([&] { ++keptHeard; });
+
+    root.setValue(2);
+    root.setValue(3);
+    EXPECT_EQ(listHeard, 2);
+    EXPECT_EQ(textsHeard, 2);
+    EXPECT_EQ(textHeard, 0);
+    EXPECT_EQ(keptHeard, 0);
+    EXPECT_EQ(list.value(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(kept->value(), (std::vector<int>{3}));
+    root.setValue(3);  // an equal root: no pass at all
+    EXPECT_EQ(listHeard, 2);
 }
 
 TEST(CascadeValueNotifier, ThrowingComputeKeepsTheOldValueAndThePassGoesOn) {

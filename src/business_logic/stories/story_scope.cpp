@@ -89,11 +89,11 @@ void StoryScope::finish() {
     if (_syncStarted) _environment.indicators()->syncLoaderSuccess();
 }
 
-void StoryScope::fail() {
+void StoryScope::fail(std::exception_ptr cause) {
     if (_ended) return;
     _ended = true;
     hideLoader();
-    if (_syncStarted) _environment.indicators()->syncLoaderFailure();
+    if (_syncStarted) _environment.indicators()->syncLoaderFailure(std::move(cause));
 }
 
 void StoryScope::report(std::exception_ptr error) const {
@@ -140,7 +140,7 @@ QCoro::Task<bool> runStory(StoryOptions options, StoryBody body, StoryErrorCallb
         scope.finish();
         co_return true;
     }
-    scope.fail();
+    scope.fail(failure);
     scope.reportAndCallBack(failure, onError);
     co_return false;
 }

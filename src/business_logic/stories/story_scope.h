@@ -103,8 +103,9 @@ public:
     // Success: hides the loader and marks a started synchronisation done. Call it before the
     // success callback.
     void finish();
-    // Failure: hides the loader and marks a started synchronisation failed.
-    void fail();
+    // Failure: hides the loader and marks a started synchronisation failed. cause: the failure
+    // that ended it, when one did (a failed save is told from other failures by it).
+    void fail(std::exception_ptr cause = nullptr);
 
     // Reports a failure under the tag without ending the story: for work that failed after what
     // the user asked for was done.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -146,16 +148,20 @@ TEST(Loaders, EqualValuesNotifyNobody) {
 // What the indicator shows once a vault's file that could not be saved is saved again: the
 // outcome of the last synchronisation, unless that synchronisation failed because of the save.
 TEST(Loaders, ASavedFileClearsOnlyTheFailureItsSaveCaused) {
+    const auto diskFull = std::make_exception_ptr(std::runtime_error("No space left on device"));
+    const auto serverDown = std::make_exception_ptr(std::runtime_error("Connection refused"));
+    enum class Ending { failedBySave, failedOtherwise, succeeded };
     struct Case {
         const char* name;
         bool saveFailsDuringSync;
-        SyncState outcome;
+        Ending ending;
         SyncState afterSave;
     };
     const Case cases[] = {
-        {"failed because it could not save", true, SyncState::failure, SyncState::success},
-        {"failed before any save, which failed later", false, SyncState::failure, SyncState::failure},
-        {"succeeded but could not save", true, SyncState::success, SyncState::success},
+        {"failed because it could not save", true, Ending::failedBySave, SyncState::success},
+        {"failed at the server while a save also failed", true, Ending::failedOtherwise, SyncState::failure},
+        {"failed before any save, which failed later", false, Ending::failedOtherwise, SyncState::failure},
+        {"succeeded but could not save", true, Ending::succeeded, SyncState::success},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,11 +169,21 @@ TEST(Loaders, ASavedFileClearsOnlyTheFailureItsSaveCaused) {
         kelvaro::testing::FakeTimerFactory timers;
         FailedSaveRetries file(device);
         device->syncLoaderStart();
-        if (c.saveFailsDuringSync) file.noteSave(false, timers, [] {});
-        c.outcome == SyncState::success ? device->syncLoaderSuccess() : device->syncLoaderFailure();
-        if (!c.saveFailsDuringSync) file.noteSave(false, timers, [] {});
+        if (c.saveFailsDuringSync) file.noteSave(diskFull, timers, [] {});
+        switch (c.ending) {
+            case Ending::failedBySave:
+                device->syncLoaderFailure(diskFull);
+                break;
+            case Ending::failedOtherwise:
+                device->syncLoaderFailure(serverDown);
+                break;
+            case Ending::succeeded:
+                device->syncLoaderSuccess();
+                break;
+        }
+        if (!c.saveFailsDuringSync) file.noteSave(diskFull, timers, [] {});
         EXPECT_EQ(device->synchronizationState().value(), SyncState::notSaved);
-        file.noteSave(true, timers, [] {});
+        file.noteSave(nullptr, timers, [] {});
         EXPECT_EQ(device->synchronizationState().value(), c.afterSave);
     }
 
@@ -176,10 +192,10 @@ TEST(Loaders, ASavedFileClearsOnlyTheFailureItsSaveCaused) {
     kelvaro::testing::FakeTimerFactory timers;
     FailedSaveRetries first(device), second(device);
     device->syncLoaderStart();
-    first.noteSave(false, timers, [] {});
-    second.noteSave(false, timers, [] {});
-    device->syncLoaderFailure();
-    first.noteSave(true, timers, [] {});
+    first.noteSave(diskFull, timers, [] {});
+    second.noteSave(diskFull, timers, [] {});
+    device->syncLoaderFailure(diskFull);
+    first.noteSave(nullptr, timers, [] {});
     EXPECT_EQ(device->synchronizationState().value(), SyncState::notSaved);
     second.forget();
     EXPECT_EQ(device->synchronizationState().value(), SyncState::failure);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <functional>
@@ -44,22 +45,24 @@ void DeviceIndicators::_showIndicator() {
     _synchronization.setValue(_syncing ? SyncState::syncing : _unsavedVaults > 0 ? SyncState::notSaved : _lastOutcome);
 }
 
-void DeviceIndicators::_endSynchronisation(SyncState outcome) {
+void DeviceIndicators::_endSynchronisation(SyncState outcome, const std::exception_ptr& cause) {
     _syncing = false;
     _lastOutcome = outcome;
-    _failureOwedToSave = outcome == SyncState::failure && _saveFailedDuringSync;
-    _saveFailedDuringSync = false;
+    _failureOwedToSave = outcome == SyncState::failure && cause &&
+                         std::find(_saveFailuresDuringSync.begin(), _saveFailuresDuringSync.end(), cause) !=
+                             _saveFailuresDuringSync.end();
+    _saveFailuresDuringSync.clear();
     _showIndicator();
 }
 
 void DeviceIndicators::syncLoaderStart() {
     _syncing = true;
-    _saveFailedDuringSync = false;
+    _saveFailuresDuringSync.clear();
     _showIndicator();
 }
 
-void DeviceIndicators::_noteSaveFailed() {
-    if (_syncing) _saveFailedDuringSync = true;
+void DeviceIndicators::_noteSaveFailed(std::exception_ptr failure) {
+    if (_syncing && failure) _saveFailuresDuringSync.push_back(std::move(failure));
 }
 
 void DeviceIndicators::_noteSaveRecovered() {
@@ -72,8 +75,8 @@ void DeviceIndicators::_noteSaveRecovered() {
 void DeviceIndicators::syncLoaderSuccess() {
     _endSynchronisation(SyncState::success);
 }
-void DeviceIndicators::syncLoaderFailure() {
-    _endSynchronisation(SyncState::failure);
+void DeviceIndicators::syncLoaderFailure(std::exception_ptr cause) {
+    _endSynchronisation(SyncState::failure, cause);
 }
 
 void DeviceIndicators::noteVaultChangesLostAtLock(const QString& vaultName) {
@@ -119,13 +122,13 @@ FailedSaveRetries::FailedSaveRetries(std::shared_ptr<DeviceIndicators> indicator
 
 FailedSaveRetries::~FailedSaveRetries() = default;
 
-void FailedSaveRetries::noteSave(bool saved, TimerFactory& timers, std::function<void()> retry) {
-    if (saved) {
+void FailedSaveRetries::noteSave(std::exception_ptr failure, TimerFactory& timers, std::function<void()> retry) {
+    if (!failure) {
         if (_hold) _indicators->_noteSaveRecovered();
         forget();
         return;
     }
-    _indicators->_noteSaveFailed();
+    _indicators->_noteSaveFailed(std::move(failure));
     if (!_hold) _hold = std::make_unique<VaultSaveFailureHold>(_indicators);
     if ((_retry && _retry->isActive()) || _tries >= kSaveRetryDelays.size()) return;
     _retry = timers.singleShot(kSaveRetryDelays[_tries++], std::move(retry));

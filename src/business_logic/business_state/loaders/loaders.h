@@ -11,9 +11,11 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace kelvaro {
 
@@ -65,12 +67,12 @@ public:
     // Starts at success; nothing resets it when a vault is locked or another one opened. While a
     // vault's file is behind, a synchronisation that ends shows notSaved instead of its outcome,
     // and the outcome shows again once the file is saved or the vault locked. A synchronisation
-    // that failed while a save failed during it owed its failure to that save: once the files
-    // are saved again, it shows success.
+    // whose failure (cause) is the very failure a save raised during it owed its failure to that
+    // save: once the files are saved again, it shows success. Any other failure stays shown.
     Observable<SyncState>& synchronizationState() { return _synchronization; }
     void syncLoaderStart();
     void syncLoaderSuccess();
-    void syncLoaderFailure();
+    void syncLoaderFailure(std::exception_ptr cause = nullptr);
 
     // Whether the file of some open vault of this device is behind what the program holds.
     Observable<bool>& vaultSaveFailing() { return _saveFailing; }
@@ -87,9 +89,9 @@ public:
 private:
     friend class VaultSaveFailureHold;
     friend class FailedSaveRetries;
-    void _endSynchronisation(SyncState outcome);
+    void _endSynchronisation(SyncState outcome, const std::exception_ptr& cause = nullptr);
     void _showIndicator();
-    void _noteSaveFailed();
+    void _noteSaveFailed(std::exception_ptr failure);
     // A vault whose save had failed has just been saved.
     void _noteSaveRecovered();
 
@@ -102,8 +104,9 @@ private:
     bool _syncing = false;
     SyncState _lastOutcome = SyncState::success;
     int _unsavedVaults = 0;
-    // A save failed during the synchronisation that runs, and the last failure came with one.
-    bool _saveFailedDuringSync = false;
+    // What the saves that failed during the synchronisation that runs raised, and whether the
+    // last failure was one of them.
+    std::vector<std::exception_ptr> _saveFailuresDuringSync;
     bool _failureOwedToSave = false;
 };
 
@@ -120,9 +123,9 @@ public:
 
     // Whether the last save failed: the file is behind what the program holds.
     bool fileBehind() const { return _hold != nullptr; }
-    // The outcome of a save. After a failure a timer calls retry, unless a try is already
-    // armed or the tries are spent.
-    void noteSave(bool saved, TimerFactory& timers, std::function<void()> retry);
+    // The outcome of a save: what it raised, null when it saved. After a failure a timer calls
+    // retry, unless a try is already armed or the tries are spent.
+    void noteSave(std::exception_ptr failure, TimerFactory& timers, std::function<void()> retry);
     // Forgets the failure and the armed try: the content is no longer held.
     void forget();
 

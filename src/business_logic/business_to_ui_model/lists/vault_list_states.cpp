@@ -581,7 +581,7 @@ QStringList VaultListStates::_computeLoginSuggestions() {
     }
     if (!_suggestionJob || !sameAs(_suggestionJob->inputs)) _startSuggestionJob(std::move(inputs));
     // Meanwhile the vault's earlier suggestions stay; another vault's never show.
-    if (_suggestionsVault == vault) return loginSuggestionsState.value();
+    if (_suggestionsVault == vault) return loginSuggestionsState.unchanged();
     // None are shown now: what was last made is not what shows, so no later change may keep it.
     _suggestionInputs.reset();
     _suggestionsVault.reset();

@@ -58,6 +58,16 @@ AccountStrengthLevels levelsOrUnknown(const AccountStrengthFunction& strength, c
 
 }  // namespace
 
+QHash<QString, int> knownOccurrences(const std::vector<InternetAccountDTO>& accounts, const PasswordCount& count) {
+    QHash<QString, int> occurrences;
+    if (!count) return occurrences;
+    for (const auto& account : accounts) {
+        if (account.password.isEmpty() || occurrences.contains(account.password)) continue;
+        if (const int n = count(account.password); n > 0) occurrences.insert(account.password, n);
+    }
+    return occurrences;
+}
+
 VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t numberOfCodes,
                              const QHash<QString, int>& occurrences, const AccountStrengthFunction& strength) {
     using Entropic = AccountStrengthLevels::Entropic;

@@ -55,6 +55,12 @@ using AccountStrengthFunction =
 VaultStats computeVaultStats(const std::vector<InternetAccountDTO>& accounts, std::int64_t numberOfCodes,
                              const QHash<QString, int>& occurrences, const AccountStrengthFunction& strength);
 
+// How often a password is used, as a vault counts it (0 for a password it does not know).
+using PasswordCount = std::function<int(const QString& password)>;
+// The counts of the accounts' passwords that count knows, for computeVaultStats: a password it
+// does not know yet counts as used once there.
+QHash<QString, int> knownOccurrences(const std::vector<InternetAccountDTO>& accounts, const PasswordCount& count);
+
 }  // namespace kelvaro
 
 template <>

@@ -152,7 +152,7 @@ QCoro::Task<void> BrowserSetupPreferenceStories::storyUpdateBrowserSetupUserPref
         }
         if (failure) {
             scope.reportAndCallBack(failure, withoutFailure(callbacks.onError));
-            scope.fail();
+            scope.fail(failure);
         }
     };
     auto story =

@@ -79,8 +79,8 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         if (failure) {
             // An import that ended before the indicator turned still ends it as failed.
             const bool started = scope.syncStarted();
-            scope.fail();
-            if (!started) scope.environment().indicators()->syncLoaderFailure();
+            scope.fail(failure);
+            if (!started) scope.environment().indicators()->syncLoaderFailure(failure);
             if (!isFileSystemFailure(failure)) std::rethrow_exception(failure);
             // The user's own file: shown, not reported.
             call(cb.onFileSystemError);
@@ -97,7 +97,7 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         }
         if (syncFailure) {
             reportTo(*environment->reporter, scope.tag(), syncFailure);
-            scope.fail();
+            scope.fail(syncFailure);
         } else {
             scope.finish();
         }

@@ -94,7 +94,7 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
                     try {
                         co_await std::move(removal);
                     } catch (...) {
-                        forced.fail();
+                        forced.fail(std::current_exception());
                         throw;
                     }
                     forced.finish();

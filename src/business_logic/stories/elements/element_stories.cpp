@@ -44,7 +44,7 @@ StoryBody creationBody(std::shared_ptr<DeviceEnvironment> environment, std::func
                             [&create, &keep](auto& vault) { return create(vault, keep); });
         co_await std::move(work);
         if (*syncFailure) {
-            scope.fail();
+            scope.fail(*syncFailure);
             scope.report(*syncFailure);
         } else {
             scope.finish();

@@ -109,7 +109,7 @@ inline void endHeldChange(StoryScope& scope, const DeviceEnvironment& environmen
         return;
     }
     if (!stillOpen(environment, current)) std::rethrow_exception(syncFailure);
-    scope.fail();
+    scope.fail(syncFailure);
     scope.report(syncFailure);
 }
 

@@ -68,7 +68,7 @@ QCoro::Task<void> setSecret(std::shared_ptr<DeviceEnvironment> environment, Curr
         failure = std::current_exception();
     }
     if (failure) {
-        scope.fail();
+        scope.fail(failure);
         required(cb.onAccountUpdateError, "onAccountUpdateError")();
         reportTo(*environment->reporter, QStringLiteral("handleTotpLink"), failure);
         co_return;

@@ -150,7 +150,7 @@ QCoro::Task<void> PersoSharedVaultOrchestrator::_persistSharedVault() {
     saving.release();
     if (!_saveFailureForgotten) {
         const std::weak_ptr<PersoSharedVaultOrchestrator> weak = weak_from_this();
-        _failedSave.noteSave(failure == nullptr, *environment->timers, [weak] {
+        _failedSave.noteSave(failure, *environment->timers, [weak] {
             if (auto vault = weak.lock(); vault && vault->fileBehind())
                 detach(retryFailedSave(vault->_persistSharedVault(), vault->_weakEnvironment,
                                        QStringLiteral("A shared vault file")),

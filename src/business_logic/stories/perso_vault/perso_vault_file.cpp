@@ -77,15 +77,15 @@ QCoro::Task<void> PersoVaultFile::persist() {
     }
     // A save that failed (a full disk) is made again at the next synchronisation, even one that
     // brings nothing new, and by the timer.
-    if (_vault._lockCount == token) _noteSave(failure == nullptr);
+    if (_vault._lockCount == token) _noteSave(failure);
     if (failure) std::rethrow_exception(failure);
 }
 
-void PersoVaultFile::_noteSave(bool saved) {
+void PersoVaultFile::_noteSave(std::exception_ptr failure) {
     auto environment = _vault._weakEnvironment.lock();
     if (!environment) return;
     const std::weak_ptr<PersoVaultOrchestrator> weak = _vault.weak_from_this();
-    _failedSave.noteSave(saved, *environment->timers, [weak] {
+    _failedSave.noteSave(std::move(failure), *environment->timers, [weak] {
         if (auto self = weak.lock(); self && self->file().fileBehind())
             detach(retryFailedSave(self->file().persist(), self->_weakEnvironment, QStringLiteral("The vault file")),
                    QStringLiteral("PersoVaultOrchestrator.retrySave"));

@@ -56,7 +56,8 @@ private:
     // The content's text as it is now; a large vault's is written by a worker.
     QCoro::Task<QByteArray> _contentText();
     // The outcome of a save of the unlocked content.
-    void _noteSave(bool saved);
+    // failure: what the save raised, null when it saved.
+    void _noteSave(std::exception_ptr failure);
     void _forgetSaveFailure();
 
     std::shared_ptr<AsyncMutex> _fileLock;

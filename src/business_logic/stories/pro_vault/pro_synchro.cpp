@@ -156,7 +156,7 @@ struct ProSynchroSteps {
             failure = std::current_exception();
         }
         if (failure) {
-            co_await uploadRefused(scope, self, failure, token, password);
+            co_await keepQueue(self, token, password);
             std::rethrow_exception(failure);
         }
         if (outdated) {
@@ -188,7 +188,9 @@ struct ProSynchroSteps {
         co_await store->change(index, password, savedQueueChange(std::move(folded), std::move(merge), mergedCopy));
     }
 
-    // A failed upload: what is queued is kept on disk until the server has it.
+    // An upload refused other than as outdated keeps the queue, in memory and on disk, until the
+    // server has it. A revocation met here (by the user or by an administrator) removes nothing
+    // yet: the next read of the vault data meets it and takes what it forbids.
     static QCoro::Task<void> keepQueue(std::shared_ptr<ProVaultOrchestrator> self, std::uint64_t token,
                                        QString password) {
         if (!self->_unlockedSince(token)) co_return;  // the lock saved it
@@ -198,22 +200,6 @@ struct ProSynchroSteps {
         } catch (...) {
             self->_report(QStringLiteral("ProSynchro.saveQueue"), std::current_exception());
         }
-    }
-
-    // An upload refused other than as outdated keeps the queue. A device revoked by the user
-    // keeps its vault and queue here: the next read of the vault data meets the revocation and
-    // removes the vault then. An administrator's revocation takes the offline copy at once.
-    static QCoro::Task<void> uploadRefused(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,
-                                           std::exception_ptr failure, std::uint64_t token, QString password) {
-        bool byAdmin = false;
-        try {
-            std::rethrow_exception(failure);
-        } catch (const RevokedByAdminException&) {
-            byAdmin = true;
-        } catch (...) {
-        }
-        if (byAdmin && co_await revoked(&scope, self, failure, true)) co_return;
-        co_await keepQueue(self, token, password);
     }
 
     // Whether the failure is a revocation of this device; when it is, the local data it forbids
@@ -294,7 +280,7 @@ struct ProSynchroSteps {
                 failure = std::current_exception();
             }
             if (failure) {
-                co_await uploadRefused(scope, self, failure, token, password);
+                co_await keepQueue(self, token, password);
                 std::rethrow_exception(failure);
             }
             const bool stillUnlocked = self->_unlockedSince(token);

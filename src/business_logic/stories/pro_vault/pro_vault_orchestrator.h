@@ -251,7 +251,6 @@ private:
     VaultStats _stats() const;
     VaultStats _statsOf(const RawProVaultContent& content) const;
     // How many internet accounts of this content and of the shared vaults use each password.
-    QHash<QString, int> _plainOccurrences(const RawProVaultContent& content) const;
 
     std::weak_ptr<DeviceEnvironment> _weakEnvironment;
     // The device's, kept so that a failure after the device is gone still reaches it.

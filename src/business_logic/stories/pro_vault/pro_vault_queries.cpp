@@ -67,31 +67,15 @@ int ProVaultOrchestrator::getPasswordOccurencesCount(const QString& password) co
     return _passwordOccurenceMap.count(password);
 }
 
-QHash<QString, int> ProVaultOrchestrator::_plainOccurrences(const RawProVaultContent& content) const {
-    QHash<QString, int> counts;
-    const auto count = [&counts](const std::vector<InternetAccountDTO>& accounts) {
-        for (const auto& account : accounts)
-            if (!account.password.isEmpty()) ++counts[account.password];
-    };
-    count(content.internetAccountList);
-    for (const auto& [id, orchestrator] : _sharedVaultOrchestrators) count(orchestrator->content().internetAccountList);
-    return counts;
-}
-
 VaultStats ProVaultOrchestrator::_stats() const {
     return _statsOf(rawContent());
 }
 
 VaultStats ProVaultOrchestrator::_statsOf(const RawProVaultContent& content) const {
     // How often each password is used is read from the counts of the vault as shown (its shared
-    // vaults included); the plain table lives only for this computation. A password the counts
-    // do not know yet counts as used once.
-    QHash<QString, int> occurrences;
-    for (const auto& account : content.internetAccountList) {
-        if (account.password.isEmpty() || occurrences.contains(account.password)) continue;
-        const int count = _passwordOccurenceMap.count(account.password);
-        if (count > 0) occurrences.insert(account.password, count);
-    }
+    // vaults included); the plain table lives only for this computation.
+    const QHash<QString, int> occurrences = knownOccurrences(
+        content.internetAccountList, [this](const QString& password) { return _passwordOccurenceMap.count(password); });
     return computeVaultStats(content.internetAccountList, std::int64_t(content.secureCodeList.size()), occurrences,
                              accountStrengthLevels(_reporter));
 }

@@ -78,7 +78,7 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
         failure = std::current_exception();
     }
     if (!failure) co_return;
-    environment->indicators->syncLoaderFailure();
+    environment->indicators->syncLoaderFailure(failure);
     QString stack = stackTraceOf(failure);
     if (stack.isEmpty()) stack = currentStackTrace();
     environment->reporter->reportException(stack, QStringLiteral("onConnectivityRestored"), failure);

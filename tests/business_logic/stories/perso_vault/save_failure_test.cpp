@@ -72,6 +72,25 @@ TEST(SaveFailure, AnAccountSentButNotSavedHereIsShownNotSavedUntilATryOfTheTimer
     EXPECT_EQ(treeOf(*reopened->unlockedState()), QStringList{"account 1_0 Mail 0_0"});
 }
 
+// Out of reach of the server and unable to save at first: the synchronisation failed at the
+// server, not because of the save, so saving the file later leaves the failure shown.
+TEST(SaveFailure, ASynchronisationThatFailedAtTheServerStaysFailedOnceTheFileIsSaved) {
+    PersoBench v;
+    v.offline();
+    v.device.vaultFiles->failWrites = 2;
+    runTask(storyAddInternetAccount(v.device.env, {"Mail", "me", "pw", std::nullopt, "0_0", std::nullopt, {}}, {}));
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::notSaved);
+    ASSERT_TRUE(v.device.env->indicators->vaultSaveFailing().value());
+    for (int turn = 0; turn < 5 && v.device.env->indicators->vaultSaveFailing().value(); ++turn) {
+        v.network.timers->advance(8min);
+        ASSERT_TRUE(spinUntil([&] {
+            return !v.device.env->indicators->vaultSaveFailing().value() || v.network.timers->activeCount() == 1;
+        }));
+    }
+    ASSERT_FALSE(v.device.env->indicators->vaultSaveFailing().value());
+    EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::failure);
+}
+
 TEST(SaveFailure, TheTimerTriesAFewTimesThenLeavesItToTheNextSynchronisationOrTheLock) {
     PersoBench v;
     v.device.vaultFiles->failWrites = 1000;

@@ -9,6 +9,7 @@
 
 #include <boost/json.hpp>
 
+
 namespace kelvaro::testing {
 namespace {
 
@@ -196,6 +197,33 @@ TEST_F(ProSharedVaultSynchroTest, AQueueCarriedOverToARebuiltSharedVaultNeverLan
                                               {QStringLiteral("Mine"), QStringLiteral("mine")}};
     EXPECT_EQ(passwords, expected);
     EXPECT_EQ(heldShared(*laptopVault, sharedId)->nextElementID(), 3);
+}
+
+TEST_F(ProSharedVaultSynchroTest, TheUploadedFiguresCountReusedPasswordsAsTheVaultShowsThem) {
+    const QString reused = QStringLiteral("reused-Pw-1");
+    const QString inVault = laptopVault->mutableRawContent().nextElementID();
+    laptopVault->queueEvent(accountCreation(inVault, reused));
+    const QString inShared = queueSharedAccount(*laptopVault, sharedId, reused);
+    queueSharedAccount(*laptopVault, sharedId, QString());
+    runTask(laptopVault->synchro().launchFullSynchro());
+    ASSERT_EQ(laptopVault->getPasswordOccurencesCount(reused), 2);
+
+    // The vault's own account changes its password on the server before the vault shows it; the
+    // other device adds an account with the reused password to the shared folder. The merged
+    // copy is counted as the laptop shows its accounts: the password is still used twice there.
+    InternetAccountPasswordEditionEvent change;
+    change.elId = inVault;
+    change.pwd = QStringLiteral("changed-Pw-2");
+    change.date = DateTime::local(2026, 3, 2, 9, 0, 0);
+    laptopVault->queueEvent(change);
+    runTask(laptopVault->synchro().launchProVaultSynchro());
+    ASSERT_EQ(laptopVault->getPasswordOccurencesCount(reused), 2);
+    queueSharedAccount(*desktopVault, sharedId, reused);
+    synchroniseShared(*desktopVault, sharedId);
+    heldShared(*laptopVault, sharedId)->pendingEvents().push_back(sharedRenaming(inShared, QStringLiteral("Renamed")));
+    synchroniseShared(*laptopVault, sharedId);
+    EXPECT_EQ(lastUploadedFigures(*net.server, QStringLiteral("update-shared-vault-data")),
+              (std::array<std::int64_t, 3>{3, 2, 1}));
 }
 
 TEST_F(ProSharedVaultSynchroTest, TheProVaultWritesTheOfflineCopyAndTheRecipientCount) {

@@ -184,7 +184,7 @@ TEST_F(ProVaultEngineTest, ConcurrentDevicesMergeWithRenumberedCreationsAndConve
     EXPECT_EQ(names.at(fromB), QStringLiteral("Account ") + fromB);
 }
 
-TEST_F(ProVaultEngineTest, ARefusalOfOfflineUseOrAnAdminRevocationDeletesTheCopy) {
+TEST_F(ProVaultEngineTest, ARefusalOfOfflineUseDeletesTheCopy) {
     ProDevice laptop(net, QStringLiteral("laptop"));
     auto vault = laptop.setUpNewUser(kAlice);
     const std::int64_t index = vault->publicDescription().index;
@@ -198,23 +198,51 @@ TEST_F(ProVaultEngineTest, ARefusalOfOfflineUseOrAnAdminRevocationDeletesTheCopy
     laptop.unlockOnline(vault);
     EXPECT_FALSE(laptop.hasOfflineCache(index));
     EXPECT_FALSE(vault->allowedOffline());
+}
 
-    net.server->settings.allowedOffline = true;
-    runTask(vault->lock());
-    laptop.unlockOnline(vault);
+TEST_F(ProVaultEngineTest, AnAdminRevocationMetOnAnUploadKeepsTheQueueUntilTheNextReadOfTheVault) {
+    ProDevice laptop(net, QStringLiteral("laptop"));
+    auto a = laptop.setUpNewUser(kAlice);
+    const std::int64_t index = a->publicDescription().index;
+    runTask(a->lock());
+    laptop.unlockOnline(a);
     ASSERT_TRUE(laptop.hasOfflineCache(index));
     laptop.device.env->roots->setCurrentVault(index, true);
+    ProDevice desktop(net, QStringLiteral("desktop"));
+    auto b = desktop.enrol(kAlice);
+    desktop.unlockOnline(b);
 
-    // An administrator revokes the device: the next synchronisation fails with the reason, the
-    // vault is locked and its copy deleted; it stays in the list.
+    // An administrator revokes the laptop: its upload is refused with the reason, and the vault,
+    // its queue and its offline copy stay as they were.
     net.server->revokeDevice(QStringLiteral("laptop"));
     net.server->expireSessions();
-    createAccount(*vault, QStringLiteral("pw"));
-    EXPECT_EQ(failureClass(vault->synchro().launchFullSynchro()), "RevokedByAdminException");
-    EXPECT_FALSE(vault->isUnlocked());
+    const QString fromA = createAccount(*a, QStringLiteral("pw-a"));
+    const QString stampBefore = *net.server->lastUpdatedAtOf(kAlice);
+    EXPECT_EQ(failureClass(a->synchro().launchFullSynchro()), "RevokedByAdminException");
+    EXPECT_EQ(*net.server->lastUpdatedAtOf(kAlice), stampBefore);
+    EXPECT_TRUE(a->isUnlocked());
+    EXPECT_EQ(a->pendingEvents().size(), 1u);
+    EXPECT_EQ(accountNames(*a).count(fromA), 1u);
+    EXPECT_TRUE(laptop.hasOfflineCache(index));
+    EXPECT_TRUE(laptop.device.env->roots->currentVault.value().has_value());
+    EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
+
+    // The other device goes on and never sees the refused account.
+    const QString fromB = createAccount(*b, QStringLiteral("pw-b"));
+    runTask(b->synchro().launchFullSynchro());
+    const auto names = accountNames(*b);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_EQ(names.count(fromB), 1u);
+
+    // The next read of the vault data meets the revocation: the offline copy goes, the vault
+    // stays listed.
+    runTask(a->lock());
+    a->password().setMasterPassword(kMasterPassword);
+    EXPECT_EQ(failureClass(a->synchro().initVaultData(true)), "RevokedByAdminException");
+    EXPECT_FALSE(a->isUnlocked());
     EXPECT_FALSE(laptop.hasOfflineCache(index));
-    EXPECT_FALSE(laptop.device.env->roots->currentVault.value().has_value());
     EXPECT_TRUE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
 }
 
 TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingForItself) {
@@ -308,15 +336,7 @@ TEST_F(ProVaultEngineTest, TheUploadedFiguresCountReusedPasswordsAsTheVaultShows
     ASSERT_EQ(vault->getPasswordOccurencesCount(QStringLiteral("reused-Pw-1")), 2);
 
     const auto lastUploadedFigures = [this] {
-        const auto& requests = net.server->requests();
-        const auto last = std::find_if(requests.rbegin(), requests.rend(), [](const auto& request) {
-            return request.endpoint == QStringLiteral("update-vault-data");
-        });
-        if (last == requests.rend()) throw std::logic_error("nothing uploaded");
-        const auto& stats = last->body.at("vaultStats").as_object();
-        return std::array<std::int64_t, 3>{stats.at("nbAccounts").to_number<std::int64_t>(),
-                                           stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
-                                           stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
+        return kelvaro::testing::lastUploadedFigures(*net.server, QStringLiteral("update-vault-data"));
     };
     vault->queueEvent(renaming(first, QStringLiteral("Renamed"), 3));
     runTask(vault->synchro().launchProVaultSynchroThenRefreshState());

@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+
 namespace kelvaro::testing {
 
 class ProDevice {
@@ -88,6 +93,19 @@ inline std::map<QString, QString> accountNames(const ProVaultOrchestrator& vault
     if (const auto state = vault.unlockedState())
         for (const auto& account : state->internetAccounts) names[account->id] = account->name;
     return names;
+}
+
+// The figures of the last upload to that endpoint: accounts, accounts whose password another
+// account uses too, accounts without a password.
+inline std::array<std::int64_t, 3> lastUploadedFigures(const FakeProServer& server, const QString& endpoint) {
+    const auto& requests = server.requests();
+    const auto last = std::find_if(requests.rbegin(), requests.rend(),
+                                   [&endpoint](const auto& request) { return request.endpoint == endpoint; });
+    if (last == requests.rend()) throw std::logic_error("nothing uploaded");
+    const auto& stats = last->body.at("vaultStats").as_object();
+    return {stats.at("nbAccounts").to_number<std::int64_t>(),
+            stats.at("nbAccountsWithDuplicatedPassword").to_number<std::int64_t>(),
+            stats.at("nbAccountsWithNoPassword").to_number<std::int64_t>()};
 }
 
 }  // namespace kelvaro::testing

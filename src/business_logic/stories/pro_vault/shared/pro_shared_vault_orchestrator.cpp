@@ -117,10 +117,11 @@ struct ProSharedVaultOrchestrator::Steps {
 
     static QCoro::Task<QString> upload(Self self, const std::shared_ptr<KelvaroProApi>& api,
                                        const RawProSharedVaultContent& copy, QString stamp,
-                                       const QHash<QString, int>& occurrences) {
+                                       const PasswordCount& passwordOccurenceMap) {
         const QString encrypted = encryptedContent(*self->_context.cryptography, copy, self->_secretKey);
         auto details = copy.getContentDetailsForServerView(urlWithouSensitiveData);
-        auto stats = copy.getStats(occurrences, accountStrengthLevels(api->reporter()));
+        auto stats = copy.getStats(knownOccurrences(copy.internetAccountList, passwordOccurenceMap),
+                                   accountStrengthLevels(api->reporter()));
         auto client = api;
         co_return co_await client->updateSharedVaultData(std::move(details), std::move(stamp), encrypted, self->_id,
                                                          std::move(stats));
@@ -176,7 +177,7 @@ struct ProSharedVaultOrchestrator::Steps {
     }
 
     static QCoro::Task<void> body(SyncScope&, Self self, std::shared_ptr<KelvaroProApi> api,
-                                  QHash<QString, int> occurrences) {
+                                  PasswordCount passwordOccurenceMap) {
         // Events are shown at once only where the user may make them; the server has the last word.
         if (AccessPolicy::allows(self->_accessLevel, SharedVaultOperation::editElement)) foldNewEvents(*self);
 
@@ -203,7 +204,7 @@ struct ProSharedVaultOrchestrator::Steps {
         if (sameStamp) {
             if (count == 0) co_return;
             foldNewEvents(*self);
-            const QString stamp = co_await upload(self, api, self->_content, self->_lastUpdatedAt, occurrences);
+            const QString stamp = co_await upload(self, api, self->_content, self->_lastUpdatedAt, passwordOccurenceMap);
             // Folded during the upload: in the content, not uploaded, and folded already.
             const std::size_t foldedMeanwhile = self->_folded > count ? self->_folded - count : 0;
             self->_lastUpdatedAt = stamp;
@@ -225,7 +226,7 @@ struct ProSharedVaultOrchestrator::Steps {
             renumberCreation(self->_pendingEvents[i], own, copy, merge);
             copy.applyEvent(self->_pendingEvents[i], composed(own, merge));
         }
-        const QString stamp = co_await upload(self, api, copy, answer.lastUpdatedAt, occurrences);
+        const QString stamp = co_await upload(self, api, copy, answer.lastUpdatedAt, passwordOccurenceMap);
         self->_content = std::move(copy);
         self->_lastUpdatedAt = stamp;
         dropUploaded(*self, count, std::move(merge), true);
@@ -288,9 +289,9 @@ void ProSharedVaultOrchestrator::foldPendingEvents() {
 
 QCoro::Task<void> ProSharedVaultOrchestrator::synchroniseSharedVault(SyncScope* parent, std::shared_ptr<SyncLock> lock,
                                                                      std::shared_ptr<KelvaroProApi> api,
-                                                                     QHash<QString, int> occurrences) {
+                                                                     PasswordCount passwordOccurenceMap) {
     auto self = shared_from_this();
-    co_await lock->synchronized(parent, &Steps::body, self, std::move(api), std::move(occurrences));
+    co_await lock->synchronized(parent, &Steps::body, self, std::move(api), std::move(passwordOccurenceMap));
 }
 
 }  // namespace kelvaro

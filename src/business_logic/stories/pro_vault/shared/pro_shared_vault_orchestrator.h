@@ -77,11 +77,12 @@ public:
     ProSharedVaultRemoteData getCachableSharedVaultData() const;
 
     // Uploads the queue folded into the content and takes the server's newer copy, replaying
-    // the queue over it (inside the synchronisation lock). occurrences: how many internet
-    // accounts of the pro vault and its shared vaults use each password. A failure leaves the
-    // content, the stamp and the queue as they were.
+    // the queue over it (inside the synchronisation lock). passwordOccurenceMap: how many
+    // internet accounts of the pro vault as shown (its shared vaults included) use a password;
+    // the uploaded figures count reuse from it. A failure leaves the content, the stamp and the
+    // queue as they were.
     QCoro::Task<void> synchroniseSharedVault(SyncScope* parent, std::shared_ptr<SyncLock> lock,
-                                             std::shared_ptr<KelvaroProApi> api, QHash<QString, int> occurrences);
+                                             std::shared_ptr<KelvaroProApi> api, PasswordCount passwordOccurenceMap);
 
 private:
     struct Steps;

@@ -52,8 +52,11 @@ QCoro::Task<void> ProSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::sha
     auto cache = self->_services->offlineCache;
     const std::int64_t index = self->_publicDescription.index;
     const QString password = self->password()._heldPassword();
-    co_await shared->synchroniseSharedVault(&scope, environment->syncLock, api,
-                                            self->_plainOccurrences(*self->_rawProVaultContent));
+    co_await shared->synchroniseSharedVault(
+        &scope, environment->syncLock, api, [weak = std::weak_ptr<ProVaultOrchestrator>(self)](const QString& password) {
+            const auto vault = weak.lock();
+            return vault ? vault->getPasswordOccurencesCount(password) : 0;
+        });
     // The queue saved at a lock (or restored at the unlock) must not offer again what the
     // server now holds, also when the vault locked during the upload.
     try {

@@ -66,7 +66,7 @@ struct Bridge {
                                                          std::nullopt,
                                                          folderId(i % kFolders),
                                                          date});
-        vault->publisher().rebuildFullState();
+        vault->publisher()._rebuildFullState();
         accountId = QStringLiteral("1_a%1").arg(kAccounts - 1);
 
         BrowserUIEvents ports;

@@ -96,7 +96,7 @@ void BM_ConflictsOf1000ReceivedEditsAgainstA1000EventQueue(benchmark::State& sta
         for (const auto& event : received) {
             devices.onB->synchro().dropLocalDuplicatedEvents(event);
             const auto edit = asEditionEvent(event);
-            devices.onB->synchro().resolveEditionConflicts(event.index(), edit->elId, edit->date);
+            devices.onB->synchro()._resolveEditionConflicts(event.index(), edit->elId, edit->date);
         }
     }
 }

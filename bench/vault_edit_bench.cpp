@@ -186,7 +186,7 @@ void BM_EditUiParts(benchmark::State& state) {
         edited.awaitStrengths();
 
         rebuild.push_back(timed([&] {
-            vault.publisher().rebuildFullState();
+            vault.publisher()._rebuildFullState();
             benchmark::DoNotOptimize(edited.rows());
         }));
         edited.awaitStrengths();

@@ -20,7 +20,7 @@ std::shared_ptr<PersoVaultOrchestrator> SimulatedDevice::createVault(const QStri
     const SecretBytes key = SecretBytes::fromBase64(backupKey);
     vault->setUnlockedContent(std::move(content), masterPassword,
                               env->cryptography->encryptWithSecretKey(masterPassword, key));
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     runTask(vault->file().persist());
     runTask(env->vaultList->addPersoVault(vault));
     return vault;

@@ -26,7 +26,7 @@ struct TransferFixture : ::testing::Test {
     std::shared_ptr<PersoVaultOrchestrator> vault = newVault(sender);
 
     QString send(const QString& text) {
-        return runTask(vault->pairing().generatePhysicalDataTransferDTO(text, kRecovery)).physicalTransferCodes;
+        return runTask(vault->pairing()._generatePhysicalDataTransferDTO(text, kRecovery)).physicalTransferCodes;
     }
     QCoro::Task<QString> check(const QString& code) {
         return receiver.env->physicalTransfers->checkPhysicalDataTransferCode(code, kRecovery);
@@ -38,7 +38,7 @@ struct TransferFixture : ::testing::Test {
 
 TEST_F(TransferFixture, TheCodeHoldsTheServerIdAndTwoHalvesOfEightCharacters) {
     const PhysicalDataTransferDTO transfer =
-        runTask(vault->pairing().generatePhysicalDataTransferDTO("payload", kRecovery));
+        runTask(vault->pairing()._generatePhysicalDataTransferDTO("payload", kRecovery));
     const QStringList parts = transfer.physicalTransferCodes.split('-');
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(network.transport.exchangesTo("sendEncryptedDataForOneTimeSync").size(), 1u);

@@ -152,7 +152,7 @@ RawPersoVaultContent& PersoVaultOrchestrator::mutableRawContent() {
     return *_rawContent;
 }
 
-std::vector<KelvaroEvent> PersoVaultOrchestrator::allVaultEvents() const {
+std::vector<KelvaroEvent> PersoVaultOrchestrator::_allVaultEvents() const {
     std::vector<KelvaroEvent> events;
     if (!_rawContent) return events;
     events.reserve(_rawContent->eventList.size() + _rawContent->eventQueue.size());

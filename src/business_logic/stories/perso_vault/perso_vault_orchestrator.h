@@ -104,7 +104,7 @@ public:
     RawPersoVaultContent& mutableRawContent();  // VaultLockedException while locked
 
     // Every event: the accepted ones by ascending index, then the queue; empty while locked.
-    std::vector<KelvaroEvent> allVaultEvents() const;
+    std::vector<KelvaroEvent> _allVaultEvents() const;
     // Hides the vault at once (locked state published, no longer current) and wipes the
     // unlocked data inside the device's synchronisation lock: at once when it is free, after the
     // running synchronisation otherwise (which still saves what it sent). Never waits. A vault

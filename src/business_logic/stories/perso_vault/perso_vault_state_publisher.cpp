@@ -57,7 +57,7 @@ void PersoVaultStatePublisher::_replaceState(std::shared_ptr<const PersoVaultSta
     releaseAway(std::move(replaced));
 }
 
-void PersoVaultStatePublisher::rebuildFullState() {
+void PersoVaultStatePublisher::_rebuildFullState() {
     initWithEvents();
     if (auto environment = _vault._weakEnvironment.lock(); environment && environment->browserExtensionRefresh)
         environment->browserExtensionRefresh();

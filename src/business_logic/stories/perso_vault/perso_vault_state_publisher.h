@@ -22,7 +22,7 @@ public:
     // Folds every event (and the shared vaults' events) into a new state and publishes it.
     std::shared_ptr<const PersoVaultStateUnlocked> initWithEvents();
     // initWithEvents, then tells the browser extensions to refresh.
-    void rebuildFullState();
+    void _rebuildFullState();
     // The same over several turns of the loop for a large vault: the fold in this one, the
     // publication in a later one. A rebuild published meanwhile wins; a fold that gives back
     // the state shown publishes nothing.
@@ -34,7 +34,7 @@ private:
 
     // Every event folded into a new state, not published.
     std::shared_ptr<const PersoVaultStateUnlocked> _foldAll();
-    // Publishes a state folded elsewhere, as rebuildFullState does with the one it folds.
+    // Publishes a state folded elsewhere, as _rebuildFullState does with the one it folds.
     void _publishFolded(std::shared_ptr<const PersoVaultStateUnlocked> state);
     // Replaces the published state unless a wipe is pending; the replaced one is freed away.
     void _replaceState(std::shared_ptr<const PersoVaultStateUnlocked> state);

@@ -295,7 +295,7 @@ TEST_F(AutolockTest, ALockDuringASynchronisationHidesTheVaultAtOnceAndLosesNothi
     AutolockTimerEffect effect(
         device.env, [this] { ++locks; }, visible);
 
-    const QString id = vault->events().nextElementID();
+    const QString id = vault->events()._nextElementID();
     vault->events().addEvent(accountCreation(id, QStringLiteral("kept")));
     auto& transport = network.transport;
     transport.clearExchanges();

@@ -48,7 +48,7 @@ TEST(SimulatedDevices, TwoDevicesKeepTheirOwnVaultsSettingsAndLocks) {
 
     // Edits queue on their own device only.
     onPhone->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "phone-account"));
-    onPhone->publisher().rebuildFullState();
+    onPhone->publisher()._rebuildFullState();
     runTask(onPhone->file().persist());
     EXPECT_EQ(onPhone->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_TRUE(onLaptop->unlockedState()->internetAccounts.empty());

@@ -330,7 +330,7 @@ TEST_F(OneUser, OneCredentialIsSharedAloneAndTakenBack) {
     runTask(vault->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder, "Me"));
     ASSERT_EQ(vault->sharing().sharedVaultOrchestrators.size(), 1u);
     const QString shared = vault->sharing().sharedVaultOrchestrators.front().first;
-    EXPECT_EQ(briefs(vault->sharing().allSharedVaultEvents(shared)).mid(0, 3),
+    EXPECT_EQ(briefs(vault->sharing()._allSharedVaultEvents(shared)).mid(0, 3),
               (QStringList{"sharedVaultSetUniqueElement", "sharedVaultEditName", "sharedVaultAddRecipient"}));
     const QString* placedIn = vault->unlockedState()->sharedVaultParentMap.find(shared);
     ASSERT_NE(placedIn, nullptr);

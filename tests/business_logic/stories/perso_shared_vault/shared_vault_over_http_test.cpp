@@ -54,7 +54,7 @@ TEST_F(SharedVaultOverHttp, AContactSeesTheSharedFolderAndItsEdits) {
     ASSERT_EQ(x->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Team mail");
     // Both hold the same log of the shared vault.
-    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared()));
+    EXPECT_EQ(x->sharing()._allSharedVaultEvents(xShared), y->sharing()._allSharedVaultEvents(yShared()));
 }
 
 // The development server stores an account of the shared folder and drops its answer: it is
@@ -68,7 +68,7 @@ TEST_F(SharedVaultOverHttp, ASharedCreationWhoseAnswerWasDroppedIsStoredOnce) {
     EXPECT_TRUE(runTask(x->synchro().launchFullSynchro()).empty());
     EXPECT_TRUE(runTask(y->synchro().launchFullSynchro()).empty());
 
-    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared()));
+    EXPECT_EQ(x->sharing()._allSharedVaultEvents(xShared), y->sharing()._allSharedVaultEvents(yShared()));
     for (const auto& vault : {x, y}) {
         QStringList names;
         for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;

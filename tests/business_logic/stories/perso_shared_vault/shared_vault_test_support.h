@@ -59,7 +59,7 @@ inline void acceptSharedVaults(SimulatedDevice& device, PersoVaultOrchestrator& 
         const auto message = trustedContactMessageFromJson(json::parse(opened.value->toStdString()).as_object());
         const auto* shared = std::get_if<SharedVaultMessage>(&message);
         ASSERT_NE(shared, nullptr);
-        vault.events().addEvent(SharedVaultCreationEvent{vault.events().nextElementID(), shared->serverSharedVaultID,
+        vault.events().addEvent(SharedVaultCreationEvent{vault.events()._nextElementID(), shared->serverSharedVaultID,
                                                          shared->sharedVaultSecret});
     }
     runTask(device.env->api->cleanUpContactMessages(relationshipId, *m.syncID, m.syncAuthCode, m.currentDeviceIndex));

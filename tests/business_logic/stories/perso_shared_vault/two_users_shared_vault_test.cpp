@@ -125,7 +125,7 @@ TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
-    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->sharing()._allSharedVaultEvents(xShared), y->sharing()._allSharedVaultEvents(yShared));
     EXPECT_EQ(x->unlockedState()->internetAccounts.front()->name, "Bob");
     EXPECT_EQ(y->unlockedState()->internetAccounts.front()->name, "Bob");
 }
@@ -177,7 +177,7 @@ TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
     EXPECT_TRUE(fullSynchro(*x).empty());
     EXPECT_TRUE(fullSynchro(*y).empty());
 
-    EXPECT_EQ(x->sharing().allSharedVaultEvents(xShared), y->sharing().allSharedVaultEvents(yShared));
+    EXPECT_EQ(x->sharing()._allSharedVaultEvents(xShared), y->sharing()._allSharedVaultEvents(yShared));
     for (const auto& vault : {x, y}) {
         QStringList names;
         for (const auto& account : vault->unlockedState()->internetAccounts) names << account->name;

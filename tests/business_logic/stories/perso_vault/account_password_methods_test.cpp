@@ -23,7 +23,7 @@ struct AccountPasswords : ::testing::Test {
 
 TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
     for (const char* id : {"1_0", "1_1", "1_2"}) addAccount(id, "same-pw", {"https://a.test"});
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     EXPECT_EQ(vault->accountChecks().getPasswordOccurencesCount("same-pw"), 3);
 
     runTask(vault->elements().editInternetAccountPassword("1_2", "other-pw", true));
@@ -41,7 +41,7 @@ TEST_F(AccountPasswords, ReuseIsCountedOnEveryStateAndForgottenAtLock) {
 TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     for (int i = 0; i < 8; ++i)
         addAccount(QStringLiteral("1_%1").arg(i), i < 4 ? "shared" : "own-" + QString::number(i), {});
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     const auto expectCountsOfEveryAccount = [this](const char* after) {
         std::map<QString, int> expected;
         for (const auto& account : vault->unlockedState()->internetAccounts)
@@ -60,21 +60,21 @@ TEST_F(AccountPasswords, ReuseCountsFollowEveryKindOfChange) {
     expectCountsOfEveryAccount("password emptied");
     addAccount("1_20", "new", {});
     addAccount("1_21", "shared", {});
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     expectCountsOfEveryAccount("created");
     for (int i = 0; i < 100; ++i) addAccount(QStringLiteral("1_%1").arg(100 + i), "bulk", {});
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     expectCountsOfEveryAccount("many created");
     for (int i = 0; i < 100; i += 2)
         runTask(vault->elements().deleteInternetAccount(QStringLiteral("1_%1").arg(100 + i), false, false));
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     expectCountsOfEveryAccount("many deleted");
 }
 
 TEST_F(AccountPasswords, HistoryListsTheAccountsNonEmptyPasswordsOldestFirst) {
     addAccount("1_0", "first", {});
     addAccount("1_1", "elsewhere", {});
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     network.clock->advance(std::chrono::hours(1));
     runTask(vault->elements().editInternetAccountPassword("1_0", "", false));
     runTask(vault->elements().editInternetAccountPassword("1_0", "second", false));
@@ -96,7 +96,7 @@ TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
     addAccount("1_0", "pw", {"https://", "", "https://shop.test/cart"}, "bob");
     addAccount("1_1", "pw", {"https://", ""}, "ann");
     addAccount("1_2", "pw", {"https://port.test:8443/"}, "ann");
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     struct Case {
         const char* address;
         std::optional<QString> login;

@@ -41,7 +41,7 @@ struct Auth : ::testing::Test {
     }
     // Queued or already sent by the synchronisation that ends a change.
     std::size_t eventCount(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
-        return vault->allVaultEvents().size();
+        return vault->_allVaultEvents().size();
     }
 };
 
@@ -128,7 +128,7 @@ TEST_F(Auth, RegisterThenRemovePassword) {
     EXPECT_TRUE(settingSaysPassword(vault));
     EXPECT_EQ(device.biometry->copies[indexOf(vault)], "New-Password-1");  // the copy follows the password
     ASSERT_EQ(eventCount(vault), queued + 1);
-    const auto events = vault->allVaultEvents();
+    const auto events = vault->_allVaultEvents();
     const auto* update = std::get_if<MasterPasswordUpdate>(&events.back().variant());
     ASSERT_TRUE(update);
     EXPECT_EQ(update->masterPwd, "New-Password-1");

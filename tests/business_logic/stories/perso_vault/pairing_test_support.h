@@ -61,7 +61,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> pairDevice(SimulatedDevice& devic
 // "updateMasterPassword", else the built-in value.
 inline QString masterPasswordOfDevice(const PersoVaultOrchestrator& vault, std::int64_t deviceIndex) {
     QString password = noPasswordValue();
-    for (const auto& event : vault.allVaultEvents()) {
+    for (const auto& event : vault._allVaultEvents()) {
         if (const auto* update = std::get_if<MasterPasswordUpdate>(&event.variant());
             update && update->deviceIndex == deviceIndex)
             password = update->masterPwd;

@@ -113,7 +113,7 @@ TEST(PeerWrittenLogs, AKindTheOwnLogRefusesKeepsTheVaultFromOpeningOnEveryDevice
                   "std: Cannot add a shared vault event to a regular vault");
         EXPECT_EQ(foldersOf(*vault), shown);
     }
-    EXPECT_EQ(d.onA->allVaultEvents(), d.onB->allVaultEvents());
+    EXPECT_EQ(d.onA->_allVaultEvents(), d.onB->_allVaultEvents());
     for (const auto& vault : {d.onA, d.onB}) {
         vault->lock();
         ASSERT_TRUE(spinUntil([&] { return !vault->rawContent(); }));

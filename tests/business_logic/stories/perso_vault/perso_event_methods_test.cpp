@@ -45,7 +45,7 @@ struct EventMethods : ::testing::Test {
         vault->events().addEvent(IbanCreationEvent{"1_17", "Bank", "FR76", "BICX", "Me"});
         vault->mutableRawContent().metadata.lastElementIndex = 17;
         vault->sharing().sharedVaultOrchestrators.emplace_back("3_7", shared);
-        vault->publisher().rebuildFullState();
+        vault->publisher()._rebuildFullState();
         mark = queue().size();
         sharedMark = shared->queue.size();
     }
@@ -53,7 +53,7 @@ struct EventMethods : ::testing::Test {
     // Every event of the vault in order: each operation synchronises, so what it queued may
     // already sit in the accepted log.
     const std::vector<KelvaroEvent>& queue() {
-        _events = vault->allVaultEvents();
+        _events = vault->_allVaultEvents();
         return _events;
     }
     std::vector<KelvaroEvent> _events;
@@ -237,7 +237,7 @@ TEST_F(EventMethods, EditionsQueueTheirEventAlsoWhenTheElementHoldsTheValue) {
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(urls->variant()).urls, QStringList{"https://new.test"});
     EXPECT_EQ(std::get<InternetAccountUrlsEditionEvent>(urls->variant()).date, network.clock->now());
 
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     const auto state = vault->unlockedState();
     const QStringList lines = tree();
     EXPECT_TRUE(lines.contains("account 1_11 Mail 2 1_10"));
@@ -356,7 +356,7 @@ TEST_F(EventMethods, AFolderIsDeletedDepthFirstAndKeepsWhatItsPartnerRefused) {
 
 TEST_F(EventMethods, AFolderDeletionEndsOnFoldersMovedIntoEachOther) {
     vault->events().addEvent(FolderMoveEvent{"1_10", "1_14", network.clock->now()});
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     mark = queue().size();
     partner->setDeletionStatus("DONE");
     runTask(vault->folders().deleteFolder("1_10", false, true));
@@ -438,7 +438,7 @@ TEST_F(EventMethods, ASharedFolderIsCopiedWholeBeforeItIsPlacedAndDeleted) {
     // The content, its sub-folder's included, in the new shared vault's root; then, here, the
     // shared vault where the folder stood and the folder's deletion, depth first. The connector
     // account lives on as its copy: its partner is not asked to delete it.
-    const QStringList sharedEvents = briefs(vault->sharing().allSharedVaultEvents(s));
+    const QStringList sharedEvents = briefs(vault->sharing()._allSharedVaultEvents(s));
     EXPECT_EQ(sharedEvents.mid(sharedEvents.size() - 5),
               (QStringList{"createInternetAccount 1_1_0>0_0", "createConnectorAccount 1_1_1>0_0",
                            "createSecureCode 1_1_2>0_0", "createFolder 1_1_3>0_0", "createSecureCode 1_1_4>1_1_3"}));

@@ -466,12 +466,12 @@ TEST(PersoSynchro, AFaultAtAnyStepLosesNothingAndDoublesNothing) {
             // A lost answer (the server acted, no answer came back) is how a time-out looks.
             EXPECT_NE(failureClass(vault->synchro().launchDeviceSynchro()), "");
             const auto index = vault->publicDescription().index;
-            std::vector<KelvaroEvent> everything = vault->allVaultEvents();
+            std::vector<KelvaroEvent> everything = vault->_allVaultEvents();
 
             d.a.restart();
             auto reopened = d.a.vault(index);
             runTask(reopened->password().authWithoutPassword());
-            EXPECT_EQ(reopened->allVaultEvents(), everything);
+            EXPECT_EQ(reopened->_allVaultEvents(), everything);
             runTask(reopened->synchro().launchDeviceSynchro());
             EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
             const auto stored = d.network.personalServer->eventsOf(*reopened->rawContent()->metadata.syncID);

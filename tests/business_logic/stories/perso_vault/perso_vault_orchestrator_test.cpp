@@ -46,7 +46,7 @@ private:
 
 TEST_F(OneDevice, AllVaultEventsListsAcceptedEventsByIndexThenTheQueue) {
     auto locked = device.env->newPersoVaultOrchestrator({7, "Locked"});
-    EXPECT_TRUE(locked->allVaultEvents().empty());
+    EXPECT_TRUE(locked->_allVaultEvents().empty());
 
     auto vault = device.createVault("Perso");
     auto& content = vault->mutableRawContent();
@@ -56,7 +56,7 @@ TEST_F(OneDevice, AllVaultEventsListsAcceptedEventsByIndexThenTheQueue) {
     content.eventList.emplace(7, accountCreation("1_7", "p"));
     content.eventQueue.push_back(accountCreation("1_8", "p"));
     content.eventQueue.push_back(accountCreation("1_9", "p"));
-    EXPECT_EQ(idsOf(vault->allVaultEvents()), (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9"}));
+    EXPECT_EQ(idsOf(vault->_allVaultEvents()), (QStringList{"1_0", "1_3", "1_7", "1_8", "1_9"}));
 
     // The fold follows the same order and adds each shared vault's events, queue included.
     vault->sharing().sharedVaultOrchestrators.emplace_back(
@@ -76,7 +76,7 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
     queue.push_back(accountCreation("1_1", "shared-pw"));
     queue.push_back(accountCreation("1_2", "Shared-pw"));
     queue.push_back(accountCreation("1_3", ""));
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
 
     struct Case {
         const char* password;
@@ -93,11 +93,11 @@ TEST_F(OneDevice, EveryNewStateRecountsPasswordsAndAdvancesTheCounter) {
 TEST_F(OneDevice, ARebuildFreesTheReplacedStateButNotOneStillHeld) {
     auto vault = device.createVault("Perso");
     vault->mutableRawContent().eventQueue.push_back(accountCreation("1_0", "pw"));
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     const std::weak_ptr<const PersoVaultStateUnlocked> dropped = vault->unlockedState();
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     const auto held = vault->unlockedState();
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     backgroundPool().waitForDone();
     EXPECT_TRUE(dropped.expired());
     ASSERT_EQ(held->internetAccounts.size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(OneDevice, LockWipesEverythingAndClearsOnlyItsOwnCurrentVault) {
     EXPECT_EQ(first->accountChecks().getPasswordOccurencesCount("pw-first"), 0);
     EXPECT_TRUE(first->contacts().trustedContacts().empty());
     EXPECT_TRUE(first->password().encryptedMasterPasswordBackup().isEmpty());
-    EXPECT_TRUE(first->allVaultEvents().empty());
+    EXPECT_TRUE(first->_allVaultEvents().empty());
     EXPECT_FALSE(roots.currentVault.value());
     EXPECT_EQ(tree.searchState.value(), QString());
     EXPECT_EQ(device.browserRefreshes, refreshes + 1);
@@ -174,18 +174,18 @@ TEST_F(OneDevice, SavesOfALargeVaultReadBackAndTheirKeptTextGoesWithALock) {
                 QStringLiteral("1_f%1").arg(i), QStringLiteral("Folder \"%1\"").arg(i), QStringLiteral("0_0")});
         runTask(vault->synchro().launchDeviceSynchroThenRefreshState());
     };
-    const std::size_t initial = vault->allVaultEvents().size();
+    const std::size_t initial = vault->_allVaultEvents().size();
     addFolders(0, 2100);
     EXPECT_TRUE(vault->file().holdsContentText());
     addFolders(2100, 30);  // written after the kept text
-    const std::vector<KelvaroEvent> events = vault->allVaultEvents();
+    const std::vector<KelvaroEvent> events = vault->_allVaultEvents();
     ASSERT_EQ(events.size(), initial + 2130);
 
     vault->lock();
     EXPECT_FALSE(vault->rawContent());
     EXPECT_FALSE(vault->file().holdsContentText());
     runTask(vault->password().authWithPassword(password));
-    EXPECT_EQ(vault->allVaultEvents(), events);
+    EXPECT_EQ(vault->_allVaultEvents(), events);
 }
 
 TEST_F(OneDevice, LockHidesAtOnceAndWipesAfterTheRunningSynchronisation) {

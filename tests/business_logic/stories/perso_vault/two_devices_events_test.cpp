@@ -33,7 +33,7 @@ struct TwoDevices : ::testing::Test {
     QStringList handOver() {
         kelvaro::testing::runTask(a->synchro().launchDeviceSynchro(nullptr));
         kelvaro::testing::runTask(b->synchro().launchDeviceSynchroThenRefreshState(nullptr));
-        a->publisher().rebuildFullState();
+        a->publisher()._rebuildFullState();
         const QStringList seenByB = treeOf(*b->unlockedState());
         EXPECT_EQ(seenByB, treeOf(*a->unlockedState()));
         return seenByB;

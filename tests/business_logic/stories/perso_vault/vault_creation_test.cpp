@@ -37,7 +37,7 @@ TEST(VaultCreation, ANewVaultHoldsItsBackupKeyAndThisDeviceAndOpensWithoutPasswo
     runTask(reopened->password().authWithoutPassword());
     EXPECT_EQ(reopened->rawContent()->metadata, content.metadata);
     EXPECT_EQ(reopened->password().encryptedMasterPasswordBackup(), vault->password().encryptedMasterPasswordBackup());
-    EXPECT_EQ(reopened->events().nextElementID(), "1_0");
+    EXPECT_EQ(reopened->events()._nextElementID(), "1_0");
 }
 
 TEST(VaultCreation, AVaultCreatedOfflineRegistersAtItsFirstSynchronisation) {

@@ -196,7 +196,7 @@ TEST(SessionStories, ALockDuringASynchronisationHidesTheVaultAtOnceAndWipesItWhe
     OpenVault o;
     // An account the server has not received yet: the synchronisation held open is sending it.
     o.vault->mutableRawContent().eventQueue.push_back(accountCreation(QStringLiteral("1_9"), QStringLiteral("s3cret")));
-    o.vault->publisher().rebuildFullState();
+    o.vault->publisher()._rebuildFullState();
     o.network.transport.delay(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 20s, 100);
     bool synced = false;
     auto sync = synchroniseThenFlag(o.vault, &synced);

@@ -101,7 +101,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     vault->setUnlockedContent(std::move(content), password,
                               device.env->cryptography->encryptWithSecretKey(password, key));
     vault->contacts()._refreshTrustedContactList();
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     runTask(vault->file().persist());
     runTask(device.env->vaultList->addPersoVault(vault));
     runTask(vault->synchro().launchFullSynchro());

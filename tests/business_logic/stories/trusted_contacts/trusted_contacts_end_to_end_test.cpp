@@ -56,7 +56,7 @@ TEST(TrustedContactsEndToEnd, InvitationAcceptedAndConfirmedOnBothSides) {
     // One addition and one confirmation each, however many synchronisations ran.
     auto count = [](const std::shared_ptr<PersoVaultOrchestrator>& vault) {
         int n = 0;
-        for (const auto& event : vault->allVaultEvents())
+        for (const auto& event : vault->_allVaultEvents())
             n += std::holds_alternative<TrustedContactAdditionEvent>(event.variant()) ||
                  std::holds_alternative<TrustedContactConfirmationEvent>(event.variant());
         return n;
@@ -100,7 +100,7 @@ TEST(TrustedContactsEndToEnd, BackupsFollowThePasswordAndHoldNoCopyUnderTheBuilt
     // Y's vault records what it keeps, once each.
     runTask(people.onY->synchro().launchFullSynchro());
     int keys = 0, data = 0;
-    for (const auto& event : people.onY->allVaultEvents()) {
+    for (const auto& event : people.onY->_allVaultEvents()) {
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
         data += std::holds_alternative<ContactDataBackup>(event.variant());
     }
@@ -201,7 +201,7 @@ TEST(TrustedContactsEndToEnd, MalformedMessageIsReportedOnceAndSkipped) {
     EXPECT_TRUE(again.empty());
     EXPECT_EQ(reportsTagged(people.y, pullTag), 1);
     int keys = 0;
-    for (const auto& event : people.onY->allVaultEvents())
+    for (const auto& event : people.onY->_allVaultEvents())
         keys += std::holds_alternative<ContactPasswordBackup>(event.variant());
     EXPECT_EQ(keys, 1);
 }

@@ -110,10 +110,10 @@ std::vector<PasswordHistoryEntry> AccountPasswordMethods::getPasswordEditionHist
     std::vector<KelvaroEvent> events;
     QString accountId = id;
     if (ElementIDX::isShared(id)) {
-        events = _vault.sharing().allSharedVaultEvents(ElementIDX::parentSharedVaultID(id));
+        events = _vault.sharing()._allSharedVaultEvents(ElementIDX::parentSharedVaultID(id));
         accountId = ElementIDX::elementIDInSharedVault(id);
     } else {
-        events = _vault.allVaultEvents();
+        events = _vault._allVaultEvents();
     }
     std::vector<PasswordHistoryEntry> history;
     for (const auto& event : events) {

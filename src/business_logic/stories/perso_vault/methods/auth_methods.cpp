@@ -215,7 +215,7 @@ QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QStrin
             _vault._environment()->folderTreeStates->offerTree(std::move(*parsed->tree));
             _vault.publisher()._publishFolded(parsed->state);
         } else {
-            _vault.publisher().rebuildFullState();
+            _vault.publisher()._rebuildFullState();
         }
     } catch (...) {
         failure = std::current_exception();

@@ -70,7 +70,7 @@ QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::sendContactDataBackupToR
     }
     if (!copies) throw CannotDecryptBackupData();
     std::optional<QString> ownerVaultId;
-    for (const auto& event : _vault.allVaultEvents()) {
+    for (const auto& event : _vault._allVaultEvents()) {
         const auto* confirmation = std::get_if<TrustedContactConfirmationEvent>(&event.variant());
         if (confirmation && confirmation->contactRelationshipID == contactRelationshipId) {
             ownerVaultId = confirmation->serverId;
@@ -79,7 +79,7 @@ QCoro::Task<PhysicalDataTransferDTO> DataBackupMethods::sendContactDataBackupToR
     }
     if (!ownerVaultId) throw std::logic_error("the contact who entrusted the backup was never confirmed");
     const QString record = json::writeQString(DataBackupToRestore{*ownerVaultId, *copies}.toJson());
-    auto transfer = _vault.pairing().generatePhysicalDataTransferDTO(record, PhysicalDataTransferType::dataRecovery);
+    auto transfer = _vault.pairing()._generatePhysicalDataTransferDTO(record, PhysicalDataTransferType::dataRecovery);
     co_return co_await std::move(transfer);
 }
 

@@ -72,11 +72,11 @@ QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generateDevicePairingCode(S
     const QString password = *_vault._auth->_masterPassword;
     QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
     _vault._ensureUnlockedSince(token);
-    co_return co_await generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
+    co_return co_await _generatePhysicalDataTransferDTO(std::move(payload), PhysicalDataTransferType::devicePairing);
 }
 
-QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generatePhysicalDataTransferDTO(QString payload,
-                                                                                     PhysicalDataTransferType kind) {
+QCoro::Task<PhysicalDataTransferDTO> PairingMethods::_generatePhysicalDataTransferDTO(QString payload,
+                                                                                      PhysicalDataTransferType kind) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
@@ -187,7 +187,7 @@ QCoro::Task<DeviceAdditionEvent> PairingMethods::_additionUnderNextIndex() {
     auto self = _vault.shared_from_this();
     auto& content = _vault.mutableRawContent();
     const std::int64_t mine = content.metadata.currentDeviceIndex;
-    const std::int64_t next = KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents());
+    const std::int64_t next = KelvaroEventListX::nextDeviceIndex(_vault._allVaultEvents());
     // Still queued, it is this device's and need not go out at all.
     const auto queued = std::find_if(content.eventQueue.begin(), content.eventQueue.end(),
                                      [&](const KelvaroEvent& e) { return isAdditionOf(e, mine); });
@@ -286,7 +286,7 @@ QCoro::Task<void> PairingMethods::_claimDeviceIndexSteps() {
             }
             // The same name, version and date under the new index: the addition left behind then
             // reads, on every device, as one of a device that moved on.
-            addition.deviceIndex = KelvaroEventListX::nextDeviceIndex(_vault.allVaultEvents());
+            addition.deviceIndex = KelvaroEventListX::nextDeviceIndex(_vault._allVaultEvents());
             _moveToNewDeviceIndex(addition);
             sentAt.reset();
         }

@@ -32,8 +32,8 @@ public:
     QCoro::Task<PhysicalDataTransferDTO> generateDevicePairingCode(SyncScope* parent = nullptr);
     // Encrypts the payload under a new pair of halves and leaves it on the server: the pairing
     // code and the hand-backs of what contacts entrusted to this vault. The payload is wiped.
-    QCoro::Task<PhysicalDataTransferDTO> generatePhysicalDataTransferDTO(QString payload,
-                                                                         PhysicalDataTransferType kind);
+    QCoro::Task<PhysicalDataTransferDTO> _generatePhysicalDataTransferDTO(QString payload,
+                                                                          PhysicalDataTransferType kind);
     // DecryptionException when the payload does not open with the password; JsonFormatError
     // when what it holds is not pairing data. What the decryption and the events' reading pass
     // over is reported to the reporter (the device's).

@@ -65,7 +65,7 @@ QCoro::Task<void> PasswordBackupMethods::initMasterPasswordBackupWithTrustedCont
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     std::optional<QString> backupKey;
-    for (const auto& event : _vault.allVaultEvents())
+    for (const auto& event : _vault._allVaultEvents())
         if (const auto* generation = std::get_if<PasswordBackupKeyGenerationEvent>(&event.variant()))
             backupKey = generation->passwordBackupKey;
     if (!backupKey) throw std::logic_error("Password backup key should have been set.");
@@ -109,7 +109,7 @@ QCoro::Task<PhysicalDataTransferDTO> PasswordBackupMethods::sendContactMasterPas
     auto self = _vault.shared_from_this();
     _vault._requireUnlocked();
     QStringList keys;
-    for (const auto& event : _vault.allVaultEvents()) {
+    for (const auto& event : _vault._allVaultEvents()) {
         const auto* backup = std::get_if<ContactPasswordBackup>(&event.variant());
         if (backup && backup->contactRelationshipID == contactRelationshipId) keys.append(backup->passwordBackupKey);
     }
@@ -123,7 +123,7 @@ QCoro::Task<PhysicalDataTransferDTO> PasswordBackupMethods::sendContactMasterPas
         data = keys.last();
     }
     auto transfer =
-        _vault.pairing().generatePhysicalDataTransferDTO(std::move(data), PhysicalDataTransferType::passwordRecovery);
+        _vault.pairing()._generatePhysicalDataTransferDTO(std::move(data), PhysicalDataTransferType::passwordRecovery);
     co_return co_await std::move(transfer);
 }
 

@@ -33,7 +33,7 @@ std::uint64_t PersoVaultOrchestrator::_requireContent() const {
 
 void PersoVaultOrchestrator::_endOperation(std::uint64_t token, std::exception_ptr failure, bool rebuild) {
     const bool sameUnlockedPeriod = _rawContent && _lockCount == token;
-    if (rebuild && sameUnlockedPeriod) _publisher->rebuildFullState();
+    if (rebuild && sameUnlockedPeriod) _publisher->_rebuildFullState();
     if (failure) std::rethrow_exception(failure);
     _ensureUnlockedSince(token);
 }
@@ -48,7 +48,7 @@ DateTime PersoVaultOrchestrator::_now() const {
     return _environment()->clock->now();
 }
 
-QString PersoEventMethods::nextElementID() {
+QString PersoEventMethods::_nextElementID() {
     return nextPersonalElementId(_vault.mutableRawContent());
 }
 
@@ -105,7 +105,7 @@ QCoro::Task<void> PersoEventMethods::_createElement(KelvaroEvent event, QString 
         }
     } else {
         // A personal-only creation comes with its parent (the root, or none) already set.
-        withIds(event, nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
+        withIds(event, _nextElementID(), personalOnly ? std::nullopt : std::optional<QString>(parentId));
         _vault.mutableRawContent().eventQueue.push_back(std::move(event));
         try {
             co_await _vault.synchro().launchDeviceSynchro(nullptr);
@@ -429,7 +429,7 @@ QCoro::Task<void> PersoEventMethods::_moveElementAcross(std::shared_ptr<const Cr
             withSync);
         co_await std::move(copy);
     } else {
-        const QString newId = nextElementID();
+        const QString newId = _nextElementID();
         _vault.mutableRawContent().eventQueue.push_back(
             copyCreationEvent(*element, newId, targetFolderId, _vault._now()));
         if (withSync) co_await _vault.synchro().launchDeviceSynchro(nullptr);
@@ -512,7 +512,7 @@ QCoro::Task<void> PersoEventMethods::moveFolder(QString id, QString targetFolder
                                                            ElementIDX::elementIDInSharedVault(parent), _vault._now()));
                         copies[step.folderId] = sharedVaultId + QLatin1Char('/') + newId;
                     } else {
-                        const QString newId = _vault.events().nextElementID();
+                        const QString newId = _vault.events()._nextElementID();
                         _vault.mutableRawContent().eventQueue.push_back(
                             copyCreationEvent(*step.element, newId, parent, _vault._now()));
                         copies[step.folderId] = newId;

@@ -37,7 +37,7 @@ public:
     // to the shared vault under the inner ids.
 
     // This device's index, "_" and the next element number (stored back into the metadata).
-    QString nextElementID();
+    QString _nextElementID();
     // Appends to the queue; no synchronisation, no rebuild (the importer's sink).
     void addEvent(KelvaroEvent event);
 

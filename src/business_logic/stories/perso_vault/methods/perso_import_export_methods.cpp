@@ -24,17 +24,17 @@ QCoro::Task<void> PersoImportExportMethods::importDataFromFile(QByteArray bytes,
         importRows(rows, ImportTarget{
                              .addEvent = [this](KelvaroEvent event) { _vault.events().addEvent(std::move(event)); },
                              .getFolders = [this] { return _vault.unlockedState()->folders; },
-                             .nextElementID = [this] { return _vault.events().nextElementID(); },
+                             .nextElementID = [this] { return _vault.events()._nextElementID(); },
                              .now = _vault._now(),
                          });
-    _vault.publisher().rebuildFullState();
+    _vault.publisher()._rebuildFullState();
     refused.throwIfAny();
 }
 
 QCoro::Task<void> PersoImportExportMethods::syncAfterImport() {
     auto self = _vault.shared_from_this();
     co_await _vault.synchro().launchDeviceSynchro(nullptr);
-    _vault.publisher().rebuildFullState();
+    _vault.publisher()._rebuildFullState();
 }
 
 std::vector<ExportStructure> PersoImportExportMethods::generateExport() const {

@@ -52,7 +52,7 @@ struct ReceivedEventDispatch {
 
     template <class E>
     void resolve(const E& e) const {
-        vault.synchro().resolveEditionConflicts(kindIndexOf<E>, e.elId, e.date);
+        vault.synchro()._resolveEditionConflicts(kindIndexOf<E>, e.elId, e.date);
     }
 
     void operator()(const SecureCodeNameEditionEvent& e) const { resolve(e); }
@@ -218,7 +218,7 @@ void PersoSynchroMethods::dropLocalDuplicatedEvents(const KelvaroEvent& received
     if (found != queue.end()) queue.erase(found);
 }
 
-void PersoSynchroMethods::resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date) {
+void PersoSynchroMethods::_resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date) {
     auto& queue = _vault.mutableRawContent().eventQueue;
     // The element first: the instant of a local date goes through the time zone.
     std::erase_if(queue, [&](const KelvaroEvent& queued) {
@@ -235,7 +235,7 @@ void PersoSynchroMethods::resolveEditionConflicts(std::size_t kind, const QStrin
     });
 }
 
-QCoro::Task<void> PersoSynchroMethods::ensureVaultServerRegistration() {
+QCoro::Task<void> PersoSynchroMethods::_ensureVaultServerRegistration() {
     auto self = _vault.shared_from_this();
     // A vault made offline holds an empty id: no server gives that one.
     if (const auto& id = _vault.mutableRawContent().metadata.syncID; id && !id->isEmpty()) co_return;
@@ -287,7 +287,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
 
     // A vault made offline registers first; its id is read after the registration that may
     // have written it.
-    co_await ensureVaultServerRegistration();
+    co_await _ensureVaultServerRegistration();
     const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     if (!metadata.syncID || metadata.syncID->isEmpty())
         throw std::logic_error("the vault has no synchronisation id after its registration");
@@ -404,7 +404,7 @@ void PersoSynchroMethods::_fitQueueToReceived(const std::vector<std::int64_t>& r
     // under a new id.
     if (createsAnyOf(content.eventQueue, createdIds))
         renumberTakenCreations(content.eventQueue, content.eventList,
-                               [this] { return _vault.events().nextElementID(); });
+                               [this] { return _vault.events()._nextElementID(); });
     // What the queue says of an element that another device's creation of its id overtook
     // concerns the element this device knew: it follows it to its new id.
     if (mayOvertakeQueuedIds(content, createdIds))
@@ -458,7 +458,7 @@ QCoro::Task<std::vector<std::exception_ptr>> PersoSynchroMethods::launchFullSync
                 failure = std::current_exception();
             }
             if (failure) {
-                if (vault->isUnlocked()) vault->publisher().rebuildFullState();
+                if (vault->isUnlocked()) vault->publisher()._rebuildFullState();
                 std::rethrow_exception(failure);
             }
             // Requested together, they run one after another inside this hold of the lock.

@@ -42,13 +42,13 @@ public:
     // device synchronisation are thrown after the rebuild.
     QCoro::Task<std::vector<std::exception_ptr>> launchFullSynchro(SyncScope* parent = nullptr);
     // Registers on the server a vault that has no synchronisation id yet, and saves it.
-    QCoro::Task<void> ensureVaultServerRegistration();
+    QCoro::Task<void> _ensureVaultServerRegistration();
     // Drops the first queued copy equal to the received event (the server's copy of an event
     // this device sent): one received copy cancels one queued copy.
     void dropLocalDuplicatedEvents(const KelvaroEvent& received);
     // Drops the queued events of that kind (variant index) and element dated strictly
     // earlier than the received edit.
-    void resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
+    void _resolveEditionConflicts(std::size_t kind, const QString& elId, const DateTime& date);
 
     // Refreshes, once per vault and device, the backups held by contacts and line 2 of the vault
     // file under the newest password-backup key; reports and swallows its own failures.

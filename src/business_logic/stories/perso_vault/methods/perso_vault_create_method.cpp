@@ -79,7 +79,7 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
     }
     co_await vault->sharing().refreshSharedVaultList();
     vault->contacts()._refreshTrustedContactList();
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     co_await vault->file().persist();
     auto vaultList = environment->vaultList;
     co_await vaultList->addPersoVault(vault);
@@ -121,7 +121,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
 
     auto vault = PersoVaultOrchestrator::virgin(environment, description);
     setContent(*environment, *vault, std::move(content), noPasswordValue());
-    vault->publisher().rebuildFullState();
+    vault->publisher()._rebuildFullState();
     co_await vault->file().persist();
     auto vaultList = environment->vaultList;
     co_await vaultList->addPersoVault(vault);

@@ -47,7 +47,7 @@ std::shared_ptr<PersoSharedVaultOrchestrator> SharedVaultMethods::persoSharedVau
     throw std::out_of_range("no personal shared vault is open under that id");
 }
 
-std::vector<KelvaroEvent> SharedVaultMethods::allSharedVaultEvents(const QString& sharedVaultId) const {
+std::vector<KelvaroEvent> SharedVaultMethods::_allSharedVaultEvents(const QString& sharedVaultId) const {
     return eventSource(sharedVaultId)->allSharedVaultEvents();
 }
 
@@ -58,9 +58,9 @@ QCoro::Task<QString> SharedVaultMethods::createSharedVault(std::optional<QString
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
-    co_await _vault.synchro().ensureVaultServerRegistration();
+    co_await _vault.synchro()._ensureVaultServerRegistration();
     _vault._ensureUnlockedSince(token);
-    const QString elId = _vault.events().nextElementID();
+    const QString elId = _vault.events()._nextElementID();
     const PersoVaultMetadata metadata = _vault.mutableRawContent().metadata;
     const QString syncId = metadata.syncID.value_or(QString());
     auto api = environment->api;

@@ -56,7 +56,7 @@ public:
     QCoro::Task<void> unshareSharedSecureCode(QString id, QString targetFolderId);
     QCoro::Task<void> unshareSharedConnectorAccount(QString id, QString targetFolderId);
     // The shared vault's accepted events, then its queue.
-    std::vector<KelvaroEvent> allSharedVaultEvents(const QString& sharedVaultId) const;
+    std::vector<KelvaroEvent> _allSharedVaultEvents(const QString& sharedVaultId) const;
     // The personal shared vault orchestrator of an id; std::out_of_range when none is registered.
     std::shared_ptr<PersoSharedVaultOrchestrator> persoSharedVault(const QString& id) const;
     // Drops the shared vaults whose drop event is in the log, then rebuilds the state.

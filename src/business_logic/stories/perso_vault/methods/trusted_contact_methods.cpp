@@ -53,7 +53,7 @@ QCoro::Task<PhysicalDataTransferDTO> TrustedContactMethods::generateTrustedConta
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     const auto token = _vault._requireUnlocked();
-    co_await _vault.synchro().ensureVaultServerRegistration();
+    co_await _vault.synchro()._ensureVaultServerRegistration();
     _vault._ensureUnlockedSince(token);
     const QString firstHalf = KelvaroPasswordGenerator::generateSecureRandomString(kCodeHalfLength);
     const QString secondHalf = KelvaroPasswordGenerator::generateSecureRandomString(kCodeHalfLength);
@@ -139,7 +139,7 @@ QCoro::Task<void> TrustedContactMethods::acceptTrustedContactRelationship(Truste
     // The contact stays recorded; the confirmation comes with a later pull.
     if (failure) _vault._report(QStringLiteral("TrustedContactMethods.acceptTrustedContactRelationship"), failure);
     _vault._ensureUnlockedSince(token);
-    _vault.publisher().rebuildFullState();
+    _vault.publisher()._rebuildFullState();
     _refreshTrustedContactList();
 }
 
@@ -299,7 +299,7 @@ QCoro::Task<std::pair<bool, std::exception_ptr>> TrustedContactMethods::_pullTru
             KelvaroEvent event = when(
                 received,
                 [&](const QString& serverSharedVaultID, const QString& sharedVaultSecret) -> KelvaroEvent {
-                    return SharedVaultCreationEvent{_vault.events().nextElementID(), serverSharedVaultID,
+                    return SharedVaultCreationEvent{_vault.events()._nextElementID(), serverSharedVaultID,
                                                     sharedVaultSecret};
                 },
                 [&]() -> KelvaroEvent { return ContactDataBackup{contactRelationshipId}; },

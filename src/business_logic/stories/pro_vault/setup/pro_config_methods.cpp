@@ -37,8 +37,8 @@ VaultListOrchestrator::ListChange changeProEntry(std::int64_t index,
     };
 }
 
-QCoro::Task<void> updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList, std::int64_t index,
-                                                  ProVaultDeviceMetadata metadata) {
+QCoro::Task<void> _updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList, std::int64_t index,
+                                                   ProVaultDeviceMetadata metadata) {
     auto shared = std::make_shared<const ProVaultDeviceMetadata>(std::move(metadata));
     auto change = changeProEntry(index, [shared](ProVaultPublicDescription& entry) { entry.deviceMetadata = shared; });
     co_await vaultList->changeRawVaultList(std::move(change));
@@ -127,7 +127,7 @@ QCoro::Task<void> subStorySyncProVaultDeviceMetadata(std::shared_ptr<ProVaultOrc
             revoked = true;
         }
         // Stored even when the client reported a failure: one report per change, not one per start.
-        if (!revoked) co_await updateDeviceMetadataInVaultList(vaultList, index, now);
+        if (!revoked) co_await _updateDeviceMetadataInVaultList(vaultList, index, now);
     } catch (...) {
         failure = std::current_exception();
     }

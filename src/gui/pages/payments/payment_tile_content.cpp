@@ -41,6 +41,21 @@ PaymentTileContent::PaymentTileContent(std::shared_ptr<const PaymentElement> ele
     _render();
 }
 
+CreditCardTileContent::CreditCardTileContent(std::shared_ptr<const PaymentElement> card,
+                                             PaymentTileDependencies dependencies, QWidget* parent)
+    : PaymentTileContent(std::move(card), std::move(dependencies), parent) {}
+
+IbanTileContent::IbanTileContent(std::shared_ptr<const PaymentElement> iban, PaymentTileDependencies dependencies,
+                                 QWidget* parent)
+    : PaymentTileContent(std::move(iban), std::move(dependencies), parent) {}
+
+PaymentTileContent* paymentTileContent(std::shared_ptr<const PaymentElement> element,
+                                       PaymentTileDependencies dependencies, QWidget* parent) {
+    if (element->kind() == PaymentKind::creditCard)
+        return new CreditCardTileContent(std::move(element), std::move(dependencies), parent);
+    return new IbanTileContent(std::move(element), std::move(dependencies), parent);
+}
+
 void PaymentTileContent::_render() {
     for (std::size_t i = 0; i < _values.size(); ++i) _values[i]->setFullText(_viewModel->valueShown(i));
 }

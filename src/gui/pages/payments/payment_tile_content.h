@@ -20,7 +20,7 @@ namespace kelvaro {
 
 class CardSubtitle;
 
-class PaymentTileContent final : public QWidget {
+class PaymentTileContent : public QWidget {
     Q_OBJECT
 public:
     PaymentTileContent(std::shared_ptr<const PaymentElement> element, PaymentTileDependencies dependencies,
@@ -31,12 +31,30 @@ public:
     const std::vector<QWidget*>& cards() const { return _cards; }
     CardSubtitle* value(std::size_t index) const { return _values[index]; }
 
-private:
+protected:
     void _render();
 
     PaymentTileViewModel* _viewModel;
     std::vector<QWidget*> _cards;
     std::vector<CardSubtitle*> _values;
 };
+
+// A card's body: its number, expiry date and CVV, each hidden until revealed.
+class CreditCardTileContent final : public PaymentTileContent {
+public:
+    CreditCardTileContent(std::shared_ptr<const PaymentElement> card, PaymentTileDependencies dependencies,
+                          QWidget* parent = nullptr);
+};
+
+// An IBAN's body: the IBAN, hidden until revealed, its BIC and its holder.
+class IbanTileContent final : public PaymentTileContent {
+public:
+    IbanTileContent(std::shared_ptr<const PaymentElement> iban, PaymentTileDependencies dependencies,
+                    QWidget* parent = nullptr);
+};
+
+// The body of a payment secret's tile, by its kind.
+PaymentTileContent* paymentTileContent(std::shared_ptr<const PaymentElement> element,
+                                       PaymentTileDependencies dependencies, QWidget* parent = nullptr);
 
 }  // namespace kelvaro

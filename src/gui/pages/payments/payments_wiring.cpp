@@ -86,7 +86,7 @@ PaymentsView* makePaymentsView(const PaymentsServices& services, QWidget* parent
     vm.errorToast = [window](QString text) { window.toasts().error(text); };
     const PaymentTileDependencies tile = paymentTileDependencies(services);
     auto* view = new PaymentsView(
-        std::move(vm), [tile](PaymentPtr element) -> QWidget* { return new PaymentTileContent(element, tile); }, parent,
+        std::move(vm), [tile](PaymentPtr element) -> QWidget* { return paymentTileContent(element, tile); }, parent,
         services.timers);
     // What the view reads lives as long as the view.
     QObject::connect(view, &QObject::destroyed, [env] {});

@@ -157,6 +157,7 @@ TEST(PaymentsOnDevices, ACardIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFol
     f.press("Visa", false);
     PaymentTileContent* content = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (content = f.expanded("Visa")) != nullptr; }));
+    EXPECT_NE(dynamic_cast<CreditCardTileContent*>(content), nullptr);
     EXPECT_EQ(content->value(0)->fullText(), QStringLiteral("**** **** **** 7890"));
     content->cards().at(0)->findChild<ObscureTextButton*>()->click();
     EXPECT_EQ(content->value(0)->fullText(), QStringLiteral("4970 1012 3456 7890"));
@@ -221,6 +222,7 @@ TEST(PaymentsOnDevices, AnIbanIsCreatedCopiedEditedAndDeletedAndTheOtherDeviceFo
     f.press("Bank", false);
     PaymentTileContent* content = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (content = f.expanded("Bank")) != nullptr; }));
+    EXPECT_NE(dynamic_cast<IbanTileContent*>(content), nullptr);
     ASSERT_EQ(content->cards().size(), 3u);
     EXPECT_EQ(content->value(0)->fullText(), QString(33, QLatin1Char('*')));
     EXPECT_EQ(content->value(1)->fullText(), QStringLiteral("BNPAFRPP"));

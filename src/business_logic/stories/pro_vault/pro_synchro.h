@@ -32,7 +32,7 @@ public:
 
     // Synchronises the held shared vault, writes it into the offline copy and stores its
     // recipient count (inside the synchronisation lock; std::logic_error when not held).
-    QCoro::Task<void> launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent = nullptr);
+    QCoro::Task<void> _launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent = nullptr);
 
 private:
     static QCoro::Task<void> _sharedVaultSynchroBody(SyncScope& scope, std::shared_ptr<ProVaultOrchestrator> self,

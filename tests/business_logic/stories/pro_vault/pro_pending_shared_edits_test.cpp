@@ -86,7 +86,7 @@ TEST_F(ProPendingSharedEdits, ALockDuringTheUploadDoesNotOfferTheUploadedEditsAg
     transport.delay(QStringLiteral("update-shared-vault-data"), std::chrono::seconds(1));
     const auto sent = [&] { return transport.exchangesTo(QStringLiteral("update-shared-vault-data")).size(); };
     const auto before = sent();
-    auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
+    auto sync = laptopVault->synchro()._launchProSharedVaultSynchro(sharedId);
     ASSERT_TRUE(spinUntil([&] { return sent() > before; }));
     auto locking = laptopVault->lock();
     net.network.timers->advance(std::chrono::seconds(1));

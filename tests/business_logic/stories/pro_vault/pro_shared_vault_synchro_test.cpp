@@ -68,7 +68,7 @@ TEST_F(ProSharedVaultSynchroTest, QueuedCreationsTakeNumbersAboveTheServersAndAF
     const QString stampBefore = heldShared(*laptopVault, sharedId)->lastUpdatedAt();
 
     net.network.transport.forceStatus(QStringLiteral("update-shared-vault-data"), 500);
-    EXPECT_FALSE(failureClass(laptopVault->synchro().launchProSharedVaultSynchro(sharedId)).empty());
+    EXPECT_FALSE(failureClass(laptopVault->synchro()._launchProSharedVaultSynchro(sharedId)).empty());
     auto held = heldShared(*laptopVault, sharedId);
     EXPECT_EQ(held->lastUpdatedAt(), stampBefore);
     EXPECT_EQ(held->pendingEvents().size(), 2u);
@@ -95,7 +95,7 @@ TEST_F(ProSharedVaultSynchroTest, AnEventQueuedWhileTheMergedCopyUploadsFollowsI
 
     auto& transport = net.network.transport;
     transport.delay("update-shared-vault-data", std::chrono::seconds(1));
-    auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
+    auto sync = laptopVault->synchro()._launchProSharedVaultSynchro(sharedId);
     ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo("update-shared-vault-data").size() == 2; }));
     // Made on what the screens still show: the local number of the new account, and a new one.
     auto held = heldShared(*laptopVault, sharedId);
@@ -151,7 +151,7 @@ TEST_F(ProSharedVaultSynchroTest, WhatIsFoldedWhileTheSynchronisationWaitsIsKept
         // A move or a sharing folds the queue while the synchronisation waits on the server.
         transport.delay(c.waitingOn, std::chrono::seconds(1));
         const auto sent = transport.exchangesTo(c.waitingOn).size();
-        auto sync = laptopVault->synchro().launchProSharedVaultSynchro(sharedId);
+        auto sync = laptopVault->synchro()._launchProSharedVaultSynchro(sharedId);
         ASSERT_TRUE(spinUntil([&] { return transport.exchangesTo(c.waitingOn).size() == sent + 1; }));
         const QString renamed = QStringLiteral("Renamed while waiting %1").arg(n);
         const QString password = QStringLiteral("made while waiting %1").arg(n);
@@ -216,7 +216,7 @@ TEST_F(ProSharedVaultSynchroTest, TheUploadedFiguresCountReusedPasswordsAsTheVau
     change.pwd = QStringLiteral("changed-Pw-2");
     change.date = DateTime::local(2026, 3, 2, 9, 0, 0);
     laptopVault->queueEvent(change);
-    runTask(laptopVault->synchro().launchProVaultSynchro());
+    runTask(laptopVault->synchro()._launchProVaultSynchro());
     ASSERT_EQ(laptopVault->getPasswordOccurencesCount(reused), 2);
     queueSharedAccount(*desktopVault, sharedId, reused);
     synchroniseShared(*desktopVault, sharedId);

@@ -50,7 +50,7 @@ inline std::int64_t recipientIdOf(ProVaultOrchestrator& vault, std::int64_t shar
 }
 
 inline void synchroniseShared(ProVaultOrchestrator& vault, std::int64_t id) {
-    runTask(vault.synchro().launchProSharedVaultSynchro(id));
+    runTask(vault.synchro()._launchProSharedVaultSynchro(id));
     vault.rebuildFullState();
 }
 

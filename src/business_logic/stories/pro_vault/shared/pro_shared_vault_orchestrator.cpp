@@ -104,7 +104,7 @@ std::int64_t ProSharedVaultOrchestrator::nextElementID() {
 QCoro::Task<void> ProSharedVaultOrchestrator::launchSynchro(SyncScope* parent) {
     auto owner = _context.owner.lock();
     if (!owner) co_return;
-    co_await owner->synchro().launchProSharedVaultSynchro(_id, parent);
+    co_await owner->synchro()._launchProSharedVaultSynchro(_id, parent);
 }
 
 IdRemapTable ProSharedVaultOrchestrator::_remapAt(std::size_t index) const {

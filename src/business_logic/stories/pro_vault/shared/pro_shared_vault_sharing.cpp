@@ -74,7 +74,7 @@ QCoro::Task<void> ProSharedVaultMethods::_shareAlone(CredentialKind kind, QStrin
     const auto element = state ? findElement(*state, kind, elementId) : nullptr;
     if (!element) throw std::logic_error("the credential to share is not in the vault");
     const std::int64_t sharedVaultId = co_await self->sharing().createSharedFolder(std::nullopt, true);
-    co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
+    co_await self->synchro()._launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), folderId});
     // The copy first, uploaded; the credential leaves the vault only once it is there.
     auto shared = self->sharing().sharedVault(sharedVaultId);
@@ -82,7 +82,7 @@ QCoro::Task<void> ProSharedVaultMethods::_shareAlone(CredentialKind kind, QStrin
     const QString newId = QString::number(shared->nextElementID());
     shared->pendingEvents().push_back(
         copyCreationEvent(*element, newId, QStringLiteral("0_0"), _vault._environment()->clock->now()));
-    co_await self->synchro().launchProSharedVaultSynchro(sharedVaultId);
+    co_await self->synchro()._launchProSharedVaultSynchro(sharedVaultId);
     self->queueEvent(deletionEvent(kind, elementId));
     co_await self->synchro().launchProVaultSynchroThenRefreshState();
 }
@@ -108,7 +108,7 @@ QCoro::Task<void> ProSharedVaultMethods::_unshare(std::int64_t sharedVaultId, QS
     auto self = _vault.shared_from_this();
     // What is still queued in the shared vault must be in the content that is copied.
     if (!sharedVault(sharedVaultId)->pendingEvents().empty())
-        co_await _vault.synchro().launchProSharedVaultSynchro(sharedVaultId);
+        co_await _vault.synchro()._launchProSharedVaultSynchro(sharedVaultId);
     const auto held = sharedVault(sharedVaultId);
     if (!held) throw VaultLockedException();
     const auto shared = ProSharedVaultState::fromRawContent(sharedVaultId, held->content(), held->name());

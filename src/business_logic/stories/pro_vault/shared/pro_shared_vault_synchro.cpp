@@ -1,4 +1,4 @@
-// ProSynchro::launchProSharedVaultSynchro: one shared vault synchronised from its pro vault,
+// ProSynchro::_launchProSharedVaultSynchro: one shared vault synchronised from its pro vault,
 // then its offline copy and its recipient count; and the factory of the real orchestrators.
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -80,7 +80,7 @@ QCoro::Task<void> ProSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::sha
     self->setNbRecipients(sharedVaultId, int(recipients.size()));
 }
 
-QCoro::Task<void> ProSynchro::launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {
+QCoro::Task<void> ProSynchro::_launchProSharedVaultSynchro(std::int64_t sharedVaultId, SyncScope* parent) {
     auto environment = _vault._environment();
     auto lock = environment->syncLock;
     co_await lock->synchronized(parent, &ProSynchro::_sharedVaultSynchroBody, _vault.shared_from_this(), sharedVaultId);

@@ -216,7 +216,7 @@ TEST(SupportDialogTest, ShowsTheContextAndSendsThePrefilledMail) {
             co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", InstallType::msi};
         },
         []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-7"); }, [] { return std::optional<QString>(); },
-        "6.0.0", [] { return QStringLiteral("log line"); },
+        "6.0.0", []() -> QCoro::Task<QString> { co_return QStringLiteral("log line"); },
         [&](QString text) -> QCoro::Task<void> {
             copied << text;
             co_return;

@@ -2,6 +2,7 @@
 
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "foundation/redaction.h"
 
 #include <QDate>
@@ -166,20 +167,25 @@ void LocalLogger::_cleanPreviousFiles(const DateTime& now) noexcept {
     }
 }
 
-QString LocalLogger::getLogs() {
-    QFileInfoList logs;
-    for (const QFileInfo& entry : _files->listDirectoryContent()) {
-        if (entry.isFile() && entry.fileName().endsWith(QStringLiteral(".log"))) logs.append(entry);
-    }
-    std::sort(logs.begin(), logs.end(),
-              [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
-    QString text;
-    for (const QFileInfo& entry : logs) {
-        const auto content = readTextIfExists(entry.filePath());
-        text += QStringLiteral("==========\n") + entry.fileName() + QStringLiteral("\n----------\n") +
-                content.value_or(QString()) + QStringLiteral("\n\n\n\n");
-    }
-    return text;
+QCoro::Task<QString> LocalLogger::getLogs() {
+    // A week of logs runs to megabytes: they are read on a worker, not on the window's thread.
+    auto read = [files = _files] {
+        QFileInfoList logs;
+        for (const QFileInfo& entry : files->listDirectoryContent()) {
+            if (entry.isFile() && entry.fileName().endsWith(QStringLiteral(".log"))) logs.append(entry);
+        }
+        std::sort(logs.begin(), logs.end(),
+                  [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() > b.fileName(); });
+        QString text;
+        for (const QFileInfo& entry : logs) {
+            const auto content = readTextIfExists(entry.filePath());
+            text += QStringLiteral("==========\n") + entry.fileName() + QStringLiteral("\n----------\n") +
+                    content.value_or(QString()) + QStringLiteral("\n\n\n\n");
+        }
+        return text;
+    };
+    auto reading = fileWorkOnWorker(std::move(read));
+    co_return co_await std::move(reading);
 }
 
 }  // namespace kelvaro

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,9 +50,9 @@ public:
     // the previous day's file and prunes the old ones.
     void write(const QString& message) noexcept;
 
-    // Every ".log" file of the files directory, newest name first, each under a header.
-    // Throws when the directory cannot be listed or a file cannot be read.
-    QString getLogs();
+    // Every ".log" file of the files directory, newest name first, each under a header, read
+    // on a worker. Throws when the directory cannot be listed or a file cannot be read.
+    QCoro::Task<QString> getLogs();
 
     // The number in decimal, left-filled with "0" to the length.
     static QString toFixedLengthString(std::int64_t number, int length);

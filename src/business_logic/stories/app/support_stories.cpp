@@ -68,7 +68,8 @@ QCoro::Task<void> SupportStories::storyCopyLogsToClipboard(std::function<void()>
     auto story = runStory(
         {.name = QStringLiteral("storyCopyLogsToClipboard"), .callBackBeforeReport = true, .environment = _device()},
         [this, onSuccess](StoryScope& scope) -> QCoro::Task<void> {
-            const QString logs = _d.readLogs();
+            auto read = _d.readLogs();
+            const QString logs = co_await std::move(read);
             auto copy = _d.copySensitive(logs);
             co_await std::move(copy);
             scope.finish();
@@ -89,10 +90,15 @@ QCoro::Task<void> SupportStories::storyOpenPrefilledEmail(QString logsPlaceholde
         [this, logsPlaceholder, bodyBuilder, subject, onNoMail](StoryScope& scope) -> QCoro::Task<void> {
             const QString context = _supportInfo.value();
             QString logs;
+            std::exception_ptr unread;
             try {
-                logs = _d.readLogs();
+                auto read = _d.readLogs();
+                logs = co_await std::move(read);
             } catch (...) {
-                scope.report(std::current_exception());
+                unread = std::current_exception();
+            }
+            if (unread) {
+                scope.report(unread);
                 logs.clear();
             }
             const auto tryOpen = [this](QUrl link) -> QCoro::Task<bool> {

@@ -34,7 +34,7 @@ public:
         std::function<std::optional<QString>()> currentPersoVaultSyncId;
         QString appVersion;
         // Every local log file, newest first.
-        std::function<QString()> readLogs;
+        std::function<QCoro::Task<QString>()> readLogs;
         // Copies a sensitive text (the secure clipboard).
         std::function<QCoro::Task<void>(QString)> copySensitive;
         std::shared_ptr<UrlLauncher> urlLauncher;

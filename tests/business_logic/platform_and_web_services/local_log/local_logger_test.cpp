@@ -1,6 +1,8 @@
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 
+#include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
+#include "support/run_task.h"
 
 #include <sys/stat.h>
 
@@ -63,17 +65,22 @@ TEST_F(LocalLoggerTest, MidnightMovesToANewFileAndPrunesAgain) {
 }
 
 TEST_F(LocalLoggerTest, GetLogsShowsNewestFirstWithHeaders) {
-    EXPECT_EQ(logger.getLogs(), "");
+    EXPECT_EQ(runTask(logger.getLogs()), "");
     place("v6-local-2026-03-01.log", "one");
     place("v6-local-2026-03-03.log", "three");
     place("v6-local-2026-03-02.log", "two");
     place("other.log", "other");
     place("v6-vaults.json", "not a log");
-    EXPECT_EQ(logger.getLogs(),
+    EXPECT_EQ(runTask(logger.getLogs()),
               "==========\nv6-local-2026-03-03.log\n----------\nthree\n\n\n\n"
               "==========\nv6-local-2026-03-02.log\n----------\ntwo\n\n\n\n"
               "==========\nv6-local-2026-03-01.log\n----------\none\n\n\n\n"
               "==========\nother.log\n----------\nother\n\n\n\n");
+
+    // The files are read on a worker; a directory that cannot be listed still fails the caller
+    // with its own type.
+    ASSERT_TRUE(QDir(temp.path()).removeRecursively());
+    EXPECT_THROW(runTask(logger.getLogs()), FileAccessError);
 }
 
 // The day's file is appended to only when it is a regular file: never through a link to another

@@ -459,7 +459,7 @@ struct SupportFixture {
                 co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
             },
             []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); }, [this] { return syncId; },
-            QStringLiteral("6.0.0"), [this] { return logs; },
+            QStringLiteral("6.0.0"), [this]() -> QCoro::Task<QString> { co_return logs; },
             [this](QString text) -> QCoro::Task<void> {
                 copied.append(text);
                 co_return;
@@ -558,7 +558,8 @@ TEST(SupportStoriesTest, TheComposedMailAndTheLogsOfAWholeRunHoldNoSecret) {
 
     SupportFixture f;
     f.syncId = vault->rawContent()->metadata.syncID;
-    f.logs = device.env->localLogger->getLogs() + processReporter->logs.join('\n') + device.reporter->logs.join('\n');
+    f.logs = runTask(device.env->localLogger->getLogs()) + processReporter->logs.join('\n') +
+             device.reporter->logs.join('\n');
     runTask(f.stories->storyFetchRequiredSupportInfo({}));
     runTask(f.stories->storyOpenPrefilledEmail("[logs]", englishBody, "About Kelvaro", {}, {}));
     ASSERT_EQ(f.launcher->attempts.size(), 1);

@@ -49,7 +49,7 @@ struct Bridged {
         client->sendRequest(session, ++requestId, request);
         return reply();
     }
-    std::int64_t vaultIndex() const { return vaultIndexOf(program.environment().vaultList->value().front()); }
+    std::int64_t vaultIndex() const { return vaultIndexOf(program.environment().vaultListOrchestrator->value().front()); }
     bool unlocked() const {
         const auto vault = program.environment().personalVault(vaultIndex());
         return vault && vault->isUnlocked();

@@ -277,7 +277,7 @@ TEST(ContactsJourney, InviteAcceptEntrustAndRestoreWithTheContactsCodes) {
     {
         RunningProgram p(alice);
         ASSERT_TRUE(p.start());
-        const std::int64_t index = vaultIndexOf(p.environment().vaultList->value().front());
+        const std::int64_t index = vaultIndexOf(p.environment().vaultListOrchestrator->value().front());
         int updated = 0;
         SubmitPersoPasswordForgottenCodeCallbacks cb;
         cb.askNewPassword = chooseNewPassword;

@@ -47,7 +47,7 @@ TEST(DataFolder, ASecondProgramOnTheSameFolderSaysSoAndNeverOpensTheVaults) {
 
     RunningProgram third(world);
     ASSERT_TRUE(third.start());
-    EXPECT_EQ(third.environment().vaultList->value().size(), 1u);
+    EXPECT_EQ(third.environment().vaultListOrchestrator->value().size(), 1u);
 }
 
 // What outside hands left in the data folder: the vault list emptied, the settings replaced by
@@ -69,7 +69,7 @@ TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
 
     RunningProgram p(world);
     ASSERT_TRUE(p.start());
-    ASSERT_EQ(p.environment().vaultList->value().size(), 1u);
+    ASSERT_EQ(p.environment().vaultListOrchestrator->value().size(), 1u);
     EXPECT_TRUE(p.toastShown(qtTrId("vault_list_repaired") + "\n" +
                              qtTrId("settings_unreadable").arg(qtTrId("file_problem_folder"))));
 

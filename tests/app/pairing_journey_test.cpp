@@ -138,7 +138,7 @@ TEST(PairingJourney, ASecondDevicePairsFromTheFirstsCodeAndSeesItsAccounts) {
     second.passTime();
     EXPECT_EQ(second.current<VaultPairingScreen>(), page);
     for (const auto& toast : second.toasts()) EXPECT_EQ(toast, QStringLiteral("Invalid code"));
-    EXPECT_TRUE(second.environment().vaultList->rawVaultList().persoVaultList.empty());
+    EXPECT_TRUE(second.environment().vaultListOrchestrator->rawVaultList().persoVaultList.empty());
 
     typeCode(page->codeInput(), codes.back());
     confirmPairing(second, page);
@@ -253,7 +253,7 @@ TEST(PairingJourney, AVaultIsRestoredThroughATrustedContact) {
             ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
             p.passTime();
             EXPECT_TRUE(p.toasts().empty());
-            EXPECT_TRUE(p.environment().vaultList->rawVaultList().persoVaultList.empty());
+            EXPECT_TRUE(p.environment().vaultListOrchestrator->rawVaultList().persoVaultList.empty());
             continue;
         }
         QTest::keyClicks(prompt->passwordField()->field(), kVaultPassword);

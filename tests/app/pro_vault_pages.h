@@ -65,7 +65,7 @@ inline void validate(RunningProgram& p, EmailConfirmationScreen* page, const QSt
 }
 
 inline QString deviceIdOf(RunningProgram& p, std::int64_t vaultIndex) {
-    const auto vault = p.environment().vaultList->vaultDTOWithId(vaultIndex);
+    const auto vault = p.environment().vaultListOrchestrator->vaultDTOWithId(vaultIndex);
     return vault ? std::get<ProVaultPublicDescription>(*vault).deviceId : QString();
 }
 
@@ -86,7 +86,7 @@ inline void chooseFirstPassword(RunningProgram& p) {
 }
 
 inline std::int64_t onlyProVault(RunningProgram& p) {
-    for (const auto& vault : p.environment().vaultList->value())
+    for (const auto& vault : p.environment().vaultListOrchestrator->value())
         if (const auto* pro = std::get_if<ProVaultPublicDescription>(&vault)) return pro->index;
     return -1;
 }

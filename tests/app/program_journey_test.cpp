@@ -86,7 +86,7 @@ TEST(ProgramJourney, AFirstSessionThroughThePagesOfTheRunningProgram) {
         ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
         EXPECT_EQ(p.navigator().pageCount(), 1);
         EXPECT_FALSE(
-            p.environment().personalVault(vaultIndexOf(p.environment().vaultList->value().front()))->isUnlocked());
+            p.environment().personalVault(vaultIndexOf(p.environment().vaultListOrchestrator->value().front()))->isUnlocked());
 
         // The secure clipboard (the preference of a new vault) clears a copied password after its
         // time to live; with the preference off, the copy stays.

@@ -41,7 +41,7 @@ VaultSettingsScreen* openVaultSettings(RunningProgram& p) {
 }
 
 bool vaultUnlocked(RunningProgram& p) {
-    const auto vault = p.environment().personalVault(vaultIndexOf(p.environment().vaultList->value().front()));
+    const auto vault = p.environment().personalVault(vaultIndexOf(p.environment().vaultListOrchestrator->value().front()));
     return vault && vault->isUnlocked();
 }
 

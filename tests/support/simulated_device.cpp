@@ -7,7 +7,7 @@ namespace kelvaro::testing {
 
 std::shared_ptr<PersoVaultOrchestrator> SimulatedDevice::createVault(const QString& name,
                                                                      std::optional<QString> password) {
-    const std::int64_t index = runTask(env->vaultList->getNextVaultIndex());
+    const std::int64_t index = runTask(env->vaultListOrchestrator->getNextVaultIndex());
     auto vault = PersoVaultOrchestrator::virgin(env, PersoVaultPublicDescription{index, name});
     const QString backupKey = env->cryptography->generateRandomSecretKey();
     RawPersoVaultContent content;
@@ -22,7 +22,7 @@ std::shared_ptr<PersoVaultOrchestrator> SimulatedDevice::createVault(const QStri
                               env->cryptography->encryptWithSecretKey(masterPassword, key));
     vault->publisher()._rebuildFullState();
     runTask(vault->file().persist());
-    runTask(env->vaultList->addPersoVault(vault));
+    runTask(env->vaultListOrchestrator->addPersoVault(vault));
     return vault;
 }
 

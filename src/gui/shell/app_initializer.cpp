@@ -113,7 +113,7 @@ QCoro::Task<void> initVaultList(Context c) {
 }
 
 QCoro::Task<void> lockAllOf(std::weak_ptr<DeviceEnvironment> weak) {
-    if (const auto environment = weak.lock()) co_await environment->vaultList->lockAll();
+    if (const auto environment = weak.lock()) co_await environment->vaultListOrchestrator->lockAll();
 }
 
 void addSessionLockListener(const Context& c) {
@@ -146,7 +146,7 @@ VaultNameOf vaultNamesOf(const Context& c) {
     return [weak](std::int64_t index) -> std::optional<QString> {
         const auto environment = weak.lock();
         if (!environment) return std::nullopt;
-        const auto vault = environment->vaultList->vaultDTOWithId(index);
+        const auto vault = environment->vaultListOrchestrator->vaultDTOWithId(index);
         if (!vault) return std::nullopt;
         if (const auto* perso = std::get_if<PersoVaultPublicDescription>(&*vault)) return perso->name;
         return std::get<ProVaultPublicDescription>(*vault).config.bankName;
@@ -157,7 +157,7 @@ VaultNameOf vaultNamesOf(const Context& c) {
 // what the settings meet later is said when met.
 void tellWhatTheStartUpRepaired(const Context& c) {
     QStringList said;
-    if (c->environment && c->environment->vaultList->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
+    if (c->environment && c->environment->vaultListOrchestrator->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
     if (c->settings) {
         const VaultNameOf vaultNameOf = vaultNamesOf(c);
         for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem, vaultNameOf));

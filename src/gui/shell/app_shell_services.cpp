@@ -33,7 +33,7 @@ AppShellServices::AppShellServices(App& app, ShellFrame& frame, std::shared_ptr<
         [env] {
             const auto environment = env.lock();
             if (!environment) return false;
-            for (const auto& description : environment->vaultList->value())
+            for (const auto& description : environment->vaultListOrchestrator->value())
                 if (const auto* pro = std::get_if<ProVaultPublicDescription>(&description);
                     pro && pro->config.preventUpdatePopup.value_or(false))
                     return true;

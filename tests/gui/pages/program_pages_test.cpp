@@ -83,8 +83,8 @@ TEST(ProgramPages, CreateListLockAndUnlockAPersonalVault) {
     EXPECT_EQ(toastTexts(*window.app), std::vector<QString>{QStringLiteral("Vault Family created")});
     QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return current<CreateMasterPasswordScreen>(window) != nullptr; }));
-    ASSERT_EQ(f.device.env->vaultList->value().size(), 1u);
-    const auto index = vaultIndexOf(f.device.env->vaultList->value().front());
+    ASSERT_EQ(f.device.env->vaultListOrchestrator->value().size(), 1u);
+    const auto index = vaultIndexOf(f.device.env->vaultListOrchestrator->value().front());
     auto vault = f.device.vault(index);
     EXPECT_TRUE(vault->isUnlocked());
     EXPECT_EQ(f.device.env->roots->currentVault.value()->index, index);
@@ -131,7 +131,7 @@ TEST(ProgramPages, ANameAlreadyUsedIsRefusedBeforeAnythingIsCreated) {
     screen->termsCheckBox()->click();
     QTest::keyClick(screen->nameField(), Qt::Key_Return);
     settle();
-    EXPECT_EQ(f.device.env->vaultList->value().size(), 1u);
+    EXPECT_EQ(f.device.env->vaultListOrchestrator->value().size(), 1u);
     EXPECT_EQ(current<CreateVirginVaultScreen>(*f.window), screen);
 }
 
@@ -148,8 +148,8 @@ TEST(ProgramPages, DeletingAPersonalVaultAsksFirstAndRemovesItOnlyWhenConfirmed)
             spinUntil([&] { return (question = dynamic_cast<ConfirmationDialog*>(f.window->dialogs().top())); }));
         QTest::mouseClick(confirm ? question->confirmButton() : question->cancelButton(), Qt::LeftButton);
         spinUntil(
-            [&] { return f.device.env->vaultList->value().empty() == confirm && f.window->dialogs().count() == 0; });
-        EXPECT_EQ(f.device.env->vaultList->value().size(), confirm ? 0u : 1u);
+            [&] { return f.device.env->vaultListOrchestrator->value().empty() == confirm && f.window->dialogs().count() == 0; });
+        EXPECT_EQ(f.device.env->vaultListOrchestrator->value().size(), confirm ? 0u : 1u);
         EXPECT_TRUE(toastTexts(*f.window.get()->app).empty());
     }
     EXPECT_TRUE(f.list()->tiles().empty());

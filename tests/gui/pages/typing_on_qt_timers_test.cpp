@@ -136,7 +136,7 @@ TEST(TypingOnQtTimers, AVaultIsNamedGivenAPasswordLockedAndUnlocked) {
     ASSERT_NE(proposal, nullptr);
     QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return current<CreateMasterPasswordScreen>(*f.window) != nullptr; }));
-    const auto index = vaultIndexOf(f.device.env->vaultList->value().front());
+    const auto index = vaultIndexOf(f.device.env->vaultListOrchestrator->value().front());
     auto vault = f.device.vault(index);
     EXPECT_EQ(vault->publicDescription().name, QStringLiteral("Family"));
 

@@ -111,7 +111,7 @@ TEST_F(ProductionStartupTest, AFailingCryptographyShowsTheStartErrorPageAndNever
 
     EXPECT_FALSE(started);
     ASSERT_NE(context->environment, nullptr);
-    EXPECT_TRUE(context->environment->vaultList->value().empty());
+    EXPECT_TRUE(context->environment->vaultListOrchestrator->value().empty());
     EXPECT_EQ(appRuns, 0);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(window.centralWidget(), page);
@@ -135,7 +135,7 @@ TEST_F(ProductionStartupTest, AGoodStartReadsTheVaultListAndRunsTheApplication) 
     EXPECT_EQ(appRuns, 1);
     EXPECT_EQ(cachedAppVersion(), "6.1.2");
     EXPECT_TRUE(flags.isIOS16OrLessKnown());
-    ASSERT_EQ(context->environment->vaultList->value().size(), 1u);
+    ASSERT_EQ(context->environment->vaultListOrchestrator->value().size(), 1u);
     EXPECT_NE(context->environment->personalVault(1), nullptr);
     EXPECT_FALSE(context->environment->personalVault(1)->isUnlocked());
     EXPECT_TRUE(QFile::exists(dir.file("v6-uuid")));
@@ -200,7 +200,7 @@ TEST_F(ProductionStartupTest, ADamagedVaultListListsItsVaultsAgainAndSaysSo) {
     const bool started = testing::runTask(bootstrap(startup, nullptr));
 
     EXPECT_TRUE(started);
-    const auto& list = context->environment->vaultList->rawVaultList();
+    const auto& list = context->environment->vaultListOrchestrator->rawVaultList();
     EXPECT_EQ(list.persoVaultList,
               (std::vector<PersoVaultPublicDescription>{{1, QStringLiteral("Home")}, {2, QStringLiteral("Vault 2")}}));
     EXPECT_NE(context->environment->personalVault(2), nullptr);

@@ -256,7 +256,7 @@ QCoro::Task<AuthenticationChallenges> ProAuthenticationProcess::_getProVaultChal
 
 QCoro::Task<void> ProAuthenticationProcess::_updateEmail(std::int64_t index, QString newEmailAddress) {
     auto self = shared_from_this();
-    auto list = _environment->vaultList;
+    auto list = _environment->vaultListOrchestrator;
     VaultListOrchestrator::ListChange change = [index, newEmailAddress](const PersistableVaultList& current) {
         PersistableVaultList next = current;
         for (auto& description : next.proVaultList)

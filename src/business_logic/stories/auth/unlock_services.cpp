@@ -39,7 +39,7 @@ QCoro::Task<void> deleteProVault(std::weak_ptr<DeviceEnvironment> weak, std::int
     co_await services->offlineCache->removeOfflineCache(index);
     co_await services->pendingEventsStore->remove(index);
     environment->files->deleteAllFilesStartingWith(vaultFileStem(index) + QLatin1Char('.'));
-    auto list = environment->vaultList;
+    auto list = environment->vaultListOrchestrator;
     co_await list->removeVault(index);
 }
 

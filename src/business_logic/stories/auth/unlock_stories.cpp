@@ -27,10 +27,10 @@ struct UnlockInProgressGuard {
 
 bool stillUnlocked(const DeviceEnvironment& environment, std::int64_t index, bool isPro) {
     if (isPro) {
-        const auto vault = environment.vaultList->proVault(index);
+        const auto vault = environment.vaultListOrchestrator->proVault(index);
         return vault && vault->isUnlocked();
     }
-    const auto vault = environment.vaultList->personalVault(index);
+    const auto vault = environment.vaultListOrchestrator->personalVault(index);
     return vault && vault->isUnlocked();
 }
 

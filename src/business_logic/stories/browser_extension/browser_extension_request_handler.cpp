@@ -109,7 +109,7 @@ void requireValuesFit(std::initializer_list<QStringView> values, const QStringLi
 }
 
 void restartAutolockTimers(const DeviceEnvironment& environment) {
-    for (const auto& description : environment.vaultList->value()) {
+    for (const auto& description : environment.vaultListOrchestrator->value()) {
         const std::int64_t index = vaultIndexOf(description);
         if (std::holds_alternative<ProVaultPublicDescription>(description)) {
             if (auto pro = proVaultOrchestrator(environment, index); pro && pro->isUnlocked())
@@ -121,7 +121,7 @@ void restartAutolockTimers(const DeviceEnvironment& environment) {
 }
 
 bool anyVaultUnlocked(const DeviceEnvironment& environment) {
-    for (const auto& description : environment.vaultList->value())
+    for (const auto& description : environment.vaultListOrchestrator->value())
         if (UnlockedVaultForBE::find(environment, vaultIndexOf(description))) return true;
     return false;
 }

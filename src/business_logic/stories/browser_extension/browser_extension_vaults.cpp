@@ -111,7 +111,7 @@ struct ListedVault {
 
 boost::json::object vaultListContentForBE(const DeviceEnvironment& environment, AccountStrengthCache& strengths) {
     std::vector<ListedVault> listed;
-    for (const auto& description : environment.vaultList->value())
+    for (const auto& description : environment.vaultListOrchestrator->value())
         listed.push_back({description, UnlockedVaultForBE::find(environment, vaultIndexOf(description)), nullptr});
 
     strengths.startPass();

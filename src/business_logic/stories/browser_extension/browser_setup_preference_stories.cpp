@@ -23,7 +23,7 @@ BrowserSetupPreferenceStories::ProVaultPorts portsOf(const std::shared_ptr<Devic
     BrowserSetupPreferenceStories::ProVaultPorts ports;
     ports.hasProVaults = [weak] {
         const auto env = weak.lock();
-        return env && !env->vaultList->rawVaultList().proVaultList.empty();
+        return env && !env->vaultListOrchestrator->rawVaultList().proVaultList.empty();
     };
     ports.currentVault = [weak]() -> std::optional<std::pair<std::int64_t, bool>> {
         const auto env = weak.lock();
@@ -35,20 +35,20 @@ BrowserSetupPreferenceStories::ProVaultPorts portsOf(const std::shared_ptr<Devic
     ports.isProVaultUnlocked = [weak](std::int64_t index) {
         const auto env = weak.lock();
         const auto vault =
-            env ? std::dynamic_pointer_cast<ProVaultOrchestrator>(env->vaultList->proVault(index)) : nullptr;
+            env ? std::dynamic_pointer_cast<ProVaultOrchestrator>(env->vaultListOrchestrator->proVault(index)) : nullptr;
         return vault && vault->unlockedState() != nullptr;
     };
     ports.bankAndEmail = [weak](std::int64_t index) -> std::optional<std::pair<QString, QString>> {
         const auto env = weak.lock();
         if (!env) return std::nullopt;
-        for (const auto& description : env->vaultList->rawVaultList().proVaultList)
+        for (const auto& description : env->vaultListOrchestrator->rawVaultList().proVaultList)
             if (description.index == index) return std::pair{description.config.bankName, description.email};
         return std::nullopt;
     };
     ports.sendUserPreference = [weak](std::int64_t index, bool useSafeMode) -> QCoro::Task<void> {
         const auto env = weak.lock();
         const auto vault =
-            env ? std::dynamic_pointer_cast<ProVaultOrchestrator>(env->vaultList->proVault(index)) : nullptr;
+            env ? std::dynamic_pointer_cast<ProVaultOrchestrator>(env->vaultListOrchestrator->proVault(index)) : nullptr;
         if (!vault) throw std::logic_error("the pro vault is gone");
         const auto api = vault->proApi();
         auto send = api->setBrowserSetupPreference(useSafeMode);
@@ -76,7 +76,7 @@ BrowserSetupPreferenceStories::BrowserSetupPreferenceStories(std::shared_ptr<Dev
     : _environment(std::move(environment)), _ports(std::move(ports)) {
     if (!_environment) throw std::invalid_argument("the preferences need their device");
     // A vault taken out of the list takes its entry along.
-    _followsVaultList = _environment->vaultList->subscribe([this] { _dropRemovedVaults(); });
+    _followsVaultList = _environment->vaultListOrchestrator->subscribe([this] { _dropRemovedVaults(); });
 }
 
 Subscription BrowserSetupPreferenceStories::listenToBrowserSetupPreferenceUpdates(std::function<void()> listener) {
@@ -92,7 +92,7 @@ void BrowserSetupPreferenceStories::_setBrowserSetupPreferencesForVault(std::int
 
 void BrowserSetupPreferenceStories::_dropRemovedVaults() {
     std::set<std::int64_t> present;
-    for (const auto& description : _environment->vaultList->value()) present.insert(vaultIndexOf(description));
+    for (const auto& description : _environment->vaultListOrchestrator->value()) present.insert(vaultIndexOf(description));
     auto next = _browserSetupPreferencesByVault.value();
     std::erase_if(next, [&](const auto& entry) {
         return entry.first != kPersoVaultsPreferenceKey && !present.contains(entry.first);

@@ -197,12 +197,12 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       syncLock(std::make_shared<SyncLock>()),
       registry(std::make_shared<CascadeStateNotifier>()),
       roots(std::make_shared<StateRoots>(registry)),
-      vaultList(std::make_shared<VaultListOrchestrator>(registry, reporter)),
+      vaultListOrchestrator(std::make_shared<VaultListOrchestrator>(registry, reporter)),
       vaultServices(std::make_shared<VaultServices>()),
       listStateServices(std::make_shared<ListStateServices>()),
       biometryServices(std::make_shared<BiometryServices>()),
       vaultListStates(
-          std::make_shared<VaultListStates>(*roots, *vaultList, vaultServices, listStateServices, reporter)),
+          std::make_shared<VaultListStates>(*roots, *vaultListOrchestrator, vaultServices, listStateServices, reporter)),
       folderTreeStates(std::make_shared<FolderTreeStates>(*roots, *vaultListStates, reporter)),
       masterPasswordFlags(std::make_shared<MasterPasswordFlags>(*roots, vaultServices)),
       deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices, reporter)),
@@ -232,13 +232,13 @@ QCoro::Task<void> DeviceEnvironment::startUp() {
     VaultListOrchestrator::Dependencies dependencies{
         std::make_shared<PersistorVaultListStore>(vaultListPersistor), files,
         std::make_shared<EnvironmentOrchestratorFactory>(weak_from_this())};
-    co_await self->vaultList->startUp(std::move(dependencies));
+    co_await self->vaultListOrchestrator->startUp(std::move(dependencies));
 }
 
 std::shared_ptr<PersoVaultOrchestrator> DeviceEnvironment::personalVault(std::int64_t index) const {
     // The one route to a vault: the list's entry, which only this device's factory or its
     // creators put there, always one of our orchestrators.
-    const auto entry = vaultList->personalVault(index);
+    const auto entry = vaultListOrchestrator->personalVault(index);
     return entry ? entry->persoVaultOrchestrator() : nullptr;
 }
 
@@ -319,7 +319,7 @@ void DeviceEnvironment::_fillServices() {
     vaultServices->proPublicDescription = [weak](std::int64_t index) -> std::optional<ProVaultPublicDescription> {
         auto environment = weak.lock();
         if (!environment) return std::nullopt;
-        const auto orchestrator = environment->vaultList->proVault(index);
+        const auto orchestrator = environment->vaultListOrchestrator->proVault(index);
         if (!orchestrator) return std::nullopt;
         return orchestrator->publicDescription();
     };

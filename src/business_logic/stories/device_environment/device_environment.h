@@ -139,7 +139,7 @@ public:
     const std::shared_ptr<SyncLock> syncLock;
     const std::shared_ptr<CascadeStateNotifier> registry;
     const std::shared_ptr<StateRoots> roots;
-    const std::shared_ptr<VaultListOrchestrator> vaultList;
+    const std::shared_ptr<VaultListOrchestrator> vaultListOrchestrator;
     const std::shared_ptr<VaultServices> vaultServices;
     const std::shared_ptr<ListStateServices> listStateServices;
     const std::shared_ptr<BiometryServices> biometryServices;

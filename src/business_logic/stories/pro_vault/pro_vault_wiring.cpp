@@ -55,7 +55,7 @@ QCoro::Task<void> deleteVaultOfDevice(std::weak_ptr<DeviceEnvironment> weak,
 
 std::shared_ptr<ProVaultOrchestrator> proVaultOrchestrator(const DeviceEnvironment& environment,
                                                            std::int64_t vaultIndex) {
-    return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultList->proVault(vaultIndex));
+    return std::dynamic_pointer_cast<ProVaultOrchestrator>(environment.vaultListOrchestrator->proVault(vaultIndex));
 }
 
 QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) {
@@ -64,7 +64,7 @@ QCoro::Task<void> onConnectivityRestored(std::weak_ptr<DeviceEnvironment> weak) 
     environment->reporter->addLog(QStringLiteral("onConnectivityRestored"));
     if (!environment->isAppVisibleNotifier->value()) co_return;
     std::vector<std::shared_ptr<ProVaultOrchestrator>> vaults;
-    for (const auto& description : environment->vaultList->rawVaultList().proVaultList)
+    for (const auto& description : environment->vaultListOrchestrator->rawVaultList().proVaultList)
         if (auto vault = proVaultOrchestrator(*environment, description.index); vault && vault->isUnlocked())
             vaults.push_back(std::move(vault));
     std::exception_ptr failure;

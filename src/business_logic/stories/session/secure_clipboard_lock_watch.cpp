@@ -36,10 +36,10 @@ QSet<std::int64_t> SecureClipboardLockWatch::_unlockedVaults() const {
     QSet<std::int64_t> unlocked;
     auto environment = _environment.lock();
     if (!environment) return unlocked;
-    for (const auto& description : environment->vaultList->value()) {
+    for (const auto& description : environment->vaultListOrchestrator->value()) {
         const auto index = vaultIndexOf(description);
-        const auto perso = environment->vaultList->personalVault(index);
-        const auto pro = environment->vaultList->proVault(index);
+        const auto perso = environment->vaultListOrchestrator->personalVault(index);
+        const auto pro = environment->vaultListOrchestrator->proVault(index);
         if ((perso && perso->isUnlocked()) || (pro && pro->isUnlocked())) unlocked.insert(index);
     }
     return unlocked;

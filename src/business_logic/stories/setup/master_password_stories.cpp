@@ -17,7 +17,7 @@ namespace kelvaro {
 namespace {
 
 std::shared_ptr<PersoVaultOrchestrator> persoVaultOf(const DeviceEnvironment& environment, std::int64_t index) {
-    auto listed = environment.vaultList->personalVault(index);
+    auto listed = environment.vaultListOrchestrator->personalVault(index);
     auto vault = listed ? listed->persoVaultOrchestrator() : nullptr;
     if (!vault) throw std::logic_error("no personal vault of that index is registered");
     return vault;

@@ -45,7 +45,7 @@ QCoro::Task<void> PersoPairingStories::_finishVaultCreationFromPairingData(
     std::optional<QString> password, const CheckPairingCodeCallbacks& cb) {
     std::exception_ptr failure;
     try {
-        auto list = environment->vaultList;
+        auto list = environment->vaultListOrchestrator;
         const std::int64_t index = co_await list->getNextVaultIndex();
         const PersoVaultPublicDescription description{index, name};
         // The creation writes the vault file and lists the vault itself.
@@ -73,7 +73,7 @@ QCoro::Task<void> PersoPairingStories::handlePersoDevicePairingLink(QUrl link,
 QCoro::Task<void> PersoPairingStories::checkCode(std::shared_ptr<DeviceEnvironment> environment, QString code,
                                                  QString vaultName, CheckPairingCodeCallbacks cb) {
     StoryBody body = [environment, code, vaultName, &cb](StoryScope& scope) -> QCoro::Task<void> {
-        if (environment->vaultList->isVaultNameTaken(vaultName)) {
+        if (environment->vaultListOrchestrator->isVaultNameTaken(vaultName)) {
             if (cb.nameTaken) cb.nameTaken(vaultName);
             co_return;
         }

@@ -52,7 +52,7 @@ PasswordCheck backupCheck(std::shared_ptr<HeldBackup> held, StoryEnvironment dev
 QCoro::Task<void> storySubmitPersoVaultRecoveryCode(std::shared_ptr<DeviceEnvironment> environment, QString code,
                                                     QString vaultName, SubmitPersoVaultRecoveryCodeCallbacks cb) {
     StoryBody body = [environment, code, vaultName, &cb](StoryScope& scope) -> QCoro::Task<void> {
-        if (environment->vaultList->isVaultNameTaken(vaultName)) {
+        if (environment->vaultListOrchestrator->isVaultNameTaken(vaultName)) {
             if (cb.nameTaken) cb.nameTaken(vaultName);
             co_return;
         }
@@ -83,7 +83,7 @@ QCoro::Task<void> storySubmitPersoVaultRecoveryCode(std::shared_ptr<DeviceEnviro
         }
 
         scope.showLoader();
-        auto list = environment->vaultList;
+        auto list = environment->vaultListOrchestrator;
         const std::int64_t index = co_await list->getNextVaultIndex();
         const DataBackupToEncrypt secrets = *held->opened;
         // The restore writes the vault file and lists the vault itself.

@@ -14,7 +14,7 @@ namespace kelvaro {
 QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> environment, QString name,
                                         CreatePersoVaultCallbacks cb) {
     StoryBody body = [environment, name, &cb](StoryScope& scope) -> QCoro::Task<void> {
-        auto list = environment->vaultList;
+        auto list = environment->vaultListOrchestrator;
         if (list->isVaultNameTaken(name)) {
             if (cb.nameTaken) cb.nameTaken(name);
             co_return;
@@ -23,8 +23,9 @@ QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> envir
         const std::int64_t index = co_await list->getNextVaultIndex();
         auto creation =
             PersoVaultCreateMethod::createViriginVault(environment, PersoVaultPublicDescription{index, name});
-        // The creation writes the vault file and lists the vault itself.
-        co_await std::move(creation);
+        // The creation writes the vault file; the story lists it.
+        auto vault = co_await std::move(creation);
+        co_await list->addPersoVault(vault);
         scope.finish();
         if (cb.created) cb.created(name);
         environment->roots->setCurrentVault(index, false);
@@ -38,7 +39,7 @@ QCoro::Task<void> storyCreatePersoVault(std::shared_ptr<DeviceEnvironment> envir
 QCoro::Task<void> storyRenamePersoVault(std::shared_ptr<DeviceEnvironment> environment, QString newName,
                                         std::int64_t vaultIndex, RenamePersoVaultCallbacks cb) {
     StoryBody body = [environment, newName, vaultIndex, &cb](StoryScope& scope) -> QCoro::Task<void> {
-        auto list = environment->vaultList;
+        auto list = environment->vaultListOrchestrator;
         if (list->isVaultNameTaken(newName)) {
             if (cb.nameTaken) cb.nameTaken();
             co_return;

@@ -34,7 +34,7 @@ QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironme
 
 QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_ptr<DeviceEnvironment> environment,
                                                                   std::int64_t vaultIndex, SyncScope* scope) {
-    if (auto vault = environment->vaultList->proVault(vaultIndex)) {
+    if (auto vault = environment->vaultListOrchestrator->proVault(vaultIndex)) {
         auto locking = vault->lock(scope);
         co_await std::move(locking);
     }
@@ -47,7 +47,7 @@ QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_pt
     }
     auto clearing = subStoryClearAllLocalVaultData(environment, vaultIndex);
     co_await std::move(clearing);
-    auto list = environment->vaultList;
+    auto list = environment->vaultListOrchestrator;
     co_await list->removeVault(vaultIndex);
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
                                                     std::int64_t vaultIndex) {
     const QString name = QStringLiteral("subStoryRevokeAndDeletePersoVault");
     environment->reporter->addLog(name);
-    auto listed = environment->vaultList->personalVault(vaultIndex);
+    auto listed = environment->vaultListOrchestrator->personalVault(vaultIndex);
     if (!listed) co_return;
     auto vault = listed->persoVaultOrchestrator();
     if (vault && vault->isUnlocked()) {
@@ -81,7 +81,7 @@ QCoro::Task<void> subStoryRevokeAndDeletePersoVault(std::shared_ptr<DeviceEnviro
     }
     auto clearing = subStoryClearAllLocalVaultData(environment, vaultIndex);
     co_await std::move(clearing);
-    auto list = environment->vaultList;
+    auto list = environment->vaultListOrchestrator;
     co_await list->removeVault(vaultIndex);
 }
 

@@ -29,7 +29,7 @@ SharedVaultStories::Dependencies SharedVaultStories::fromEnvironment(
     d.proAccessLevel = [weak](std::int64_t index, const QString& elementId) -> std::optional<AccessLevel> {
         auto env = weak.lock();
         if (!env) return std::nullopt;
-        auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(env->vaultList->proVault(index));
+        auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(env->vaultListOrchestrator->proVault(index));
         if (!vault) return std::nullopt;
         return vault->accessLevel(elementId);
     };

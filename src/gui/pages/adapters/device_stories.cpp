@@ -71,7 +71,7 @@ StoryDeleteLockedVault DeviceStories::storyDeleteLockedVault() const {
 
 QCoro::Task<void> DeviceStories::lockAll() const {
     auto env = _environment;
-    auto lock = env->vaultList->lockAll();
+    auto lock = env->vaultListOrchestrator->lockAll();
     co_await std::move(lock);
 }
 

@@ -230,7 +230,7 @@ QCoro::Task<bool> ProgramPages::unlockVaultForBrowser(std::int64_t vaultIndex, s
     auto self = shared_from_this();
     const WindowServices pages = self->_options.window;
     if (Navigator* navigator = pages.navigator()) closePasswordDialogIfShown(navigator->dialogs());
-    const auto vault = self->_options.environment->vaultList->vaultDTOWithId(vaultIndex);
+    const auto vault = self->_options.environment->vaultListOrchestrator->vaultDTOWithId(vaultIndex);
     if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
     if (!pages.navigator()) co_return false;
     pages.popToRoot();
@@ -261,7 +261,7 @@ QCoro::Task<void> ProgramPages::lockVaultForBrowser(std::int64_t vaultIndex) {
     const WindowServices window = _options.window;
     if (Navigator* navigator = window.navigator()) closePasswordDialogIfShown(navigator->dialogs());
     if (!window.navigator()) co_return;
-    const auto vault = environment->vaultList->vaultDTOWithId(vaultIndex);
+    const auto vault = environment->vaultListOrchestrator->vaultDTOWithId(vaultIndex);
     if (!vault) throw std::invalid_argument("No vault with id " + std::to_string(vaultIndex));
     // As the vault screen's lock: the pages over the vault go first.
     window.popToRoot();
@@ -364,7 +364,7 @@ Page* ProgramPages::vaultListScreen() {
     auto screen = std::make_shared<QPointer<Page>>();
     const WindowServices window = _options.window;
     VaultListViewModel::Dependencies deps;
-    deps.vaultList = env->vaultList.get();
+    deps.vaultList = env->vaultListOrchestrator.get();
     deps.initialProVaultIndexNotifier = &env->roots->initialProVaultIndexNotifier;
     deps.selectVaultToUnlock = [self](VaultPublicDescription vault, std::function<void()> onSuccess) {
         return selectVaultToUnlock(self->_stories.storyOnSelectVaultForUnlock(), self->unlockScreens(),
@@ -429,7 +429,7 @@ Page* ProgramPages::createVirginVaultScreen() {
     const WindowServices window = _options.window;
     CreateVirginVaultViewModel::Dependencies deps;
     deps.isVaultNameTaken = [env = _options.environment](const QString& name) {
-        return env->vaultList->isVaultNameTaken(name);
+        return env->vaultListOrchestrator->isVaultNameTaken(name);
     };
     deps.storyCreatePersoVault = _stories.storyCreatePersoVault();
     deps.errorToast = [window](QString text) { window.toasts().error(text); };
@@ -459,7 +459,7 @@ ChooseVaultToUnlock* ProgramPages::chooseVaultToUnlock(QString message, bool per
     auto env = _options.environment;
     const WindowServices window = _options.window;
     ChooseVaultToUnlockViewModel::Dependencies deps;
-    deps.vaultList = env->vaultList.get();
+    deps.vaultList = env->vaultListOrchestrator.get();
     deps.personalVaultsOnly = personalVaultsOnly;
     deps.currentVault = [env] { return env->roots->currentVault.value(); };
     deps.lockAll = [self] { return self->_stories.lockAll(); };

@@ -49,7 +49,7 @@ TransferCodeViewModel::Common common(const std::shared_ptr<DeviceEnvironment>& e
     TransferCodeViewModel::Common c;
     c.isVaultNameTaken = [weak = std::weak_ptr<DeviceEnvironment>(environment)](const QString& name) {
         const auto held = weak.lock();
-        return held && held->vaultList->isVaultNameTaken(name);
+        return held && held->vaultListOrchestrator->isVaultNameTaken(name);
     };
     c.errorToast = [window](QString text) { window.toasts().error(text); };
     c.successToast = [window](QString text) { window.toasts().success(text); };

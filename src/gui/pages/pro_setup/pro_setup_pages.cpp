@@ -89,7 +89,7 @@ Page* emailConfirmationPage(std::shared_ptr<DeviceEnvironment> environment, Wind
     const std::weak_ptr<DeviceEnvironment> weak = environment;
     EmailConfirmationViewModel::Dependencies deps;
     deps.vaultIndex = vaultIndex;
-    deps.vaultList = environment ? environment->vaultList.get() : nullptr;
+    deps.vaultList = environment ? environment->vaultListOrchestrator.get() : nullptr;
     deps.storyValidateEmail = [weak, vaultIndex](QString code, ProValidateEmailCallbacks cb) {
         auto held = weak.lock();
         if (!held) return missingDevice();

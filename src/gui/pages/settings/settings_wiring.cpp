@@ -67,7 +67,7 @@ VaultSettingsPorts vaultSettingsPorts(const VaultSettingsWiring& wiring) {
     ports.setAutolockDelay = [env](std::int64_t seconds) { return storySetAutolockDelay(env, seconds); };
     ports.setAutolockWithSession = [env](bool value) { return storySetShouldAutolockWithSession(env, value); };
     ports.setSecureClipboard = [clipboard](bool value) { return clipboard->changePref(value); };
-    ports.isVaultNameTaken = [env](const QString& name) { return env->vaultList->isVaultNameTaken(name); };
+    ports.isVaultNameTaken = [env](const QString& name) { return env->vaultListOrchestrator->isVaultNameTaken(name); };
     ports.renameVault = [env](QString name, std::int64_t index, RenamePersoVaultCallbacks cb) {
         return storyRenamePersoVault(env, std::move(name), index, std::move(cb));
     };

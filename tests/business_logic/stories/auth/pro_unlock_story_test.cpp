@@ -35,7 +35,7 @@ protected:
     }
 
     void unlock(const std::shared_ptr<ScriptedScreen>& screen) {
-        auto description = laptop.device.env->vaultList->vaultDTOWithId(index);
+        auto description = laptop.device.env->vaultListOrchestrator->vaultDTOWithId(index);
         ProVaultPublicDescription pro;
         pro.index = index;
         if (description) pro = std::get<ProVaultPublicDescription>(*description);
@@ -153,7 +153,7 @@ TEST_F(ProUnlockStoryTest, ADeviceTheServerNoLongerAcceptsIsToldAndLosesWhatItMa
         EXPECT_EQ(screen->successes, 0);
         EXPECT_FALSE(isCurrent());
         EXPECT_EQ(laptop.hasOfflineCache(index), c.keepsCache);
-        EXPECT_EQ(laptop.device.env->vaultList->vaultDTOWithId(index).has_value(), c.keepsVault);
+        EXPECT_EQ(laptop.device.env->vaultListOrchestrator->vaultDTOWithId(index).has_value(), c.keepsVault);
         EXPECT_EQ(current() != nullptr, c.keepsVault);
         EXPECT_TRUE(reporter->reports.empty());
         EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
@@ -207,11 +207,11 @@ TEST_F(ProUnlockStoryTest, AChangedAddressRewritesTheVaultListAndOpensWithTheNew
     ASSERT_NE(current(), vault);  // replaced, so that its client asks with the new address
     EXPECT_TRUE(current()->isUnlocked());
     EXPECT_EQ(current()->publicDescription().email, newAddress);
-    EXPECT_EQ(laptop.device.env->vaultList->rawVaultList().proVaultList.at(0).email, newAddress);
+    EXPECT_EQ(laptop.device.env->vaultListOrchestrator->rawVaultList().proVaultList.at(0).email, newAddress);
     EXPECT_EQ(screen->successes, 1);
     // Kept after a restart too.
     laptop.restart();
-    EXPECT_EQ(laptop.device.env->vaultList->rawVaultList().proVaultList.at(0).email, newAddress);
+    EXPECT_EQ(laptop.device.env->vaultListOrchestrator->rawVaultList().proVaultList.at(0).email, newAddress);
 }
 
 TEST_F(ProUnlockStoryTest, AnAddressThatKeepsMovingIsFollowedThreeTimesInARow) {

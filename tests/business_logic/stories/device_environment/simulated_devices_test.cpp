@@ -101,7 +101,7 @@ TEST(SimulatedDevices, ARestartFindsTheVaultsOfTheList) {
     EXPECT_FALSE(device.vault(1)->isUnlocked());
     runTask(device.vault(1)->password().authWithoutPassword());
     runTask(device.vault(2)->password().authWithPassword("pw-b"));
-    EXPECT_EQ(device.env->vaultList->value().size(), 2u);
+    EXPECT_EQ(device.env->vaultListOrchestrator->value().size(), 2u);
 }
 
 TEST(SimulatedDevices, OneEnvironmentPerDirectory) {

@@ -58,7 +58,7 @@ TEST(Pairing, PairedAndRestoredDevicesShareTheVaultAndRecordTheirPassword) {
 
     // A third device restores from what the server keeps.
     const PersoVaultMetadata metadata = onA->rawContent()->metadata;
-    const std::int64_t restoreIndex = runTask(c.env->vaultList->getNextVaultIndex());
+    const std::int64_t restoreIndex = runTask(c.env->vaultListOrchestrator->getNextVaultIndex());
     auto onC = runTask(PersoVaultCreateMethod::restorePersoVault(
         c.env, PersoVaultPublicDescription{restoreIndex, "Perso"}, metadata.syncKey, metadata.syncAuthCode,
         DataBackupToRestore{*metadata.syncID, QString()}, QStringLiteral("correct horse")));
@@ -157,7 +157,7 @@ TEST(Pairing, PairingDataWithoutAPasswordBackupKeyIsRefusedBeforeAnythingIsSaved
     EXPECT_EQ(failureClass(createFromPairing(b, std::move(data), std::nullopt)),
               "std: Password backup key should have been set.");
     EXPECT_TRUE(network.transport.exchanges().empty());
-    EXPECT_TRUE(b.env->vaultList->rawVaultList().persoVaultList.empty());
+    EXPECT_TRUE(b.env->vaultListOrchestrator->rawVaultList().persoVaultList.empty());
     EXPECT_FALSE(b.env->files->hasFileStartingWith(vaultFileStem(0)));
     EXPECT_FALSE(b.env->files->hasFileStartingWith(vaultFileStem(1)));
 }

@@ -18,9 +18,10 @@ namespace kelvaro::testing {
 // A new vault of the device, with the password registered when one is given.
 inline std::shared_ptr<PersoVaultOrchestrator> newVault(SimulatedDevice& device,
                                                         std::optional<QString> password = std::nullopt) {
-    const std::int64_t index = runTask(device.env->vaultList->getNextVaultIndex());
+    const std::int64_t index = runTask(device.env->vaultListOrchestrator->getNextVaultIndex());
     auto vault =
         runTask(PersoVaultCreateMethod::createViriginVault(device.env, PersoVaultPublicDescription{index, "Perso"}));
+    runTask(device.env->vaultListOrchestrator->addPersoVault(vault));
     if (password) runTask(vault->password().registerPassword(*password));
     return vault;
 }
@@ -43,7 +44,7 @@ inline std::pair<DevicePairingDataToTransfer, bool> readPairingCode(SimulatedDev
 inline QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> createFromPairing(SimulatedDevice& device,
                                                                               DevicePairingDataToTransfer data,
                                                                               std::optional<QString> password) {
-    auto list = device.env->vaultList;
+    auto list = device.env->vaultListOrchestrator;
     const std::int64_t index = co_await list->getNextVaultIndex();
     auto creation = PersoVaultCreateMethod::createPersoVaultFromPairingData(
         device.env, PersoVaultPublicDescription{index, "Perso"}, std::move(data), std::move(password));

@@ -3,6 +3,7 @@
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/pairing_test_support.h"
+#include "business_logic/stories/setup/perso_vault_setup_stories.h"
 
 #include <QFile>
 
@@ -81,5 +82,29 @@ TEST(VaultCreation, AnIndexStillInUseIsRefusedAndItsFilesAreLeftAlone) {
     QFile file(leftoverFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "someone else's vault");
-    EXPECT_EQ(device.env->vaultList->rawVaultList().persoVaultList.size(), 1u);
+    EXPECT_EQ(device.env->vaultListOrchestrator->rawVaultList().persoVaultList.size(), 1u);
+}
+
+// The creation writes the vault; listing it is the story's step, so a creation that fails part
+// way, or runs alone, lists nothing.
+TEST(VaultCreation, TheCreationWritesTheVaultAndTheStoryListsIt) {
+    SimulatedNetwork network;
+    SimulatedDevice device(network);
+    const std::int64_t alone = runTask(device.env->vaultListOrchestrator->getNextVaultIndex());
+    auto vault =
+        runTask(PersoVaultCreateMethod::createViriginVault(device.env, PersoVaultPublicDescription{alone, "Alone"}));
+    EXPECT_TRUE(device.env->files->hasFileStartingWith(vaultFileStem(alone) + "."));
+    EXPECT_TRUE(device.env->vaultListOrchestrator->rawVaultList().persoVaultList.empty());
+    EXPECT_EQ(device.env->vaultListOrchestrator->personalVault(alone), nullptr);
+
+    QString created;
+    CreatePersoVaultCallbacks cb;
+    cb.created = [&](QString name) { created = name; };
+    runTask(storyCreatePersoVault(device.env, QStringLiteral("Home"), cb));
+    EXPECT_EQ(created, "Home");
+    const auto& listed = device.env->vaultListOrchestrator->rawVaultList().persoVaultList;
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].name, "Home");
+    EXPECT_NE(listed[0].index, alone);  // the written but unlisted vault keeps its index
+    EXPECT_NE(device.env->vaultListOrchestrator->personalVault(listed[0].index), nullptr);
 }

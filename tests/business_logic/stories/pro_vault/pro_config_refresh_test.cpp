@@ -130,7 +130,7 @@ TEST_F(ProConfigRefreshTest, TheDeviceDescriptionIsSentOncePerChange) {
     const int start = sent();
     runTask(subStorySyncProVaultDeviceMetadata(vault));
     EXPECT_EQ(sent(), start + 1);
-    EXPECT_EQ(env.vaultList->rawVaultList().proVaultList.at(0).deviceMetadata->deviceName, QStringLiteral("Laptop"));
+    EXPECT_EQ(env.vaultListOrchestrator->rawVaultList().proVaultList.at(0).deviceMetadata->deviceName, QStringLiteral("Laptop"));
     runTask(subStorySyncProVaultDeviceMetadata(vault));
     EXPECT_EQ(sent(), start + 1);
 
@@ -150,8 +150,8 @@ TEST_F(ProConfigRefreshTest, ADeletedDeviceLosesItsVaultAndItsFilesWithoutARepor
     net.server->revokeDevice(QStringLiteral("laptop"));
     env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("Laptop"));
     runTask(subStorySyncProVaultDeviceMetadata(vault));
-    EXPECT_TRUE(env.vaultList->rawVaultList().proVaultList.empty());
-    EXPECT_EQ(env.vaultList->proVault(index), nullptr);
+    EXPECT_TRUE(env.vaultListOrchestrator->rawVaultList().proVaultList.empty());
+    EXPECT_EQ(env.vaultListOrchestrator->proVault(index), nullptr);
     EXPECT_FALSE(env.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     EXPECT_TRUE(laptop.device.reporter->logs.contains(QStringLiteral("Device revoked, deleting")));
     EXPECT_TRUE(reportedStories().empty());

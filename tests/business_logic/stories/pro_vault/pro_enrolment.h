@@ -26,7 +26,7 @@ namespace kelvaro::testing {
 // list (locked).
 inline std::shared_ptr<ProVaultOrchestrator> enrolProDevice(DeviceEnvironment& env, FakeProServer& server,
                                                             const QString& deviceId, const QString& email) {
-    const std::int64_t index = runTask(env.vaultList->getNextVaultIndex());
+    const std::int64_t index = runTask(env.vaultListOrchestrator->getNextVaultIndex());
     ProVaultPublicDescription description;
     description.index = index;
     description.deviceId = deviceId;
@@ -36,14 +36,14 @@ inline std::shared_ptr<ProVaultOrchestrator> enrolProDevice(DeviceEnvironment& e
     const auto signing = KelvaroCryptographyV2::generateSigningKeyPair();
     runTask(services->authenticationKeyPairs->set(index, signing));
     runTask(services->passwordBackupKeyPairs->set(index, KelvaroCryptographyV2::generateEncryptionKeyPair()));
-    runTask(env.vaultList->changeRawVaultList([description](const PersistableVaultList& list) {
+    runTask(env.vaultListOrchestrator->changeRawVaultList([description](const PersistableVaultList& list) {
         auto next = list;
         next.proVaultList.push_back(description);
         next.nextVaultIndex = std::max(next.nextVaultIndex, description.index + 1);
         return next;
     }));
     auto created = env.proVaultOrchestratorFactory(description);
-    env.vaultList->registerProVaultOrchestrator(index, created);
+    env.vaultListOrchestrator->registerProVaultOrchestrator(index, created);
     auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(created);
     const auto mode = server.settings.deviceAccessMode;
     server.settings.deviceAccessMode = FakeProServer::DeviceAccessMode::authorizeAtOnce;

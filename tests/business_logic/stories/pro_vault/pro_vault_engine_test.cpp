@@ -241,7 +241,7 @@ TEST_F(ProVaultEngineTest, AnAdminRevocationMetOnAnUploadKeepsTheQueueUntilTheNe
     EXPECT_EQ(failureClass(a->synchro().initVaultData(true)), "RevokedByAdminException");
     EXPECT_FALSE(a->isUnlocked());
     EXPECT_FALSE(laptop.hasOfflineCache(index));
-    EXPECT_TRUE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_TRUE(laptop.device.env->vaultListOrchestrator->proVault(index));
     EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
 }
 
@@ -271,7 +271,7 @@ TEST_F(ProVaultEngineTest, ARevocationDuringAMergeRemovesTheVaultWithoutWaitingF
     EXPECT_TRUE(a->pendingEvents().empty());
     EXPECT_TRUE(a->sharedVaultOrchestrators().empty());
     EXPECT_FALSE(a->checkPassword(kMasterPassword));
-    EXPECT_FALSE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_FALSE(laptop.device.env->vaultListOrchestrator->proVault(index));
     EXPECT_FALSE(laptop.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     // The synchronisation lock is free again.
     EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
@@ -303,7 +303,7 @@ TEST_F(ProVaultEngineTest, ADeviceRevokedBeforeItsUploadKeepsItsQueueUntilTheNex
     EXPECT_TRUE(a->isUnlocked());
     EXPECT_EQ(a->pendingEvents().size(), 1u);
     EXPECT_EQ(accountNames(*a).count(fromA), 1u);
-    EXPECT_TRUE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_TRUE(laptop.device.env->vaultListOrchestrator->proVault(index));
     EXPECT_EQ(*callbacks, 0);
 
     // Trying again changes nothing on either side.
@@ -320,7 +320,7 @@ TEST_F(ProVaultEngineTest, ADeviceRevokedBeforeItsUploadKeepsItsQueueUntilTheNex
     EXPECT_EQ(failureClass(a->synchro().initVaultData(true)), "ProDeviceRevokedException");
     EXPECT_FALSE(a->isUnlocked());
     EXPECT_TRUE(a->pendingEvents().empty());
-    EXPECT_FALSE(laptop.device.env->vaultList->proVault(index));
+    EXPECT_FALSE(laptop.device.env->vaultListOrchestrator->proVault(index));
     EXPECT_FALSE(laptop.device.env->files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')));
     EXPECT_FALSE(laptop.device.env->syncLock->isHeld());
 }

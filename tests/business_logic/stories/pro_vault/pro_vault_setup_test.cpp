@@ -36,7 +36,7 @@ TEST_F(ProVaultSetupTest, AdminApprovalThenFirstPasswordAndASecondDeviceOfTheSam
     const QString laptopId = vault->publicDescription().deviceId;
 
     // The list, the key pairs and the orchestrator exist while the device waits.
-    EXPECT_EQ(laptop.device.env->vaultList->rawVaultList().proVaultList.size(), 1u);
+    EXPECT_EQ(laptop.device.env->vaultListOrchestrator->rawVaultList().proVaultList.size(), 1u);
     EXPECT_TRUE(runTask(laptop.services()->authenticationKeyPairs->get(submitted.vaultIndex)).has_value());
     EXPECT_EQ(failureClass(ProVaultSetup::validateEmail(laptop.device.env, submitted.vaultIndex, "x")).empty(), false);
 
@@ -88,9 +88,9 @@ TEST_F(ProVaultSetupTest, ARefusedAddressLeavesNothingAndAKnownAddressSendsNothi
     // No such user on the server.
     env.deviceMetadata = scriptedMetadata(env.reporter, QStringLiteral("laptop"));
     EXPECT_FALSE(failureClass(ProVaultSetup::submitEmail(laptop.device.env, {}, kAlice, kProUrl)).empty());
-    EXPECT_TRUE(env.vaultList->rawVaultList().proVaultList.empty());
+    EXPECT_TRUE(env.vaultListOrchestrator->rawVaultList().proVaultList.empty());
     EXPECT_FALSE(env.files->hasFileStartingWith(vaultFileStem(0)));
-    EXPECT_EQ(env.vaultList->proVault(0), nullptr);
+    EXPECT_EQ(env.vaultListOrchestrator->proVault(0), nullptr);
 
     net.server->addUser(kAlice);
     net.server->settings.deviceAccessMode = FakeProServer::DeviceAccessMode::authorizeAtOnce;

@@ -203,7 +203,7 @@ TEST(SessionStories, ALockDuringASynchronisationHidesTheVaultAtOnceAndWipesItWhe
     QCoreApplication::processEvents();
     ASSERT_GT(o.network.transport.pendingCount(), 0);
 
-    runTask(o.device.env->vaultList->lockAll());
+    runTask(o.device.env->vaultListOrchestrator->lockAll());
 
     // Gone from the screens at once; the content stays only for the synchronisation to finish.
     EXPECT_FALSE(o.vault->unlockedState());
@@ -267,7 +267,7 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultWhenItNextReadsTheVaultData) 
     const auto* listed = std::get_if<ProDevicesList>(&devices);
     ASSERT_TRUE(listed && listed->devices);
     for (const auto& device : *listed->devices) EXPECT_NE(device.deviceId, "device-laptop");
-    EXPECT_EQ(office.device.env->vaultList->value().size(), 1u);
+    EXPECT_EQ(office.device.env->vaultListOrchestrator->value().size(), 1u);
 
     // The laptop's next synchronisation is refused; its vault stays until it next reads the
     // vault data, which removes it from the list and the disk.
@@ -276,13 +276,13 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultWhenItNextReadsTheVaultData) 
     ASSERT_TRUE(received);
     EXPECT_STREQ(received->className(), "ProDeviceRevokedException");
     EXPECT_EQ(laptop.device.env->indicators->synchronizationState().value(), SyncState::failure);
-    EXPECT_EQ(laptop.device.env->vaultList->value().size(), 1u);
+    EXPECT_EQ(laptop.device.env->vaultListOrchestrator->value().size(), 1u);
     ASSERT_FALSE(reporter->reports.empty());
     EXPECT_EQ(reporter->reports.back().storyName, "storyForceSync");
     runTask(laptopVault->lock());
     laptopVault->password().setMasterPassword(kMasterPassword);
     EXPECT_EQ(failureClass(laptopVault->synchro().initVaultData(true)), "ProDeviceRevokedException");
-    EXPECT_TRUE(laptop.device.env->vaultList->value().empty());
+    EXPECT_TRUE(laptop.device.env->vaultListOrchestrator->value().empty());
     EXPECT_FALSE(laptop.device.env->roots->currentVault.value());
     EXPECT_FALSE(laptop.hasOfflineCache(laptopIndex));
 
@@ -293,7 +293,7 @@ TEST(SessionStories, ARevokedProDeviceLosesTheVaultWhenItNextReadsTheVaultData) 
     officeEntry.deviceId = QStringLiteral("device-office");
     runTask(storyRevokeProDevice(office.device.env, officeEntry, callbacks));
     EXPECT_EQ(outcome, (QStringList{"this device", "ok"}));
-    EXPECT_TRUE(office.device.env->vaultList->value().empty());
+    EXPECT_TRUE(office.device.env->vaultListOrchestrator->value().empty());
     EXPECT_FALSE(office.hasOfflineCache(officeIndex));
     EXPECT_FALSE(office.device.env->indicators->loadingStateNotifier().value().loading);
     office.device.env->indicators->syncLoaderSuccess();

@@ -126,7 +126,7 @@ TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCod
 TEST(PersoPairingStories, GivingUpTheDialogOrATakenNameCreatesNothing) {
     Invitation t(kPairingPassword);
     t.phone.createVault("Taken");
-    t.phone.env->vaultList->recomputeState();
+    t.phone.env->vaultListOrchestrator->recomputeState();
     PairingPage page;
     t.check(page, t.code, QStringLiteral("Taken"));
     EXPECT_EQ(page.taken, QStringList{"Taken"});
@@ -136,7 +136,7 @@ TEST(PersoPairingStories, GivingUpTheDialogOrATakenNameCreatesNothing) {
     EXPECT_EQ(page.dialog.shown, 1);
     EXPECT_TRUE(page.created.empty());
     EXPECT_EQ(page.errors + page.unexpected, 0);
-    EXPECT_EQ(t.phone.env->vaultList->rawVaultList().persoVaultList.size(), 1u);
+    EXPECT_EQ(t.phone.env->vaultListOrchestrator->rawVaultList().persoVaultList.size(), 1u);
     EXPECT_FALSE(t.phone.env->indicators->loadingStateNotifier().value().loading);
 }
 

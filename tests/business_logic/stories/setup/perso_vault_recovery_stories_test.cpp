@@ -96,7 +96,7 @@ TEST(PersoVaultRecoveryStories, ANewDeviceRestoresTheVaultTheContactHandsBack) {
         EXPECT_EQ(page.leaves, 1);
         EXPECT_EQ(page.errors + page.unexpected, 0);
         EXPECT_FALSE(fresh.env->indicators->loadingStateNotifier().value().loading);
-        const auto& listed = fresh.env->vaultList->rawVaultList().persoVaultList;
+        const auto& listed = fresh.env->vaultListOrchestrator->rawVaultList().persoVaultList;
         if (!c.restored) {
             EXPECT_TRUE(page.created.isEmpty());
             EXPECT_TRUE(listed.empty());
@@ -122,7 +122,7 @@ TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
         runTask(t.onY->dataBackups().sendContactDataBackupToRestore(t.relationship)).physicalTransferCodes;
     SimulatedDevice fresh(t.network);
     fresh.createVault("Mine");
-    fresh.env->vaultList->recomputeState();
+    fresh.env->vaultListOrchestrator->recomputeState();
     RestorePage page;
     page.dialog.typed = {kRecoveryOldPassword};
     runTask(storySubmitPersoVaultRecoveryCode(fresh.env, code, QStringLiteral("Mine"), page.callbacks()));
@@ -134,7 +134,7 @@ TEST(PersoVaultRecoveryStories, ATakenNameOrAnUsedTransferRestoresNothing) {
     // The transfer was read once: a second use is the server's refusal, shown as an error.
     runTask(storySubmitPersoVaultRecoveryCode(fresh.env, code, QStringLiteral("Again"), page.callbacks()));
     EXPECT_EQ(page.errors, 1);
-    EXPECT_EQ(fresh.env->vaultList->rawVaultList().persoVaultList.size(), 2u);
+    EXPECT_EQ(fresh.env->vaultListOrchestrator->rawVaultList().persoVaultList.size(), 2u);
     EXPECT_FALSE(fresh.env->indicators->loadingStateNotifier().value().loading);
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 QStringList names(const SimulatedDevice& device) {
     QStringList out;
-    for (const auto& d : device.env->vaultList->rawVaultList().persoVaultList) out << d.name;
+    for (const auto& d : device.env->vaultListOrchestrator->rawVaultList().persoVaultList) out << d.name;
     return out;
 }
 
@@ -38,7 +38,7 @@ TEST(PersoVaultSetupStories, CreatingAVaultListsItOpensItAndRefusesATakenName) {
     const auto current = device.env->roots->currentVault.value();
     ASSERT_TRUE(current.has_value());
     EXPECT_FALSE(current->isPro);
-    EXPECT_EQ(current->index, device.env->vaultList->rawVaultList().persoVaultList.front().index);
+    EXPECT_EQ(current->index, device.env->vaultListOrchestrator->rawVaultList().persoVaultList.front().index);
 
     runTask(storyCreatePersoVault(device.env, QStringLiteral("Home"), cb));
     EXPECT_EQ(taken, QStringList{"Home"});

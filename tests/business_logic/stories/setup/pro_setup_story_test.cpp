@@ -41,7 +41,7 @@ struct ProSetupPage {
         QCoreApplication::processEvents();
     }
     const std::vector<ProVaultPublicDescription>& listed() const {
-        return pc.device.env->vaultList->rawVaultList().proVaultList;
+        return pc.device.env->vaultListOrchestrator->rawVaultList().proVaultList;
     }
 };
 

@@ -24,7 +24,7 @@ struct OneProVault {
     std::int64_t index = vault->publicDescription().index;
 
     bool listed() const {
-        for (const auto& d : pc.device.env->vaultList->rawVaultList().proVaultList)
+        for (const auto& d : pc.device.env->vaultListOrchestrator->rawVaultList().proVaultList)
             if (d.index == index) return true;
         return false;
     }

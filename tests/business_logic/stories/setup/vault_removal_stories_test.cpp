@@ -68,7 +68,7 @@ struct TwoVaults {
     }
 
     bool listed(std::int64_t i) const {
-        for (const auto& d : device.env->vaultList->rawVaultList().persoVaultList)
+        for (const auto& d : device.env->vaultListOrchestrator->rawVaultList().persoVaultList)
             if (d.index == i) return true;
         return false;
     }

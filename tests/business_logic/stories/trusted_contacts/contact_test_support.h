@@ -91,7 +91,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     content.metadata.syncID = vaultSyncId;
     content.metadata.syncAuthCode = secrets.authCode;
     content.metadata.syncKey = secrets.syncKey;
-    const std::int64_t index = runTask(device.env->vaultList->getNextVaultIndex());
+    const std::int64_t index = runTask(device.env->vaultListOrchestrator->getNextVaultIndex());
     auto vault = PersoVaultOrchestrator::virgin(device.env, PersoVaultPublicDescription{index, "Restored"});
     QString backupKey;
     for (const auto& event : all)
@@ -103,7 +103,7 @@ inline std::shared_ptr<PersoVaultOrchestrator> restoreOn(SimulatedDevice& device
     vault->contacts()._refreshTrustedContactList();
     vault->publisher()._rebuildFullState();
     runTask(vault->file().persist());
-    runTask(device.env->vaultList->addPersoVault(vault));
+    runTask(device.env->vaultListOrchestrator->addPersoVault(vault));
     runTask(vault->synchro().launchFullSynchro());
     return vault;
 }

@@ -39,7 +39,7 @@ struct JoinedTab {
     JoinedTab() {
         Localization::instance().setLanguage(Language::en);
         device.createVault(QStringLiteral("Perso"));
-        device.env->roots->setCurrentVault(vaultIndexOf(device.env->vaultList->value().front()), false);
+        device.env->roots->setCurrentVault(vaultIndexOf(device.env->vaultListOrchestrator->value().front()), false);
         for (const char* name : {"Mail", "Blog"})
             runTask(
                 storyAddInternetAccount(device.env, {name, "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));

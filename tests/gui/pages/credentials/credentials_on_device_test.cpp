@@ -27,7 +27,7 @@ TEST(CredentialsOnADevice, ListsTheVaultAndDeletesAnAccountThroughTheEngine) {
     SimulatedNetwork network;
     SimulatedDevice device{network};
     device.createVault(QStringLiteral("Perso"));
-    const auto index = vaultIndexOf(device.env->vaultList->value().front());
+    const auto index = vaultIndexOf(device.env->vaultListOrchestrator->value().front());
     device.env->roots->setCurrentVault(index, false);
     for (const char* name : {"Mail", "Blog"}) {
         runTask(storyAddInternetAccount(device.env, {name, "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));

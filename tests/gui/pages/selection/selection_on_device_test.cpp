@@ -32,7 +32,7 @@ TEST(SelectionOnADevice, SelectsTwoAccountsAndMovesThemIntoAFolder) {
     SimulatedNetwork network;
     SimulatedDevice device{network};
     auto vault = device.createVault(QStringLiteral("Home"));
-    device.env->roots->setCurrentVault(vaultIndexOf(device.env->vaultList->value().front()), false);
+    device.env->roots->setCurrentVault(vaultIndexOf(device.env->vaultListOrchestrator->value().front()), false);
     runTask(vault->folders().createFolder(QStringLiteral("Archive"), QStringLiteral("0_0")));
     for (const char* name : {"Mail", "Blog", "Wiki"})
         runTask(storyAddInternetAccount(device.env, {name, "me", "pw-1", std::nullopt, "0_0", std::nullopt, {}}, {}));

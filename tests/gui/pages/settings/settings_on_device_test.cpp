@@ -274,14 +274,14 @@ TEST_F(SettingsOnDevice, DeletionAsksFirstThenRemovesTheVaultAndReturnsToTheRoot
     ASSERT_TRUE(confirm);
     QTest::mouseClick(confirm->cancelButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(device.env->vaultList->value().size(), 1u);
+    EXPECT_EQ(device.env->vaultListOrchestrator->value().size(), 1u);
     EXPECT_TRUE(window.navigator().isCurrent(page));
 
     page->deleteRow()->tap();
     confirm = topDialog<ConfirmationDialog>(window);
     ASSERT_TRUE(confirm);
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return device.env->vaultList->value().empty(); }));
+    ASSERT_TRUE(spinUntil([&] { return device.env->vaultListOrchestrator->value().empty(); }));
     EXPECT_TRUE(spinUntil([&] {
         const auto texts = toastTexts(*window.app);
         return std::find(texts.begin(), texts.end(), QStringLiteral("Vault and associated data deleted")) !=

@@ -201,7 +201,7 @@ QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QStrin
         _vault.publisher()._logFold = std::move(*parsed->logFold);
         parsed->logFold.reset();
         loaded = true;
-        auto refresh = _vault.sharing().refreshSharedVaultList();
+        auto refresh = _vault.sharing()._refreshSharedVaultList();
         // A refresh that did not wait let nothing change the content meanwhile.
         const bool waited = !refresh.isReady();
         co_await std::move(refresh);

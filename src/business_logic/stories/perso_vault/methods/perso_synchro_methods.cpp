@@ -352,7 +352,7 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     const std::int64_t highest = list.empty() ? -1 : list.rbegin()->first;
     std::vector<std::int64_t> missing = missingIndexes(list);
     _vault.contacts()._refreshTrustedContactList();
-    co_await _vault.sharing().refreshSharedVaultList();
+    co_await _vault.sharing()._refreshSharedVaultList();
     co_await _vault.sharing().cleanUpRemovedSharedVaults();
 
     // This device's status for the server, then the device statuses the screens show.

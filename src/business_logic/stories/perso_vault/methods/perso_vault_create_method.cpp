@@ -40,12 +40,12 @@ void report(DeviceEnvironment& environment, const QString& tag, const std::excep
 // A new vault never takes over what another vault left: its index must be in no list and on no
 // file (the vault list's next index already skips such indexes).
 void requireFreeIndex(DeviceEnvironment& environment, std::int64_t index) {
-    const auto& list = environment.vaultList->rawVaultList();
+    const auto& list = environment.vaultListOrchestrator->rawVaultList();
     const bool listed = std::any_of(list.persoVaultList.begin(), list.persoVaultList.end(),
                                     [&](const auto& d) { return d.index == index; }) ||
                         std::any_of(list.proVaultList.begin(), list.proVaultList.end(),
                                     [&](const auto& d) { return d.index == index; });
-    if (listed || environment.vaultList->personalVault(index) || environment.vaultList->proVault(index) ||
+    if (listed || environment.vaultListOrchestrator->personalVault(index) || environment.vaultListOrchestrator->proVault(index) ||
         environment.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')))
         throw VaultIndexInUseError();
 }
@@ -77,11 +77,11 @@ QCoro::Task<void> finishReceivedVault(std::shared_ptr<DeviceEnvironment> environ
         content.eventQueue.push_back(
             MasterPasswordUpdate{content.metadata.currentDeviceIndex, masterPassword, environment->clock->now()});
     }
-    co_await vault->sharing().refreshSharedVaultList();
+    co_await vault->sharing()._refreshSharedVaultList();
     vault->contacts()._refreshTrustedContactList();
     vault->publisher()._rebuildFullState();
     co_await vault->file().persist();
-    auto vaultList = environment->vaultList;
+    auto vaultList = environment->vaultListOrchestrator;
     co_await vaultList->addPersoVault(vault);
 }
 
@@ -123,8 +123,6 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
     setContent(*environment, *vault, std::move(content), noPasswordValue());
     vault->publisher()._rebuildFullState();
     co_await vault->file().persist();
-    auto vaultList = environment->vaultList;
-    co_await vaultList->addPersoVault(vault);
     co_return vault;
 }
 

@@ -175,7 +175,7 @@ bool decidesSharedVaultIds(const KelvaroEvent& event) {
 
 }  // namespace
 
-QCoro::Task<void> SharedVaultMethods::refreshSharedVaultList() {
+QCoro::Task<void> SharedVaultMethods::_refreshSharedVaultList() {
     auto self = _vault.shared_from_this();
     if (!_vault._rawContent) co_return;
     const auto token = _vault._lockCount;

@@ -62,7 +62,7 @@ public:
     // Drops the shared vaults whose drop event is in the log, then rebuilds the state.
     QCoro::Task<void> cleanUpRemovedSharedVaults();
     // One orchestrator per shared vault of the events.
-    QCoro::Task<void> refreshSharedVaultList();
+    QCoro::Task<void> _refreshSharedVaultList();
     // The one registered under a shared vault id (the first part of its elements' ids);
     // std::out_of_range when none is.
     std::shared_ptr<SharedVaultEventSource> eventSource(const QString& sharedVaultId) const;

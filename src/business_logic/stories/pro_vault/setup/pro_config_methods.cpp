@@ -90,7 +90,7 @@ QCoro::Task<void> ProVaultOrchestrator::_updateNewProVaultConfigInList(std::opti
     if (newServerUrl && newServerUrl->isEmpty()) newServerUrl.reset();
     if (!newConfig && !newServerUrl) co_return;
     auto environment = _environment();
-    auto vaultList = environment->vaultList;
+    auto vaultList = environment->vaultListOrchestrator;
     auto apply = [newConfig, newServerUrl](ProVaultPublicDescription& entry) {
         if (newServerUrl) entry.serverUrl = *newServerUrl;
         if (newConfig) entry.config = *newConfig;
@@ -108,7 +108,7 @@ QCoro::Task<void> subStorySyncProVaultDeviceMetadata(std::shared_ptr<ProVaultOrc
     bool revoked = false;
     try {
         auto environment = vault->_environment();
-        auto vaultList = environment->vaultList;
+        auto vaultList = environment->vaultListOrchestrator;
         auto provider = environment->deviceMetadata;
         const DeviceMetadata current = co_await provider->getDeviceMetadataWithCache();
         const std::int64_t index = vault->_publicDescription.index;

@@ -32,7 +32,7 @@ std::shared_ptr<ProVaultOrchestrator> registeredVault(const DeviceEnvironment& e
 QCoro::Task<ProSetupSubmitResult> ProVaultSetup::submitEmail(std::shared_ptr<DeviceEnvironment> environment,
                                                              ProVaultConfig config, QString email, QString serverUrl) {
     environment->reporter->addLog(QStringLiteral("ProSetupStory.proSetupSubmitEmail"));
-    auto vaultList = environment->vaultList;
+    auto vaultList = environment->vaultListOrchestrator;
     serverUrl = serverUrl.trimmed();
     std::optional<QString> deviceId;
     for (const auto& entry : vaultList->rawVaultList().proVaultList) {

@@ -27,8 +27,8 @@ public:
 
     static RawPersoSharedVaultContent virgin() { return RawPersoSharedVaultContent(); }
 
-    // "eventList" and "eventQueue" as for a personal vault; "lastElementIndex" missing or
-    // null gives -1, otherwise it must be a JSON integer (no truncation).
+    // "eventList" and "eventQueue" as for a personal vault; "lastElementIndex" missing gives
+    // -1, otherwise it must be a JSON integer (no truncation): null fails the read.
     static RawPersoSharedVaultContent fromJson(const boost::json::object& json);
     // {"eventList", "eventQueue", "lastElementIndex"}; the caller encodes it.
     boost::json::object toJson() const;

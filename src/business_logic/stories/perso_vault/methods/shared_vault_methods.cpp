@@ -312,13 +312,17 @@ QCoro::Task<void> SharedVaultMethods::cleanUpRemovedSharedVaults() {
 
 // --- access levels ---
 
-AccessLevel PersoEventMethods::accessLevel(const QString& id) const {
+AccessLevel SharedVaultMethods::accessLevel(const QString& id) const {
     if (!ElementIDX::isShared(id)) return AccessLevel::OwnerAccess;
     try {
-        return _vault.sharing().persoSharedVault(id)->methods().myAccessLevel();
+        return persoSharedVault(id)->methods().myAccessLevel();
     } catch (const std::out_of_range&) {
         return AccessLevel::ReaderAccess;
     }
+}
+
+AccessLevel PersoEventMethods::accessLevel(const QString& id) const {
+    return _vault.sharing().accessLevel(id);
 }
 
 std::optional<std::int64_t> SharedVaultMethods::sharedVaultMyRecipientIndex(const QString& id) const {

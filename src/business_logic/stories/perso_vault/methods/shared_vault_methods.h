@@ -40,6 +40,9 @@ public:
     QCoro::Task<void> setupSharedVaultWithUniqueInternetAccount(QString id, QString parentId, QString creatorName);
     QCoro::Task<void> setupSharedVaultWithUniqueSecureCode(QString id, QString parentId, QString creatorName);
     QCoro::Task<void> setupSharedVaultWithUniqueConnectorAccount(QString id, QString parentId, QString creatorName);
+    // Owner outside shared vaults; else mine in the element's shared vault (reader when none
+    // is registered or I am no recipient). Never fails.
+    AccessLevel accessLevel(const QString& id) const;
     std::optional<std::int64_t> sharedVaultMyRecipientIndex(const QString& id) const;
     AccessLevel getRecipientAccessLevel(const QString& id, std::int64_t recipientIndex) const;
     // False, sending nothing, while the contact has not confirmed. Owner only.

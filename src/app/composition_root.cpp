@@ -30,6 +30,7 @@
 #include "business_logic/stories/session/session_stories.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
+#include "gui/controls/buttons.h"
 #include "gui/frame/app.h"
 #include "gui/frame/banner_container.h"
 #include "gui/frame/completion.h"
@@ -76,6 +77,19 @@ namespace {
 
 void require(bool given, const char* seam) {
     if (!given) throw std::invalid_argument(std::string("the program needs ") + seam);
+}
+
+// A copy button's copy: the copy story of the program's device, so that the open vault's
+// secure-clipboard setting applies to it as to the tiles' copies. Fails when the story did.
+QCoro::Task<void> copyThroughStory(std::weak_ptr<DeviceEnvironment> weak, ElementStoryServices services, QString value,
+                                   bool sensitive) {
+    auto environment = weak.lock();
+    if (!environment) throw std::logic_error("the program that copies is gone");
+    auto failed = std::make_shared<bool>(false);
+    auto copy = storyCopyToClipboard(std::move(environment), std::move(services), std::move(value), sensitive,
+                                     PlainCallbacks{{}, [failed] { *failed = true; }});
+    co_await std::move(copy);
+    if (*failed) throw std::runtime_error("the copy to the clipboard failed");
 }
 
 // Once the next frame is drawn, every page above the vault list goes (a revoked pro vault is
@@ -298,6 +312,8 @@ ComposedProgram::~ComposedProgram() {
     _frame.reset();
     _shellServices.reset();
     _clipboardLockWatch.reset();
+    // The copy buttons no longer reach this program's device.
+    ClipboardButton::setCopier({});
     if (_context->environment) _context->environment->appWindow.reset();  // before the window it watches goes
     _context->appWindow.reset();
 }
@@ -324,6 +340,9 @@ void ComposedProgram::_composeScreens() {
     pages.elementServices.copy = _seams.copyToClipboard;
     pages.elementServices.urlLauncher = _seams.urlLauncher;
     pages.elementServices.isHttpBasicUrl = _seams.isHttpBasicUrl;
+    ClipboardButton::setCopier(
+        [weak = std::weak_ptr<DeviceEnvironment>(environment), services = pages.elementServices](
+            QString value, bool sensitive) { return copyThroughStory(weak, services, std::move(value), sensitive); });
     pages.timers = _seams.pageTimers;
     pages.otherPages.openTotpSetup = [window = _window] { return openNewTotpScanScreen(window.navigator()); };
     pages.otherPages.paymentsTab = paymentsTab;

@@ -2,9 +2,11 @@
 // entries, the creation pages it opens, the tiles of the list and their menus.
 #include "app/running_program.h"
 
+#include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
 #include "business_logic/stories/trusted_contacts/trusted_contact_stories.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/search_footer.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/totp_card.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
@@ -65,6 +67,24 @@ protected:
     ProgramWorld world;
     RunningProgram p{world};
 };
+
+// A search set by a story (a new connector account's title, say) brings the keyboard to the
+// search field, where the person can change or clear it.
+TEST_F(CredentialsWindow, ASearchSetFromElsewhereBringsTheFocusToTheSearchField) {
+    ASSERT_TRUE(activate(p));
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    SearchFooter* footer = nullptr;
+    for (auto* each : screen->findChildren<SearchFooter*>())
+        if (each->isVisible()) footer = each;
+    ASSERT_NE(footer, nullptr);
+    screen->settingsButton()->setFocus();
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), footer->field());
+
+    p.environment().folderTreeStates->setSearch(QStringLiteral("Mailbox"));
+    EXPECT_TRUE(spinUntil([&] { return QApplication::focusWidget() == footer->field(); }));
+}
 
 // An entry of the add menu is one button, its text as much as its round icon.
 TEST_F(CredentialsWindow, AnAddMenuEntryRunsFromItsText) {

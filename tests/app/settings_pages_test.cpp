@@ -7,6 +7,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "gui/controls/buttons.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/settings/settings_dialogs.h"
 #include "gui/pages/settings/settings_rows.h"
@@ -92,6 +93,27 @@ TEST_F(SettingsPages, WithTheSecureClipboardTurnedOffTheNextCopyStays) {
     ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr; }));
     copyPassword(p, QStringLiteral("Mailbox"));
     EXPECT_TRUE(keptAfterTimeToLive(p, QStringLiteral("first-Secret-81")));
+}
+
+// The copy buttons of the code pages (devices, contacts) follow the same setting as the tiles.
+TEST_F(SettingsPages, ACopyButtonFollowsTheSecureClipboardSettingOfTheVault) {
+    auto* page = openVaultSettings(p);
+    ASSERT_NE(page, nullptr);
+    const QString code = QStringLiteral("K7QW2PXA-9TRBD4ZM-H3JCV8NE");
+    const auto copyCode = [&] {
+        ClipboardButton copy(code, [] { return QStringLiteral("Code"); }, true);
+        copy.setParent(p.navigator().currentPage());
+        copy.click();
+        settle();
+    };
+    copyCode();
+    EXPECT_FALSE(keptAfterTimeToLive(p, code));
+
+    QTest::mouseClick(page->secureClipboardSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !p.program->clipboardPreference().shouldUseSecureClipboardState().value(); }));
+    copyCode();
+    EXPECT_TRUE(keptAfterTimeToLive(p, code));
+    EXPECT_TRUE(p.reporter->reports.empty());
 }
 
 TEST_F(SettingsPages, TheVaultIsExportedAsCsvFromItsSettingsPage) {

@@ -286,6 +286,30 @@ TEST(SearchFooterTest, SearchesOnce200MsAfterTheLastKeystrokeAndClears) {
     EXPECT_EQ(searches.size(), 1u);
 }
 
+TEST(SearchFooterTest, TakesTheFocusWhenShownAndWhenTheCallersSearchChanges) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    column->addWidget(other);
+    SearchFooter::Options options;
+    options.initialText = QStringLiteral("Mail");
+    auto* footer = new SearchFooter(std::move(options), &window);
+    column->addWidget(footer);
+    window.show();
+    window.activateWindow();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), footer->field());
+
+    other->setFocus();
+    footer->followSearch(QStringLiteral("Mail"));  // the same search: the focus stays
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    // A search set from elsewhere (a new connector account's title, say) brings the focus back;
+    // the field keeps what was typed in it.
+    footer->followSearch(QStringLiteral("Bank"));
+    EXPECT_EQ(QApplication::focusWidget(), footer->field());
+    EXPECT_EQ(footer->field()->text(), QStringLiteral("Mail"));
+}
+
 TEST(SearchFooterTest, AddMenuFollowsTheCallersFlag) {
     QWidget window;
     Observable<bool> open(false);

@@ -19,11 +19,14 @@ namespace kelvaro {
 
 namespace {
 
+// Until a program installs its own: the secure clipboard for sensitive values.
+QCoro::Task<void> copyToSecureClipboard(QString value, bool sensitive) {
+    co_await SecureClipboard::set(std::move(value), sensitive, true);
+}
+
 // One per process: the clipboard the buttons copy to is the application's.
 ClipboardButton::Copier& copierSlot() {
-    static ClipboardButton::Copier copier = [](QString value, bool sensitive) -> QCoro::Task<void> {
-        co_await SecureClipboard::set(std::move(value), sensitive, true);
-    };
+    static ClipboardButton::Copier copier = copyToSecureClipboard;
     return copier;
 }
 
@@ -78,7 +81,7 @@ QPushButton* addMainActionBar(QVBoxLayout* pageColumn, QWidget* page, TextFn lab
 }
 
 void ClipboardButton::setCopier(Copier copier) {
-    copierSlot() = std::move(copier);
+    copierSlot() = copier ? std::move(copier) : Copier(copyToSecureClipboard);
 }
 
 ClipboardButton::ClipboardButton(std::optional<QString> value, TextFn label, bool sensitive,

@@ -68,8 +68,9 @@ QPushButton* addMainActionBar(QVBoxLayout* pageColumn, QWidget* page, TextFn lab
 class ClipboardButton final : public QPushButton {
     Q_OBJECT
 public:
-    // How a value is copied (value, sensitive); fails on a clipboard failure. The copy story
-    // installs itself here; until then sensitive values go through the secure clipboard.
+    // How a value is copied (value, sensitive); fails on a clipboard failure. The program
+    // installs its copy story here; until then, and after an empty copier, sensitive values go
+    // through the secure clipboard.
     using Copier = std::function<QCoro::Task<void>(QString value, bool sensitive)>;
     static void setCopier(Copier copier);
 

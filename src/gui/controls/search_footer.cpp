@@ -84,6 +84,7 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     KelvaroThemeData::setRole(_field, "search");
     _field->setFixedHeight(48);
     _field->setText(_options.initialText);
+    _callerSearch = _options.initialText;
     bindPlaceholder(_field, [] { return qtTrId("search_footer_hint"); });
     row->addWidget(_field, 1);
 
@@ -151,6 +152,12 @@ SearchFooter::~SearchFooter() {
         _backdrop->hide();
         _backdrop->deleteLater();
     }
+}
+
+void SearchFooter::followSearch(const QString& text) {
+    if (text == _callerSearch) return;
+    _callerSearch = text;
+    _field->setFocus();
 }
 
 void SearchFooter::setSearchActive(bool active) {

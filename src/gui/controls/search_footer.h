@@ -60,6 +60,9 @@ public:
     QWidget* addMenuBackdrop() const { return _backdrop; }
 
     void setSearchActive(bool active);
+    // The caller's search text: when it changes (a search set from elsewhere as well as the
+    // user's own), the field takes the keyboard focus. Its text stays what the user typed.
+    void followSearch(const QString& text);
 
     // The clear button's fade, from its opacity when the search started or ended to 1 or 0.
     QVariantAnimation* clearFade() const { return _clearFade; }
@@ -72,6 +75,7 @@ private:
     void _setTurn(double turn);
 
     Options _options;
+    QString _callerSearch;
     QLineEdit* _field;
     QPushButton* _clear;
     QGraphicsOpacityEffect* _clearOpacity;

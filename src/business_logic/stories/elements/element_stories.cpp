@@ -14,6 +14,7 @@
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "business_logic/services/helpers/http_basic.h"
 #include "business_logic/services/helpers/safe_uri.h"
+#include "business_logic/services/helpers/string_extension.h"
 #include "business_logic/services/helpers/string_compare.h"
 #include "business_logic/services/helpers/url_launcher.h"
 #include "business_logic/stories/access_policy.h"
@@ -104,7 +105,9 @@ QCoro::Task<void> storyAddCreditCard(std::shared_ptr<DeviceEnvironment> environm
                           creationBody(environment, cb.onSuccess,
                                        [values](auto& vault, const SyncFailureHandler& onSyncFailure) {
                                            requireElementValuesFit(values.cardTitle, {}, creditCardTexts(values));
-                                           return vault.createCreditCard(values.cardTitle, values.cardNumber,
+                                           // The form groups the digits; the vault keeps the digits alone.
+                                           return vault.createCreditCard(values.cardTitle,
+                                                                         removeNonNumericCharacters(values.cardNumber),
                                                                          values.nameOnCard, values.expiryDate,
                                                                          values.postalCode, values.cvv, onSyncFailure);
                                        }),
@@ -243,8 +246,10 @@ QCoro::Task<void> storyEditCreditCard(std::shared_ptr<DeviceEnvironment> environ
         auto e10 = editions.ifChanged(values.cardTitle != stored->cardTitle,
                                       [&](auto& vault) { return vault.editCreditCardTitle(id, values.cardTitle); });
         co_await std::move(e10);
-        auto e11 = editions.ifChanged(values.cardNumber != stored->cardNumber,
-                                      [&](auto& vault) { return vault.editCreditCardNumber(id, values.cardNumber); });
+        // Compared and stored as its digits: the same number typed in groups is no change.
+        const QString cardNumber = removeNonNumericCharacters(values.cardNumber);
+        auto e11 = editions.ifChanged(cardNumber != stored->cardNumber,
+                                      [&](auto& vault) { return vault.editCreditCardNumber(id, cardNumber); });
         co_await std::move(e11);
         auto e12 = editions.ifChanged(values.nameOnCard != stored->nameOnCard, [&](auto& vault) {
             return vault.editCreditCardNameOnCard(id, values.nameOnCard);

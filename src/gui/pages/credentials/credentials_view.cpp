@@ -294,6 +294,7 @@ void CredentialsView::_render() {
                                          KelvaroColors::primary, 18)));
     _bulk->setText(_bulkText());
     _footer->setSearchActive(s.clearVisible);
+    _footer->followSearch(s.search);
     // The filters icon carries a small amber dot while filters are on.
     QPixmap icon = credentialGlyph(CredentialGlyph::searchList, KelvaroColors::primary, 40);
     if (s.hasFilters) {

@@ -39,6 +39,9 @@ struct PersoBench {
     }
     void online() { network.transport.clearFaults(); }
     bool allSent() const { return vault->rawContent() && vault->rawContent()->eventQueue.empty(); }
+    std::vector<KelvaroEvent> queued() const {
+        return vault->rawContent() ? vault->rawContent()->eventQueue : std::vector<KelvaroEvent>{};
+    }
 };
 
 // A pro vault, open and current.
@@ -53,6 +56,11 @@ struct ProBench {
     void offline() { net.unreachable(); }
     void online() { net.reachable(); }
     bool allSent() const { return vault->pendingEvents().empty(); }
+    std::vector<KelvaroEvent> queued() const {
+        std::vector<KelvaroEvent> events;
+        for (const auto& pending : vault->pendingEvents()) events.push_back(pending.event);
+        return events;
+    }
 };
 
 struct Outcome {
@@ -93,6 +101,17 @@ protected:
     std::shared_ptr<const CreditCardState> onlyCard() {
         const auto cards = lists().creditCardListState.value();
         return cards.size() == 1 ? cards.front() : nullptr;
+    }
+    // The card numbers of the card creations and number editions still queued, in order.
+    QStringList queuedCardNumbers() const {
+        QStringList numbers;
+        for (const auto& event : bench.queued()) {
+            if (const auto* created = std::get_if<CreditCardCreationEvent>(&event.variant()))
+                numbers << created->cardNumber;
+            if (const auto* edited = std::get_if<CreditCardNumberEditionEvent>(&event.variant()))
+                numbers << edited->cardNumber;
+        }
+        return numbers;
     }
     std::shared_ptr<const InternetAccountState> accountNamed(const QString& name) {
         for (const auto& a : lists().internetAccountListState.value())
@@ -252,6 +271,32 @@ TYPED_TEST(ElementStories, AnEditionQueuesOnlyWhatChangedAndSynchronisesOnlyThen
     EXPECT_EQ(back.errors, 0);
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::success);
+}
+
+TYPED_TEST(ElementStories, ACardNumberIsKeptAsItsDigitsHoweverItWasTyped) {
+    // Offline, so that what the vault keeps stays in its queue to be read.
+    this->bench.offline();
+    Outcome added;
+    runTask(storyAddCreditCard(this->bench.env(), {"Visa", "4111 1111 1111 1111", "Me", kExpiry, std::nullopt, "75001"},
+                               added.add()));
+    ASSERT_EQ(added.successes, 1);
+    ASSERT_TRUE(this->onlyCard());
+    const QString id = this->onlyCard()->id;
+
+    // The form hands the stored number back in groups: nothing changed.
+    Outcome regrouped;
+    runTask(storyEditCreditCard(this->bench.env(), id,
+                                {"Visa", "4111 1111 1111 1111", "Me", kExpiry, std::nullopt, "75001"},
+                                regrouped.edit()));
+    EXPECT_EQ(regrouped.hasChange, std::optional<bool>(false));
+
+    Outcome renumbered;
+    runTask(storyEditCreditCard(this->bench.env(), id,
+                                {"Visa", "4000-0000 0000 0002", "Me", kExpiry, std::nullopt, "75001"},
+                                renumbered.edit()));
+    EXPECT_EQ(renumbered.hasChange, std::optional<bool>(true));
+    EXPECT_EQ(this->queuedCardNumbers(), (QStringList{"4111111111111111", "4000000000000002"}));
+    EXPECT_EQ(this->onlyCard()->cardNumber, "4000000000000002");
 }
 
 TYPED_TEST(ElementStories, EditedFieldsReachTheLists) {

@@ -41,7 +41,7 @@ struct DeviceStatus {
     DateTime createdAt;
     DateTime activeAt;  // the device's last activity
 
-    // Out of sync: behind the most advanced device, or missing some events.
+    // Out of sync: behind the most advanced device and missing some events.
     static DeviceStatus fromResponse(const DeviceSyncStatusResponse& response, std::int64_t highestLastEventIndex);
     // One status per device of one server answer, in its order.
     static std::vector<DeviceStatus> fromResponses(const std::vector<DeviceSyncStatusResponse>& responses);

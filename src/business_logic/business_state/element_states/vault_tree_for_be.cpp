@@ -15,7 +15,7 @@ const QString kRoot = QStringLiteral("0_0");
 
 ItemsForBe sortedItems(const ItemsForBe& items) {
     ItemsForBe sorted = items;
-    sortItemsForBe(sorted);
+    _sortItemForBe(sorted);
     return sorted;
 }
 
@@ -257,7 +257,7 @@ QString passwordShieldWord(AggStrength strength) {
     return QStringLiteral("unknown");
 }
 
-void sortItemsForBe(ItemsForBe& items) {
+void _sortItemForBe(ItemsForBe& items) {
     std::vector<std::pair<QString, std::shared_ptr<ItemForBe>>> keyed;
     keyed.reserve(items.size());
     for (auto& item : items) keyed.emplace_back(item->itemName().toLower(), std::move(item));

@@ -122,7 +122,7 @@ QString passwordShieldWord(AggStrength strength);
 
 // The order of one level as written: accounts before folders, each kind by the natural order
 // of the lower-cased names.
-void sortItemsForBe(ItemsForBe& items);
+void _sortItemForBe(ItemsForBe& items);
 // Runs of decimal digits compare by value, at equal value the run with fewer leading zeros
 // first; other characters by UTF-16 code unit: "a1" < "a01" < "a9" < "a10".
 bool naturalLess(const QString& a, const QString& b);

@@ -142,4 +142,19 @@ QCoro::Task<void> ProSharedVaultRecipientCandidateList::refetch() {
     return refetchCandidates(_impl);
 }
 
+std::shared_ptr<ProSharedVaultRecipientList> useProSharedVaultRecipientList(StateRoots& roots,
+                                                                            std::shared_ptr<VaultServices> services,
+                                                                            std::shared_ptr<ErrorReporter> reporter,
+                                                                            std::int64_t sharedVaultId) {
+    return std::make_shared<ProSharedVaultRecipientList>(roots, std::move(services), std::move(reporter),
+                                                         sharedVaultId);
+}
+
+std::shared_ptr<ProSharedVaultRecipientCandidateList> useProSharedVaultRecipientCandidateList(
+    StateRoots& roots, std::shared_ptr<VaultServices> services, std::shared_ptr<ErrorReporter> reporter,
+    std::int64_t sharedVaultId, QString searchText) {
+    return std::make_shared<ProSharedVaultRecipientCandidateList>(roots, std::move(services), std::move(reporter),
+                                                                  sharedVaultId, std::move(searchText));
+}
+
 }  // namespace kelvaro

@@ -103,4 +103,13 @@ private:
     Subscription _currentVaultSubscription;
 };
 
+// The hooks the sharing pages hold while they show a pro shared vault.
+std::shared_ptr<ProSharedVaultRecipientList> useProSharedVaultRecipientList(StateRoots& roots,
+                                                                            std::shared_ptr<VaultServices> services,
+                                                                            std::shared_ptr<ErrorReporter> reporter,
+                                                                            std::int64_t sharedVaultId);
+std::shared_ptr<ProSharedVaultRecipientCandidateList> useProSharedVaultRecipientCandidateList(
+    StateRoots& roots, std::shared_ptr<VaultServices> services, std::shared_ptr<ErrorReporter> reporter,
+    std::int64_t sharedVaultId, QString searchText);
+
 }  // namespace kelvaro

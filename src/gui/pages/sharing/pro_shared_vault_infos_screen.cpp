@@ -254,8 +254,8 @@ ProSharedVaultInfosScreen* makeProSharedVaultInfosScreen(std::shared_ptr<DeviceE
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     std::weak_ptr<DeviceEnvironment> weak = environment;
     const std::int64_t sharedVaultId = ElementIDX::parentProSharedVaultID(elementId).value_or(-1);
-    auto recipients = std::make_shared<ProSharedVaultRecipientList>(*environment->roots, environment->vaultServices,
-                                                                    environment->reporter, sharedVaultId);
+    auto recipients = useProSharedVaultRecipientList(*environment->roots, environment->vaultServices,
+                                                     environment->reporter, sharedVaultId);
     ProSharedVaultInfosViewModel::Dependencies d;
     d.sharedVaultId = sharedVaultId;
     d.elementName = elementName;

@@ -179,8 +179,8 @@ ProSharedVaultRecipientAdditionScreen* makeProSharedVaultRecipientAdditionScreen
     TimerFactory* timers) {
     auto stories = std::make_shared<SharedVaultStories>(SharedVaultStories::fromEnvironment(environment));
     const std::int64_t sharedVaultId = input.sharedVaultId;
-    auto candidates = std::make_shared<ProSharedVaultRecipientCandidateList>(
-        *environment->roots, environment->vaultServices, environment->reporter, sharedVaultId, QString());
+    auto candidates = useProSharedVaultRecipientCandidateList(*environment->roots, environment->vaultServices,
+                                                              environment->reporter, sharedVaultId, QString());
     ProSharedVaultRecipientAdditionViewModel::Dependencies d;
     d.input = std::move(input);
     d.candidates = [candidates] { return candidates->result(); };

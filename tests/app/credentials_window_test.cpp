@@ -1,6 +1,7 @@
 // The credentials tab as a person uses it in the window of the composed program: the add menu's
 // entries, the creation pages it opens, the tiles of the list and their menus.
 #include "app/running_program.h"
+#include "app/screenshot_worlds.h"
 
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
@@ -417,6 +418,42 @@ TEST_F(CredentialsWindow, KeysTypedRightAfterThePasswordAllReachTheNextField) {
     EXPECT_EQ(form->passwordField()->text(), QStringLiteral("first-Secret-81"));
     EXPECT_EQ(address->text(), QStringLiteral("https://mail.example.test"));
     EXPECT_TRUE(address->hasFocus());
+}
+
+// A search typed in the list's field shows the amber Clear pill at the field's end, drawn as the
+// window is drawn; pressing it empties the field.
+TEST(CredentialsSearch, ATypedSearchShowsTheClearPillWhichEmptiesTheField) {
+    const ProgramTheme theme;
+    ProgramWorld world;
+    furnish(world);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    RunningProgram p{world};
+    ASSERT_TRUE(p.start());
+    unlock(p);
+    auto* screen = p.current<VaultScreen>();
+    ASSERT_NE(screen, nullptr);
+    SearchFooter* footer = nullptr;
+    for (auto* each : screen->findChildren<SearchFooter*>())
+        if (each->isVisible()) footer = each;
+    ASSERT_NE(footer, nullptr);
+    EXPECT_FALSE(footer->clearButton()->isVisible());
+    QTest::keyClicks(footer->field(), QStringLiteral("zz"));
+    p.passTime();
+    ASSERT_TRUE(spinUntil([&] { return footer->clearButton()->isVisible(); }));
+    const QRect field(footer->field()->mapTo(p.window.get(), QPoint(0, 0)), footer->field()->size());
+    const QRect clear(footer->clearButton()->mapTo(p.window.get(), QPoint(0, 0)), footer->clearButton()->size());
+    EXPECT_TRUE(field.contains(clear));
+    const QImage shown = grabWithPopups(*p.window);
+    int amber = 0;
+    for (int y = clear.top(); y <= clear.bottom(); ++y)
+        for (int x = clear.left(); x <= clear.right(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            amber += c.red() > 200 && c.green() > 130 && c.green() < 190 && c.blue() < 60;
+        }
+    EXPECT_GT(amber, clear.width() * clear.height() / 3);
+    QTest::mouseClick(footer->clearButton(), Qt::LeftButton);
+    p.passTime();
+    EXPECT_TRUE(footer->field()->text().isEmpty());
 }
 
 }  // namespace

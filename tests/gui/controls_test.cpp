@@ -339,7 +339,7 @@ TEST(SearchFooterTest, ClearFadesIn100MsAndAddQuarterTurnsIn150Ms) {
     window.resize(600, 200);
     window.show();
     QPushButton* clear = footer->clearButton();
-    const auto opacity = [&] { return static_cast<QGraphicsOpacityEffect*>(clear->graphicsEffect())->opacity(); };
+    const auto opacity = [&] { return footer->clearOpacity(); };
 
     struct Step {
         bool active;

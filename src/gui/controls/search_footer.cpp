@@ -8,7 +8,6 @@
 
 #include <QAbstractButton>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +16,8 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -25,6 +26,31 @@
 namespace kelvaro {
 
 namespace {
+
+// A push button drawn at an opacity of its own. An opacity effect on a child of the search field
+// drew nothing at all: the button paints itself through a translucent painter instead.
+class FadingButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    qreal opacity() const { return _opacity; }
+    void setOpacity(qreal opacity) {
+        if (_opacity == opacity) return;
+        _opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.setOpacity(_opacity);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    qreal _opacity = 1.0;
+};
 
 // The round teal add button. Its "+" turns a quarter to the right while it fades into a "×",
 // which comes the same way from a quarter behind: turn 0 shows the "+", 1 the "×".
@@ -91,7 +117,7 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     // The clear button sits inside the field's right end, 2 px from its top, right and bottom
     // edges: as high as the inside of the border and as round, so that it follows the field's
     // rounded end instead of covering it.
-    _clear = new QPushButton(_field);
+    _clear = new FadingButton(_field);
     KelvaroThemeData::setRole(_clear, "clear");
     _clear->setFixedHeight(44);
     _clear->setCursor(Qt::PointingHandCursor);
@@ -100,10 +126,10 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
     inner->setContentsMargins(2, 2, 2, 2);
     inner->addStretch();
     inner->addWidget(_clear);
-    _clearOpacity = new QGraphicsOpacityEffect(_clear);
-    _clear->setGraphicsEffect(_clearOpacity);
-    _clearFade = new QPropertyAnimation(_clearOpacity, "opacity", this);
+    _clearFade = new QVariantAnimation(this);
     _clearFade->setDuration(kClearFadeMs);
+    connect(_clearFade, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { static_cast<FadingButton*>(_clear)->setOpacity(value.toDouble()); });
     connect(_clearFade, &QAbstractAnimation::finished, this, [this] {
         if (!_options.searchActive) _clear->hide();
     });
@@ -160,6 +186,10 @@ void SearchFooter::followSearch(const QString& text) {
     _field->setFocus();
 }
 
+qreal SearchFooter::clearOpacity() const {
+    return static_cast<const FadingButton*>(_clear)->opacity();
+}
+
 void SearchFooter::setSearchActive(bool active) {
     if (active == _options.searchActive) return;
     _options.searchActive = active;
@@ -176,11 +206,11 @@ void SearchFooter::_showSearchActive(bool animated) {
     _field->setTextMargins(0, 0, active ? _clear->sizeHint().width() : 0, 0);
     _clearFade->stop();
     if (!animated) {
-        _clearOpacity->setOpacity(active ? 1.0 : 0.0);
+        static_cast<FadingButton*>(_clear)->setOpacity(active ? 1.0 : 0.0);
         _clear->setVisible(active);
         return;
     }
-    _clearFade->setStartValue(_clearOpacity->opacity());
+    _clearFade->setStartValue(clearOpacity());
     _clearFade->setEndValue(active ? 1.0 : 0.0);
     _clearFade->start();
 }

@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QGraphicsOpacityEffect;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -66,6 +65,7 @@ public:
 
     // The clear button's fade, from its opacity when the search started or ended to 1 or 0.
     QVariantAnimation* clearFade() const { return _clearFade; }
+    qreal clearOpacity() const;
     // The add button's quarter turn: 0 shows "+", 1 shows "×".
     QVariantAnimation* addTurn() const { return _addTurn; }
 
@@ -78,7 +78,6 @@ private:
     QString _callerSearch;
     QLineEdit* _field;
     QPushButton* _clear;
-    QGraphicsOpacityEffect* _clearOpacity;
     QVariantAnimation* _clearFade;
     QToolButton* _add = nullptr;
     QVariantAnimation* _addTurn = nullptr;

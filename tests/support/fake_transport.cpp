@@ -23,6 +23,7 @@ struct Fault {
     std::chrono::milliseconds delay{0};
     int status = 0;
     QString body;
+    int skip = 0;  // matching requests let through before the fault applies
 };
 
 // From this size on, an answer's bytes are made away from the UI thread.
@@ -101,6 +102,10 @@ struct FakeTransport::State {
         bool actionTaken = false;
         for (auto& fault : faults) {
             if (fault.times <= 0 || !fault.target.matches(url, device)) continue;
+            if (fault.skip > 0) {
+                --fault.skip;
+                continue;
+            }
             if (fault.kind != FaultKind::delay) {
                 if (actionTaken) continue;
                 actionTaken = true;
@@ -222,8 +227,8 @@ void FakeTransport::answerHtml(const RequestTarget& target, int status, int time
     _state->faults.push_back({target, FaultKind::html, times, {}, status, {}});
 }
 
-void FakeTransport::dropConnection(const RequestTarget& target, int times) {
-    _state->faults.push_back({target, FaultKind::drop, times, {}, 0, {}});
+void FakeTransport::dropConnection(const RequestTarget& target, int times, int skip) {
+    _state->faults.push_back({target, FaultKind::drop, times, {}, 0, {}, skip});
 }
 
 void FakeTransport::loseAnswer(const RequestTarget& target, int times) {

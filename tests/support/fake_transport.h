@@ -67,8 +67,9 @@ public:
     void forceStatus(const RequestTarget& target, int status, QString body = {}, int times = 1);
     // An HTML error page instead of the server's answer.
     void answerHtml(const RequestTarget& target, int status = 200, int times = 1);
-    // No HTTP answer, and the server never sees the request.
-    void dropConnection(const RequestTarget& target, int times = 1);
+    // No HTTP answer, and the server never sees the request; the first `skip` matching requests
+    // go through.
+    void dropConnection(const RequestTarget& target, int times = 1, int skip = 0);
     // The server handles the request, but its answer never arrives.
     void loseAnswer(const RequestTarget& target, int times = 1);
     void clearFaults();

@@ -177,32 +177,22 @@ QCoro::Task<bool> PersoSharedVaultSync::_synchronizeSteps() {
 
     // Exactly this snapshot leaves the queue afterwards.
     const std::vector<KelvaroEvent> uploaded = _vault._content().eventQueue;
-    EncryptedUpload upload = encryptUpload(*cryptography, key, uploaded, _vault._content().eventList,
-                                           received.otherDevicesMissingEventIds);
-    std::map<std::int64_t, std::int64_t> inserted;
-    if (!upload.empty()) {
-        inserted = co_await api->updateSharedVaultEvents(_vault._syncID, _vault._syncAuthCode,
-                                                         _vault._currentDeviceIndex, _vault._serverId,
-                                                         std::move(upload.queueItems), std::move(upload.missingEvents));
-    }
-    bool complete = inserted.size() == uploaded.size();
-    for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));
-    if (!complete) throw IncompleteServerUpdateException();
-
-    // Events queued while the upload ran stay queued.
-    {
-        auto& content = _vault._content();
-        for (std::size_t i = 0; i < uploaded.size(); ++i)
-            content.eventList.insert_or_assign(inserted.at(std::int64_t(i)), uploaded[i]);
-        auto& queue = content.eventQueue;
-        if (queue.size() >= uploaded.size() && std::equal(uploaded.begin(), uploaded.end(), queue.begin())) {
-            queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(uploaded.size()));
-        } else {
-            for (const auto& event : uploaded)
-                if (const auto found = std::find(queue.begin(), queue.end(), event); found != queue.end())
-                    queue.erase(found);
-        }
-    }
+    EncryptedUpload upload =
+        encryptUpload(*cryptography, key, uploaded, _vault._content().eventList, received.otherDevicesMissingEventIds);
+    // In parts that each fit one request; each part the server answered is in the log, out of
+    // the queue and saved before the next one goes. Events queued while the upload ran stay queued.
+    auto sending = sendInParts(
+        std::move(upload),
+        [&](std::vector<EncryptedEventQueueItem> items, std::vector<EncryptedEvent> missing) {
+            return api->updateSharedVaultEvents(_vault._syncID, _vault._syncAuthCode, _vault._currentDeviceIndex,
+                                                _vault._serverId, std::move(items), std::move(missing));
+        },
+        [&](const std::vector<std::int64_t>& positions, const InsertedEventIds& inserted) -> QCoro::Task<void> {
+            auto& content = _vault._content();
+            keepSentPart(content.eventList, content.eventQueue, uploaded, positions, inserted);
+            if (positions.back() + 1 < std::int64_t(uploaded.size())) co_await _vault._persistSharedVault();
+        });
+    co_await std::move(sending);
     _vault.events()._refreshVaultRecipientList();
     _vault.methods()._raiseElementCounter();
     co_await _vault._persistSharedVault();

@@ -185,3 +185,31 @@ TEST_F(TwoUsers, ASharedCreationWhoseAnswerWasLostIsStoredOnce) {
         EXPECT_EQ(names, (QStringList{"Bank", "Mail"}));
     }
 }
+
+// Edits of a shared account too large for one request go up in parts; when a later part is cut,
+// the answered parts are not sent again, and the contact ends with every edit once.
+TEST_F(TwoUsers, ASharedQueueSentInPartsReachesTheContactOnceWhenALaterPartIsCut) {
+    const auto [xShared, yShared] = shareFolderWithY();
+    const QString xAccount = accountsOf(*x->unlockedState()).front().section(' ', 0, 0);
+    for (int i = 0; i < 40; ++i)
+        runTask(x->elements().editInternetAccountPassword(xAccount, QString(250000, QLatin1Char('a' + i % 26))));
+    // The queued events that reached the server, over every upload of the shared vault.
+    const auto stored = [&] {
+        std::size_t count = 0;
+        for (const auto& exchange : network.transport.exchangesTo("update-shared-vault-events"))
+            if (exchange.reachedServer)
+                count += exchange.request.jsonBody().at("encryptedEventsQueue").as_array().size();
+        return count;
+    };
+    network.transport.clearExchanges();
+    network.transport.dropConnection("update-shared-vault-events", 1, 1);
+    EXPECT_FALSE(fullSynchro(*x).empty());
+    ASSERT_GT(stored(), 0u);
+    ASSERT_LT(stored(), 40u);
+    EXPECT_TRUE(fullSynchro(*x).empty());
+    EXPECT_EQ(stored(), 40u);  // each edit sent once
+    EXPECT_TRUE(fullSynchro(*y).empty());
+    EXPECT_EQ(x->sharing()._allSharedVaultEvents(xShared), y->sharing()._allSharedVaultEvents(yShared));
+    ASSERT_EQ(y->unlockedState()->internetAccounts.size(), 1u);
+    EXPECT_EQ(y->unlockedState()->internetAccounts.front()->password, QString(250000, QLatin1Char('a' + 39 % 26)));
+}

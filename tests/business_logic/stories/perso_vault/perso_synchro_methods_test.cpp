@@ -192,6 +192,35 @@ TEST(PersoSynchro, AShortInsertedMapKeepsTheWholeQueueUntilTheNextSynchronisatio
     EXPECT_EQ(logOf(reopened), logOf(d.onB));
 }
 
+// A queue too large for one request goes up in parts. When a later part is cut, the parts the
+// server answered are in the log and out of the queue, kept across a restart, and never sent
+// again; the rest goes at the next synchronisation.
+TEST(PersoSynchro, AQueueSentInPartsSendsEachPartOnceWhenALaterPartIsCut) {
+    Devices d;
+    const auto before = d.serverCount();
+    std::vector<KelvaroEvent> big;
+    for (int i = 1; i <= 40; ++i)
+        big.push_back(accountCreation(QStringLiteral("1_%1").arg(i), QString(250000, QLatin1Char('a' + i % 26))));
+    queue(d.onA, std::move(big));
+    d.network.transport.dropConnection("update-perso-vault-events", 1, 1);
+    EXPECT_EQ(failureClass(d.onA->synchro().launchDeviceSynchro()), "HttpTransportException");
+    const std::size_t sent = d.serverCount() - before;
+    ASSERT_GT(sent, 0u);
+    ASSERT_LT(sent, 40u);
+    EXPECT_EQ(d.onA->rawContent()->eventQueue.size(), 40u - sent);
+
+    d.a.restart();
+    auto reopened = d.a.vault(1);
+    runTask(reopened->password().authWithoutPassword());
+    EXPECT_EQ(reopened->rawContent()->eventQueue.size(), 40u - sent);
+    runTask(reopened->synchro().launchDeviceSynchro());
+    EXPECT_TRUE(reopened->rawContent()->eventQueue.empty());
+    EXPECT_EQ(d.serverCount(), before + 40);  // every event stored once
+    runTask(d.onB->synchro().launchDeviceSynchroThenRefreshState());
+    EXPECT_EQ(logOf(reopened), logOf(d.onB));
+    EXPECT_EQ(d.onB->unlockedState()->internetAccounts.size(), 41u);
+}
+
 TEST(PersoSynchro, EventsQueuedDuringTheUploadStayQueued) {
     Devices d;
     queue(d.onA, {nameEdit("1_0", "sent", at(10, 0))});

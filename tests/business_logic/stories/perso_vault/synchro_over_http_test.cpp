@@ -192,3 +192,37 @@ TEST_F(TwoDevicesOverHttp, AnAccountSentButNotSavedHereIsSavedByTheTimerOnceItCa
     ASSERT_EQ(reopened->unlockedState()->internetAccounts.size(), 1u);
     EXPECT_EQ(reopened->unlockedState()->internetAccounts[0]->name, "Mail");
 }
+
+// A queue larger than one request may carry (the development server refuses a request body over
+// 16 MiB, as the servers do) goes up in parts; the other device receives every event once.
+TEST(PersoSynchroOverHttp, AQueueLargerThanOneRequestGoesUpInPartsAndArrivesWhole) {
+    DevServerProcess server;
+    ASSERT_TRUE(server.start());
+    SimulatedNetwork network;
+    network.persoServerBaseUrl = persoServerBaseUrlFor(server.origin());
+    LoopbackHttpCompanion companion;
+    SimulatedDevice a(network), b(network);
+
+    auto onA = a.createVault("Perso");
+    runTask(onA->synchro().launchDeviceSynchro());
+    // 70 accounts whose passwords hold 250,000 characters each: about 23 MB once encrypted.
+    constexpr int kAccounts = 70;
+    for (int i = 0; i < kAccounts; ++i)
+        onA->mutableRawContent().eventQueue.push_back(
+            accountCreation(QStringLiteral("1_%1").arg(i), QString(250000, QLatin1Char('a' + i % 26))));
+    runTask(onA->synchro().launchDeviceSynchroThenRefreshState());
+    EXPECT_TRUE(onA->rawContent()->eventQueue.empty());
+    EXPECT_EQ(onA->unlockedState()->internetAccounts.size(), std::size_t(kAccounts));
+
+    auto onB = b.createVault("Perso");
+    onB->mutableRawContent().metadata = onA->rawContent()->metadata;
+    onB->mutableRawContent().metadata.currentDeviceIndex = 2;
+    onB->mutableRawContent().eventQueue.clear();
+    runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
+    std::vector<KelvaroEvent> onALog, onBLog;
+    for (const auto& [index, event] : onA->rawContent()->eventList) onALog.push_back(event);
+    for (const auto& [index, event] : onB->rawContent()->eventList) onBLog.push_back(event);
+    EXPECT_EQ(onALog, onBLog);
+    ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), std::size_t(kAccounts));
+    for (const auto& account : onB->unlockedState()->internetAccounts) EXPECT_EQ(account->password.size(), 250000);
+}

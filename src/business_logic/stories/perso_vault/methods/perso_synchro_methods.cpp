@@ -143,19 +143,6 @@ std::vector<std::int64_t> missingIndexes(const IndexedEventList& events) {
     return missing;
 }
 
-// Takes the uploaded events out of the queue: the queue's first events, unless another
-// operation took some of them out meanwhile; then one equal copy per uploaded event.
-void takeUploadedOutOfQueue(std::vector<KelvaroEvent>& queue, const std::vector<KelvaroEvent>& uploaded) {
-    if (queue.size() >= uploaded.size() && std::equal(uploaded.begin(), uploaded.end(), queue.begin())) {
-        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(uploaded.size()));
-        return;
-    }
-    for (const auto& event : uploaded) {
-        const auto found = std::find(queue.begin(), queue.end(), event);
-        if (found != queue.end()) queue.erase(found);
-    }
-}
-
 QCoro::Task<void> synchronizeOneSharedVault(std::shared_ptr<SharedVaultEventSource> sharedVault, SyncScope* scope,
                                             std::shared_ptr<std::vector<std::exception_ptr>> errors,
                                             std::shared_ptr<ErrorReporter> reporter) {
@@ -319,30 +306,26 @@ QCoro::Task<void> PersoSynchroMethods::_deviceSynchroSteps() {
     EncryptedUpload upload = encryptUpload(*cryptography, key, uploaded, _vault.mutableRawContent().eventList,
                                            received.otherDevicesMissingEventIds);
 
-    // Sent only when there is something to send; the server must give an index to every
-    // queued event, or the whole queue stays queued.
-    std::map<std::int64_t, std::int64_t> inserted;
-    if (!upload.empty()) {
-        inserted = co_await api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, deviceIndex,
-                                                        std::move(upload.queueItems), std::move(upload.missingEvents));
-    }
-    bool complete = inserted.size() == uploaded.size();
-    for (std::size_t i = 0; complete && i < uploaded.size(); ++i) complete = inserted.contains(std::int64_t(i));
-    if (!complete) throw IncompleteServerUpdateException();
-
-    // The sent events move from the queue into the list under their indexes. Events queued
-    // during the upload stay queued.
-    if (!inserted.empty()) {
-        auto& content = _vault.mutableRawContent();
-        for (std::size_t i = 0; i < uploaded.size(); ++i)
-            content.eventList.insert_or_assign(inserted.at(std::int64_t(i)), uploaded[i]);
-        takeUploadedOutOfQueue(content.eventQueue, uploaded);
-    }
+    // Sent only when there is something to send, in parts that each fit one request; the events
+    // of each part the server answered move from the queue into the list under their indexes
+    // before the next part goes. Events queued during the upload stay queued.
+    auto sending = sendInParts(
+        std::move(upload),
+        [&](std::vector<EncryptedEventQueueItem> items, std::vector<EncryptedEvent> missing) {
+            return api->updatePersoVaultEvents(syncId, metadata.syncAuthCode, deviceIndex, std::move(items),
+                                               std::move(missing));
+        },
+        [&](const std::vector<std::int64_t>& positions, const InsertedEventIds& inserted) -> QCoro::Task<void> {
+            auto& content = _vault.mutableRawContent();
+            keepSentPart(content.eventList, content.eventQueue, uploaded, positions, inserted);
+            co_return;
+        });
+    const bool insertedAny = co_await std::move(sending);
 
     // The contacts' backups refreshed once, then the file saved when the log changed (or a
     // save failed before).
     co_await _vault.synchro()._forceUpdateBackupsIfNeeded();
-    if (receivedAny || !inserted.empty() || _vault.file().fileBehind()) co_await _vault.file().persist();
+    if (receivedAny || insertedAny || _vault.file().fileBehind()) co_await _vault.file().persist();
     // The walks of a large log below get a turn of their own, apart from the save's end.
     if (isLargeLog(_vault.mutableRawContent())) co_await nextTurn();
 

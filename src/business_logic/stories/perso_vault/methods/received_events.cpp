@@ -4,6 +4,7 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
+#include "foundation/exceptions/perso_vault_exceptions.h"
 #include "foundation/json_io.h"
 #include "foundation/report_to.h"
 
@@ -123,6 +124,76 @@ EncryptedUpload encryptUpload(const KelvaroCryptographyV2& cryptography, BytesVi
         if (const auto found = list.find(index); found != list.end())
             upload.missingEvents.push_back({index, encryptEvent(cryptography, found->second, key)});
     return upload;
+}
+
+namespace {
+
+// A request carries at most this much encrypted text, with room for the JSON around it.
+constexpr std::size_t kUploadPartBytes = 8 * 1024 * 1024;
+
+std::vector<EncryptedUpload> uploadParts(EncryptedUpload upload) {
+    std::vector<EncryptedUpload> parts(1);
+    std::size_t used = 0;
+    // An event larger than a part goes in a part of its own.
+    const auto makeRoom = [&](const QString& encrypted) {
+        const std::size_t bytes = std::size_t(encrypted.size()) + 64;
+        if (used > 0 && used + bytes > kUploadPartBytes) {
+            parts.emplace_back();
+            used = 0;
+        }
+        used += bytes;
+    };
+    for (auto& item : upload.queueItems) {
+        makeRoom(item.encryptedData);
+        parts.back().queueItems.push_back(std::move(item));
+    }
+    for (auto& event : upload.missingEvents) {
+        makeRoom(event.encryptedData);
+        parts.back().missingEvents.push_back(std::move(event));
+    }
+    return parts;
+}
+
+}  // namespace
+
+QCoro::Task<bool> sendInParts(
+    EncryptedUpload upload,
+    std::function<QCoro::Task<InsertedEventIds>(std::vector<EncryptedEventQueueItem>, std::vector<EncryptedEvent>)>
+        send,
+    std::function<QCoro::Task<void>(const std::vector<std::int64_t>& positions, const InsertedEventIds& inserted)>
+        keep) {
+    bool insertedAny = false;
+    if (upload.empty()) co_return false;
+    for (EncryptedUpload& part : uploadParts(std::move(upload))) {
+        std::vector<std::int64_t> positions;
+        positions.reserve(part.queueItems.size());
+        for (const auto& item : part.queueItems) positions.push_back(item.tempId);
+        const InsertedEventIds inserted = co_await send(std::move(part.queueItems), std::move(part.missingEvents));
+        bool complete = inserted.size() == positions.size();
+        for (std::size_t i = 0; complete && i < positions.size(); ++i) complete = inserted.contains(positions[i]);
+        if (!complete) throw IncompleteServerUpdateException();
+        if (positions.empty()) continue;
+        co_await keep(positions, inserted);
+        insertedAny = true;
+    }
+    co_return insertedAny;
+}
+
+void keepSentPart(IndexedEventList& list, std::vector<KelvaroEvent>& queue, const std::vector<KelvaroEvent>& uploaded,
+                  const std::vector<std::int64_t>& positions, const InsertedEventIds& inserted) {
+    std::vector<KelvaroEvent> sent;
+    sent.reserve(positions.size());
+    for (const std::int64_t position : positions) {
+        const KelvaroEvent& event = uploaded.at(std::size_t(position));
+        list.insert_or_assign(inserted.at(position), event);
+        sent.push_back(event);
+    }
+    if (queue.size() >= sent.size() && std::equal(sent.begin(), sent.end(), queue.begin())) {
+        queue.erase(queue.begin(), queue.begin() + std::ptrdiff_t(sent.size()));
+        return;
+    }
+    for (const auto& event : sent)
+        if (const auto found = std::find(queue.begin(), queue.end(), event); found != queue.end()) queue.erase(found);
 }
 
 }  // namespace kelvaro

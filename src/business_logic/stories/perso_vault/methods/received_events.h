@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,5 +69,27 @@ struct EncryptedUpload {
 EncryptedUpload encryptUpload(const KelvaroCryptographyV2& cryptography, BytesView key,
                               const std::vector<KelvaroEvent>& queue, const IndexedEventList& list,
                               const std::vector<std::int64_t>& missingIndices);
+
+// The server's answer to one request of an upload: each queued event's position to its index.
+using InsertedEventIds = std::map<std::int64_t, std::int64_t>;
+
+// Sends the upload in parts that each fit one request (well under the servers' 16 MiB limit on a
+// request body), in queue order, the missing events after the queue. `send` makes one request;
+// `keep` then receives the part's queue positions and the server's answer, so that a part is in
+// the log before the next one goes and none is sent twice when a later part fails. A part whose
+// answer leaves out one of its positions throws IncompleteServerUpdateException, and the parts
+// after it are not sent. True when the server stored any queued event.
+QCoro::Task<bool> sendInParts(
+    EncryptedUpload upload,
+    std::function<QCoro::Task<InsertedEventIds>(std::vector<EncryptedEventQueueItem>, std::vector<EncryptedEvent>)>
+        send,
+    std::function<QCoro::Task<void>(const std::vector<std::int64_t>& positions, const InsertedEventIds& inserted)>
+        keep);
+
+// Moves the events of an answered part (positions in `uploaded`, the queue as it was sent) into
+// the list under their indexes and out of the queue: the leading run when the queue starts with
+// them, else the first copy of each. Events queued while the upload ran stay queued.
+void keepSentPart(IndexedEventList& list, std::vector<KelvaroEvent>& queue, const std::vector<KelvaroEvent>& uploaded,
+                  const std::vector<std::int64_t>& positions, const InsertedEventIds& inserted);
 
 }  // namespace kelvaro

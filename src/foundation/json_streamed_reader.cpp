@@ -7,6 +7,7 @@
 #include <boost/json/value_stack.hpp>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace kelvaro::json {
@@ -106,9 +107,11 @@ private:
     std::string _key;
     bool _keyDone = false;
     std::string _number;
-    // One storage for every value built, emptied between two of them.
+    // The storage of the value being built: a resource of its own for each value, starting from
+    // the same small first block. A released monotonic resource would keep the doubled size of
+    // its next block, so each large value would double the next allocation until one failed.
     unsigned char _firstBlock[16 * 1024];
-    boost::json::monotonic_resource _resource{_firstBlock, sizeof _firstBlock};
+    std::optional<boost::json::monotonic_resource> _resource;
     unsigned char _stackBlock[4 * 1024];
     boost::json::value_stack _stack{boost::json::storage_ptr(), _stackBlock, sizeof _stackBlock};
 
@@ -124,7 +127,8 @@ private:
     void _startBuilding(Level level) {
         _building = true;
         _buildLevel = level;
-        _stack.reset(boost::json::storage_ptr(&_resource));
+        _resource.emplace(_firstBlock, sizeof _firstBlock);
+        _stack.reset(boost::json::storage_ptr(&*_resource));
     }
 
     // Where a value starting now ends, when it is not inside one being built: any container
@@ -212,7 +216,7 @@ private:
         _key.clear();
         _keyDone = false;
         _stack.reset();
-        _resource.release();
+        _resource.reset();
         return handed;
     }
 };

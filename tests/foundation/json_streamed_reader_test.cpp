@@ -122,4 +122,31 @@ TEST(JsonStreamedReader, TheReadersFailurePassesThrough) {
     EXPECT_EQ(failing.members, 2);
 }
 
+// Each value is built in storage of its own: a thousand values larger than the first block, one
+// after another, in a streamed container and at the root, are read as they are, not failing as
+// the storage grew with each of them.
+TEST(JsonStreamedReader, ReadsAThousandLargeValuesOneAfterAnother) {
+    struct Counting final : json::StreamedObjectReader {
+        std::size_t members = 0, characters = 0;
+        bool streams(std::string_view key, bool) override { return key == "queue"; }
+        void onStreamBegin(std::string_view, bool) override {}
+        void onStreamedMember(std::string_view, json::value& member) override { count(member); }
+        void onMember(std::string_view, json::value& member) override { count(member); }
+        void onOtherRoot(json::value&) override {}
+        void count(const json::value& member) {
+            ++members;
+            characters += member.as_object().at("note").as_string().size();
+        }
+    } counting;
+    const std::string value = R"({"note":")" + std::string(100 * 1024, 'n') + R"("})";
+    std::string text = R"({"queue":[)";
+    for (int i = 0; i < 1000; ++i) text += (i ? "," : "") + value;
+    text += "]";
+    for (int i = 0; i < 20; ++i) text += ",\"m" + std::to_string(i) + "\":" + value;
+    text += "}";
+    json::readStreamed(text, counting);
+    EXPECT_EQ(counting.members, 1020u);
+    EXPECT_EQ(counting.characters, 1020u * 100 * 1024);
+}
+
 }  // namespace

@@ -55,29 +55,6 @@ QCoro::Task<void> registerCompanion() {
     co_return;
 }
 
-// Hears the later starts on this data folder: their links, or a plain start that brings the
-// window forward.
-std::unique_ptr<SingleInstanceServer> listenForLaterStarts(const QString& socketPath,
-                                                           std::shared_ptr<DesktopAppLinksService> links,
-                                                           std::weak_ptr<DeviceEnvironment> device) {
-    auto server = std::make_unique<SingleInstanceServer>(socketPath);
-    if (!server->listen()) {
-        addLog(QStringLiteral("Links from other starts cannot be received"));
-        return nullptr;
-    }
-    QObject::connect(server.get(), &SingleInstanceServer::messageReceived, server.get(),
-                     [links, device](const QString& message) {
-                         const auto environment = device.lock();
-                         if (!message.isEmpty()) {
-                             links->receive(QUrl(message, QUrl::StrictMode));
-                         } else if (auto window = environment ? environment->appWindow : nullptr) {
-                             // Started again without a link: bring the window back.
-                             detach(focusAppWindow(window), QStringLiteral("secondStart"));
-                         }
-                     });
-    return server;
-}
-
 struct LaterStarts {
     std::optional<QString> socketPath;
     std::shared_ptr<DesktopAppLinksService> links;
@@ -90,7 +67,12 @@ QCoro::Task<void> startAndShow(Program& program, QMainWindow& window, LaterStart
     const bool started = co_await std::move(start);
     // The program holds the data folder: it is the one that later starts reach.
     if (program.environment() && laterStarts.socketPath)
-        laterStarts.server = listenForLaterStarts(*laterStarts.socketPath, laterStarts.links, program.environment());
+        laterStarts.server = listenForLaterStarts(
+            *laterStarts.socketPath, laterStarts.links,
+            [device = std::weak_ptr<DeviceEnvironment>(program.environment())]() -> std::shared_ptr<WindowControl> {
+                const auto environment = device.lock();
+                return environment ? environment->appWindow : nullptr;
+            });
     if (const auto& environment = program.environment()) {
         auto restore = restoreWindowGeometry(window, environment->settings);
         co_await std::move(restore);

@@ -48,6 +48,25 @@ BrowserManualSetupScreen* openSafeSetupOfUnlistedBrowser(RunningProgram& p) {
     return page;
 }
 
+// The program started, and that page once it shows its code and address: the page, the bridge's
+// port and the session the address names; a null page when it did not come.
+struct PendingSafeSetup {
+    BrowserManualSetupScreen* page = nullptr;
+    int port = 0;
+    QString sessionId;
+};
+PendingSafeSetup pendingSafeSetupOfUnlistedBrowser(RunningProgram& p) {
+    PendingSafeSetup setup;
+    if (!p.start() || !spinUntil([&] { return p.program->socketServer()->port().has_value(); })) return setup;
+    setup.port = *p.program->socketServer()->port();
+    auto* page = openSafeSetupOfUnlistedBrowser(p);
+    if (!page || !spinUntil([&] { return page->viewModel().state().code && page->viewModel().state().address; }))
+        return setup;
+    setup.page = page;
+    setup.sessionId = QUrlQuery(QUrl(*page->viewModel().state().address)).queryItemValue(QStringLiteral("sessionId"));
+    return setup;
+}
+
 TEST(BrowserSetup, TheProgramSetsUpAnExtensionWithTheCodeItShows) {
     ProgramWorld world;
     world.browsers->installed = {BrowserApp::firefox, BrowserApp::vivaldi};
@@ -235,21 +254,15 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
 TEST(BrowserSetup, SetUpsRefusedOverTheBoundAreSaidToBePausedWithTheTimeLeft) {
     ProgramWorld world;
     RunningProgram p(world);
-    ASSERT_TRUE(p.start());
-    ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
-    const int port = *p.program->socketServer()->port();
-    BrowserManualSetupScreen* page = openSafeSetupOfUnlistedBrowser(p);
-    ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().code && page->viewModel().state().address; }));
-    const QString sessionId =
-        QUrlQuery(QUrl(*page->viewModel().state().address)).queryItemValue(QStringLiteral("sessionId"));
-    const auto state = [&] { return page->viewModel().state(); };
+    const PendingSafeSetup setup = pendingSafeSetupOfUnlistedBrowser(p);
+    ASSERT_NE(setup.page, nullptr);
+    const auto state = [&] { return setup.page->viewModel().state(); };
 
     // Attempts of a minute, each on a connection of its own, until the bridge refuses one.
     for (int attempt = 0; attempt < 6; ++attempt) {
-        ExtensionTestClient client(port, QLatin1Char('/') + sessionId);
+        ExtensionTestClient client(setup.port, QLatin1Char('/') + setup.sessionId);
         ASSERT_TRUE(client.open());
-        client.sendSetupStep1(sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
+        client.sendSetupStep1(setup.sessionId, KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey);
         ASSERT_TRUE(client.nextFrame());
         settle();
         // A second between them: the sixth comes 5 s after the first.
@@ -270,6 +283,53 @@ TEST(BrowserSetup, SetUpsRefusedOverTheBoundAreSaidToBePausedWithTheTimeLeft) {
     settle();
     EXPECT_FALSE(state().stepText.startsWith(QStringLiteral("Too many setup attempts.")))
         << state().stepText.toStdString();
+}
+
+// What an extension must do for its attempts to count: open its connection on the set-up's
+// path, "/" and the session id, as the set-up address gives them. Step-1 frames from a
+// connection opened elsewhere never reach the set-up: each is answered "cancelled" and closed
+// with 4010, the page goes on waiting, and they take nothing from the bound of a minute, which
+// counts the attempts that start a key derivation. The extension on the set-up's path still has
+// its five, and its sixth within the minute pauses the page.
+TEST(BrowserSetup, OnlyAttemptsOnTheSetUpsPathCountTowardsThePause) {
+    ProgramWorld world;
+    RunningProgram p(world);
+    const PendingSafeSetup setup = pendingSafeSetupOfUnlistedBrowser(p);
+    ASSERT_NE(setup.page, nullptr);
+    const auto state = [&] { return setup.page->viewModel().state(); };
+    const QString waiting = state().stepText;
+    const auto publicKey = KelvaroCryptographyV2::generateEncryptionKeyPair().publicKey;
+
+    // Seven attempts in seven seconds, each on a connection opened on the server's root.
+    for (int attempt = 1; attempt <= 7; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ExtensionTestClient elsewhere(setup.port, QStringLiteral("/"));
+        ASSERT_TRUE(elsewhere.open());
+        elsewhere.sendSetupStep1(setup.sessionId, publicKey);
+        const auto reply = elsewhere.nextFrame();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(*reply, (boost::json::object{{"error", "cancelled"}, {"willClose", true}}));
+        world.network.timers->advance(std::chrono::seconds(1));
+        ASSERT_TRUE(elsewhere.waitClosed());
+        EXPECT_EQ(elsewhere.closeCode(), 4010);
+        EXPECT_EQ(state().step, BrowserSetupSteps::waitingForExtensionToOpenSocket);
+        EXPECT_EQ(state().stepText, waiting);
+    }
+
+    // On the set-up's path, one attempt after the other within the same minute.
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ExtensionTestClient extension(setup.port, QLatin1Char('/') + setup.sessionId);
+        ASSERT_TRUE(extension.open());
+        extension.sendSetupStep1(setup.sessionId, publicKey);
+        const auto reply = extension.nextFrame();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->contains("protectedChannelSecret"), attempt <= 5);
+        settle();
+        EXPECT_EQ(state().stepText.startsWith(QStringLiteral("Too many setup attempts.")), attempt == 6)
+            << state().stepText.toStdString();
+        world.network.timers->advance(std::chrono::seconds(1));
+    }
 }
 
 // The bridge's banner shows above every page while the bridge has no port, and never otherwise.

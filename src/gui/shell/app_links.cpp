@@ -6,6 +6,7 @@
 #include "business_logic/stories/setup/pro_setup_story.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
+#include "gui/shell/single_instance.h"
 
 #include <QUrlQuery>
 
@@ -167,6 +168,26 @@ std::optional<QUrl> appLinkFromArguments(const QStringList& arguments) {
         if (url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile() && !url.isRelative()) return url;
     }
     return std::nullopt;
+}
+
+std::unique_ptr<SingleInstanceServer> listenForLaterStarts(const QString& socketPath,
+                                                           std::shared_ptr<DesktopAppLinksService> links,
+                                                           std::function<std::shared_ptr<WindowControl>()> window) {
+    auto server = std::make_unique<SingleInstanceServer>(socketPath);
+    if (!server->listen()) {
+        addLog(QStringLiteral("Links from other starts cannot be received"));
+        return nullptr;
+    }
+    QObject::connect(server.get(), &SingleInstanceServer::messageReceived, server.get(),
+                     [links = std::move(links), window = std::move(window)](const QString& message) {
+                         if (!message.isEmpty()) {
+                             links->receive(QUrl(message, QUrl::StrictMode));
+                         } else if (auto shown = window ? window() : nullptr) {
+                             // Started again without a link: bring the window back.
+                             detach(focusAppWindow(shown), QStringLiteral("secondStart"));
+                         }
+                     });
+    return server;
 }
 
 }  // namespace kelvaro

@@ -109,4 +109,13 @@ private:
 // absolute URL), or none.
 std::optional<QUrl> appLinkFromArguments(const QStringList& arguments);
 
+class SingleInstanceServer;
+
+// Hears the later starts on this data folder at the socket path: their links go to the link
+// service, a start without a link brings the window forward. None when the path cannot be
+// listened on (logged: links of later starts are then not received).
+std::unique_ptr<SingleInstanceServer> listenForLaterStarts(const QString& socketPath,
+                                                           std::shared_ptr<DesktopAppLinksService> links,
+                                                           std::function<std::shared_ptr<WindowControl>()> window);
+
 }  // namespace kelvaro

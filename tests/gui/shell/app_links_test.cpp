@@ -1,7 +1,9 @@
 #include "gui/shell/app_links.h"
 
+#include "gui/shell/single_instance.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
+#include "support/temp_dir.h"
 
 #include <QCoreApplication>
 
@@ -179,6 +181,30 @@ TEST_F(KelvaroAppLinksTest, AFailingHandlerIsReportedAsTheDispatch) {
     QCoreApplication::processEvents();
     ASSERT_EQ(reporter->reports.size(), 1u);
     EXPECT_EQ(reporter->reports[0].storyName, "_handleAppLink");
+}
+
+// A later start hands its command line's link over the socket; one without a link brings the
+// window back instead.
+TEST_F(KelvaroAppLinksTest, LaterStartsHandTheirLinkOverOrBringTheWindowBack) {
+    testing::TempDir dir;
+    const QString socket = dir.file(QStringLiteral("instance"));
+    const auto server =
+        listenForLaterStarts(socket, service, [w = window] { return std::shared_ptr<WindowControl>(w); });
+    ASSERT_NE(server, nullptr);
+    testing::runTask(links.storyReadInitialAppLinkAndListen());
+    ASSERT_EQ(dispatch.handled.size(), 1u);
+
+    const QString link = QStringLiteral("otpauth://totp/Bank:me@example.com?secret=JBSWY3DP");
+    ASSERT_EQ(testing::runTask(forwardToRunningInstance(socket, link)), ForwardResult::forwarded);
+    ASSERT_EQ(dispatch.handled.size(), 2u);
+    EXPECT_EQ(dispatch.handled[1], std::make_pair(K::totp, QUrl(link)));
+    EXPECT_EQ(window->focused, 1);
+
+    ASSERT_EQ(testing::runTask(forwardToRunningInstance(socket, QString())), ForwardResult::forwarded);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dispatch.handled.size(), 2u);
+    EXPECT_EQ(window->shown, 2);
+    EXPECT_EQ(window->focused, 2);
 }
 
 }  // namespace app_links_test

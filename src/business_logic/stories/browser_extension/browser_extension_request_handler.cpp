@@ -285,8 +285,10 @@ struct BrowserExtensionRequestHandler::Requests {
         const auto vault = UnlockedVaultForBE::find(*environment, vaultId);
         if (!vault) co_return successReply(true);
         vault->requireAccess(kRoot, SharedVaultOperation::addElement);
+        // Both kinds judge the address as it was read, the one the new account would hold: the
+        // text as typed ("shop.example/cart", " https://...") has no origin of its own.
         const bool exists =
-            vault->pro() ? vault->pro()->hasExistingSameAccount(url.value_or(QString()), login, password)
+            vault->pro() ? vault->pro()->hasExistingSameAccount(address.toString(), login, password)
                          : vault->perso()->accountChecks().hasExistingSameAccount(address.url(), login, password);
         if (!exists) {
             const QString name = address.host();

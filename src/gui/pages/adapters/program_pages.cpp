@@ -101,7 +101,8 @@ QCoro::Task<ChosenVault> chooseVault(std::weak_ptr<ProgramPages> weak, QString m
             },
             Qt::QueuedConnection);
     });
-    detach(showChooseVaultToUnlockPage(n, n->currentPage(), page), QStringLiteral("showChooseVaultToUnlockPage"));
+    // Asked by a link: the window is the caller, whatever page or dialog is on top.
+    detach(showChooseVaultToUnlockPage(n, nullptr, page), QStringLiteral("showChooseVaultToUnlockPage"));
     const std::optional<ChosenVault> chosen = co_await answer;
     co_return chosen.value_or(ChosenVault{});
 }

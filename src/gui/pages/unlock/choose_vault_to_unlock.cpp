@@ -36,10 +36,10 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockVie
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(32, 56, 32, 16);
     column->setSpacing(12);
-    auto* title = new QLabel(message, content);
-    title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: #2C5384;"));
-    column->addWidget(title);
+    _message = new QLabel(message, content);
+    _message->setWordWrap(true);
+    _message->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px; color: #2C5384;"));
+    column->addWidget(_message);
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
@@ -60,6 +60,10 @@ ChooseVaultToUnlock::ChooseVaultToUnlock(QString message, ChooseVaultToUnlockVie
     setBackControl(_close);
     connect(_viewModel, &ChooseVaultToUnlockViewModel::changed, this, &ChooseVaultToUnlock::_render);
     _render();
+}
+
+QString ChooseVaultToUnlock::message() const {
+    return _message->text();
 }
 
 std::vector<QWidget*> ChooseVaultToUnlock::rows() const {
@@ -133,10 +137,13 @@ QCoro::Task<void> showChooseVaultToUnlockPage(Navigator* navigator, const Page* 
         co_return;
     }
     navigator->removePagesOfType<ChooseVaultToUnlock>();
-    if (!navigator->isCurrent(caller)) {
+    if (caller && !navigator->contains(caller)) {
         delete page;
         co_return;
     }
+    // Dialogs stand above every page: one left open would hide the new page and take its input.
+    // What they asked is answered "nothing", as when the user closes them.
+    navigator->dialogs().cancelAll();
     auto shown = navigator->pushForResult<bool>(page);
     co_await std::move(shown);
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -19,6 +20,8 @@ public:
     ChooseVaultToUnlock(QString message, ChooseVaultToUnlockViewModel::Dependencies dependencies,
                         QWidget* parent = nullptr);
     ChooseVaultToUnlockViewModel& viewModel() { return *_viewModel; }
+    // The question the page asks.
+    QString message() const;
     QToolButton* closeButton() const { return _close; }
     // The rows' buttons, in order.
     std::vector<QWidget*> rows() const;
@@ -29,6 +32,7 @@ protected:
 private:
     void _render();
     ChooseVaultToUnlockViewModel* _viewModel;
+    QLabel* _message;
     QVBoxLayout* _rows;
     QToolButton* _close;
 };
@@ -38,7 +42,10 @@ enum class ChooseVaultToUnlockReason { totp, connector, contact };
 QString chooseVaultToUnlockMessage(ChooseVaultToUnlockReason reason);
 
 // Replaces any page of this kind in the stack (without its cancel action), then, if the caller
-// is still shown, pushes the new page and completes once it is gone.
+// is still in the stack, closes the dialogs open over the pages and pushes the new page, which
+// is then the one shown; completes once it is gone. A null caller is the window itself, as for
+// a link, which has no page of its own: the page is then shown whatever page or dialog was
+// on top.
 QCoro::Task<void> showChooseVaultToUnlockPage(Navigator* navigator, const Page* caller, ChooseVaultToUnlock* page);
 
 }  // namespace kelvaro

@@ -107,9 +107,11 @@ TEST(LargeVaultPairing, ANewDeviceJoinsAVaultOf100000AccountsAndEndsWithTheSameL
     } catch (const PairingDataTooLargeException& e) {
         EXPECT_EQ(e.limitBytes, kPairingRequestBytes);
         EXPECT_GT(e.neededBytes, 40'000'000);
+        std::cout << "a third device would need a transfer of " << e.neededBytes << " bytes" << std::endl;
     }
     std::cout << "100,000 accounts: imported and sent in " << imported << " ms, paired in " << paired
-              << " ms, checked in " << elapsed.elapsed() << " ms" << std::endl;
+              << " ms (the code carried " << sent.size() << " of " << logSize << " events), checked in "
+              << elapsed.elapsed() << " ms" << std::endl;
 }
 
 }  // namespace

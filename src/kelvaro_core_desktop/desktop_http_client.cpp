@@ -86,6 +86,47 @@ std::optional<QUrl> urlOf(const NativeRequest& r) {
     return url;
 }
 
+// Aborts a reply when neither its upload nor its download has moved for the given time.
+class ProgressDeadline {
+public:
+    ProgressDeadline(std::shared_ptr<TimerFactory> timers, std::chrono::milliseconds limit,
+                     QPointer<QNetworkReply> reply)
+        : _timers(std::move(timers)), _limit(limit), _reply(std::move(reply)) {
+        _arm();
+    }
+    // Called with the byte counts the reply reports; a count that did not grow is no progress.
+    void moved(qint64 sent, qint64 received) {
+        if (_stopped || (sent <= _sent && received <= _received)) return;
+        _sent = std::max(_sent, sent);
+        _received = std::max(_received, received);
+        _arm();
+    }
+    bool timedOut() const { return _timedOut; }
+    void stop() {
+        _stopped = true;
+        _timer.reset();
+    }
+
+private:
+    void _arm() {
+        // The handle replaced cancels the previous count.
+        _timer = _timers->singleShot(_limit, [this] {
+            _timedOut = true;
+            _stopped = true;
+            if (_reply) _reply->abort();
+        });
+    }
+
+    std::shared_ptr<TimerFactory> _timers;
+    std::chrono::milliseconds _limit;
+    QPointer<QNetworkReply> _reply;
+    std::unique_ptr<TimerHandle> _timer;
+    qint64 _sent = 0;
+    qint64 _received = 0;
+    bool _timedOut = false;
+    bool _stopped = false;
+};
+
 }  // namespace
 
 DesktopHttpClient::DesktopHttpClient(std::shared_ptr<TimerFactory> timers) : _timers(std::move(timers)) {}
@@ -136,19 +177,23 @@ QCoro::Task<ChannelMap> DesktopHttpClient::perform(NativeRequest request) {
         co_return failure(QStringLiteral("Unsupported method ") + request.method);
 
     QPointer<QNetworkReply> reply(raw);
-    auto timedOut = std::make_shared<bool>(false);
-    auto deadline = _timers->singleShot(std::chrono::seconds(request.timeoutSeconds), [reply, timedOut] {
-        *timedOut = true;
-        if (reply) reply->abort();
-    });
+    // The time-out bounds the time without progress: it starts again whenever bytes of the request
+    // leave or bytes of the answer arrive, so that a body of megabytes on a slow link is not cut
+    // at the same point on every try, while a server that stops answering is still given up on.
+    auto watch = std::make_shared<ProgressDeadline>(_timers, std::chrono::seconds(request.timeoutSeconds), reply);
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [watch](qint64 sent, qint64) { watch->moved(sent, 0); });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [watch](qint64 received, qint64) { watch->moved(0, received); });
 
     if (!reply->isFinished()) co_await qCoro(reply.data(), &QNetworkReply::finished);
-    deadline.reset();
+    const bool timedOut = watch->timedOut();
+    watch->stop();
     if (!reply) co_return failure(QStringLiteral("The request was cancelled"));
     reply->deleteLater();
 
-    if (*timedOut)
-        co_return failure(QStringLiteral("The request timed out after %1 seconds").arg(request.timeoutSeconds));
+    if (timedOut)
+        co_return failure(
+            QStringLiteral("The request timed out after %1 seconds without progress").arg(request.timeoutSeconds));
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status <= 0) co_return failure(errorTextOf(*reply));
     // An answer that broke off after its status line (a body cut mid-transfer) is no answer:

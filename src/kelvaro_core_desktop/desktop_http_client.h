@@ -1,8 +1,9 @@
 #pragma once
 // Performs the companion's proxied HTTP requests on QNetworkAccessManager: one request per
 // call, redirects never followed, TLS fully checked, the system proxy, no cookies, and a time
-// limit on the whole request. Any complete HTTP answer is a success, whatever its status, and
-// carries no "error"; no answer, a time-out or a body cut short is a failure.
+// limit on the time without progress (the request's bytes leaving, the answer's arriving). Any
+// complete HTTP answer is a success, whatever its status, and carries no "error"; no answer, a
+// time-out or a body cut short is a failure.
 
 #include "foundation/clock.h"
 #include "kelvaro_core_platform_interface/native_request.h"

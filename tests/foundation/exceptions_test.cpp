@@ -54,6 +54,10 @@ std::exception_ptr sample<ElementValueTooLargeException>() {
     return std::make_exception_ptr(ElementValueTooLargeException({"Bank of Mars", "Door"}, 262144));
 }
 template <>
+std::exception_ptr sample<PairingDataTooLargeException>() {
+    return std::make_exception_ptr(PairingDataTooLargeException(49380440, 12582912));
+}
+template <>
 std::exception_ptr sample<ImportFileRefusedException>() {
     return std::make_exception_ptr(
         ImportFileRefusedException(ImportFileProblem::tooLarge, "part x inflates past 64 MB"));
@@ -106,8 +110,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 80u);
-    ASSERT_EQ(kExceptionClassCount, 80);
+    ASSERT_EQ(all.size(), 81u);
+    ASSERT_EQ(kExceptionClassCount, 81);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -121,7 +125,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 80u);
+    EXPECT_EQ(names.size(), 81u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));
@@ -142,6 +146,8 @@ TEST(Exceptions, DiagnosticTexts) {
         {"ExportCellTooLongException", "ExportCellTooLongException: entry 12, column note, 40000 characters"},
         {"ElementValueTooLargeException", "ElementValueTooLargeException: 2 entries, a value over 262144 characters"},
         {"ImportFileRefusedException", "ImportFileRefusedException too large: part x inflates past 64 MB"},
+        {"PairingDataTooLargeException",
+         "PairingDataTooLargeException: 49380440 bytes needed, at most 12582912 in a transfer"},
         {"HttpTransportException", "HttpTransportException: POST request to https://api.example/x threw timeout"},
         {"UnexpectedApiResult", "UnexpectedApiResult: https://s/api2/x returned 418, I'm a teapot, -"},
         {"ServerInternalErrorException",

@@ -6,6 +6,7 @@
 #include "gui/pages/devices/pro_devices_view_model.h"
 
 #include "foundation/exceptions/perso_vault_exceptions.h"
+#include "foundation/exceptions/physical_data_transfer_exceptions.h"
 #include "gui/gui_test_support.h"
 #include "gui/l10n/localization.h"
 #include "support/recording_error_reporter.h"
@@ -386,6 +387,28 @@ TEST(ConnectNewDeviceViewModel, TheBodyFollowsTheCodeAndAFailureShowsTheButtonAg
     EXPECT_EQ(vm.state().body, ConnectNewDeviceBody::code);
     EXPECT_EQ(vm.state().code, QStringLiteral("id-AAAAAAAA-BBBBBBBB"));
     EXPECT_EQ(vm.state().link, QStringLiteral("kelvaro://device-protocol?code=id-AAAAAAAA-BBBBBBBB"));
+}
+
+// A vault too large to be sent is no fault to name by its class: the toast says why, and the bound.
+TEST(ConnectNewDeviceViewModel, AVaultTooLargeToBeSentIsExplainedInTheUsersLanguage) {
+    PairingFixture f;
+    ConnectNewDeviceViewModel vm(f.dependencies());
+    const auto tooLarge = std::make_exception_ptr(PairingDataTooLargeException(49'380'440, 12 * 1024 * 1024));
+    f.notifier->setValue(PairingCodeError{tooLarge});
+    Localization::instance().setLanguage(Language::fr);
+    f.notifier->setValue(PairingCodeLoading{});
+    f.notifier->setValue(PairingCodeError{tooLarge});
+    Localization::instance().setLanguage(Language::en);
+    EXPECT_EQ(vm.state().body, ConnectNewDeviceBody::generate);
+    const std::vector<QString> expected{
+        QStringLiteral("This vault is too large to pair a new device with it: a pairing transfer carries at most 12 "
+                       "MB, and the part of the vault that the new device needs at once (up to the last device "
+                       "added or the last renewal of its recovery key) takes 48 MB."),
+        QString::fromUtf8("Ce coffre-fort est trop volumineux pour y appairer un nouvel appareil\u00a0: un transfert "
+                          "d'appairage transporte au plus 12\u00a0Mo, et la partie du coffre dont le nouvel appareil a "
+                          "besoin d'emblée (jusqu'au dernier appareil ajouté ou au dernier renouvellement de sa clé "
+                          "de récupération) occupe 48\u00a0Mo.")};
+    EXPECT_EQ(f.errors, expected);
 }
 
 TEST(ConnectNewDeviceViewModel, LeavingEndsAsTheStorySaysWithItsToast) {

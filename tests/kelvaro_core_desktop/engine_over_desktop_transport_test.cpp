@@ -7,11 +7,8 @@
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "desktop_transport.h"
 #include "foundation/json_io.h"
-#include "kelvaro_core_desktop/kelvaro_core_desktop.h"
-#include "kelvaro_core_platform_interface/kelvaro_core_platform.h"
-#include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
-#include "memory_keychain_backend.h"
 #include "support/simulated_device.h"
 
 #include <boost/json.hpp>
@@ -20,28 +17,6 @@
 
 namespace kelvaro::testing {
 namespace {
-
-// Makes the desktop companion carry the program's HTTP while it lives.
-class DesktopTransport {
-public:
-    DesktopTransport() {
-        DesktopCompanionOptions options;
-        options.messenger = _messenger;
-        options.keychain = std::make_shared<MemoryKeychainBackend>();
-        _native = std::make_shared<KelvaroCoreDesktop>(options);
-        _native->attach();
-        _previous = KelvaroCorePlatform::instance();
-        MethodChannelKelvaroCore::registerWith(_messenger);
-    }
-    ~DesktopTransport() { KelvaroCorePlatform::setInstance(_previous); }
-    DesktopTransport(const DesktopTransport&) = delete;
-    DesktopTransport& operator=(const DesktopTransport&) = delete;
-
-private:
-    std::shared_ptr<ChannelMessenger> _messenger = std::make_shared<ChannelMessenger>();
-    std::shared_ptr<KelvaroCoreDesktop> _native;
-    std::shared_ptr<KelvaroCorePlatform> _previous;
-};
 
 // How many events of the server's log decrypt to this one.
 int copiesOnServer(SimulatedDevice& device, const PersoVaultOrchestrator& vault, const KelvaroEvent& event) {

@@ -16,7 +16,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gmock/gmock.h>
 
@@ -55,6 +57,19 @@ protected:
         while (server.received.size() < count && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(server.received.size(), count);
+    }
+
+    // Turns the event loop until the request ends, which must be a time-out.
+    void expectTimedOut(QCoro::Task<KelvaroApiResponse> request) {
+        QDeadlineTimer deadline(5000);
+        while (!request.isReady() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(request.isReady());
+        try {
+            runTaskRethrowing(std::move(request));
+            FAIL() << "the request must be cut";
+        } catch (const HttpTransportException& e) {
+            EXPECT_THAT(e.error.toStdString(), HasSubstr("timed out"));
+        }
     }
 
     // The native side's answer alone to a request of the loopback server.
@@ -286,14 +301,49 @@ TEST_F(TransportOverLoopback, AServerThatNeverAnswersIsCutAtTheTimeOut) {
     EXPECT_FALSE(request.isReady());
 
     timers->advance(std::chrono::milliseconds(1));
-    QDeadlineTimer deadline(5000);
-    while (!request.isReady() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(request.isReady());
-    try {
-        runTaskRethrowing(std::move(request));
-        FAIL() << "the request must be cut";
-    } catch (const HttpTransportException& e) {
-        EXPECT_THAT(e.error.toStdString(), HasSubstr("timed out"));
+    expectTimedOut(std::move(request));
+}
+
+// The time-out counts from the last bytes that moved: an answer that keeps coming, slowly, past
+// 30 s in all, arrives whole; one that stops for 30 s is cut.
+TEST_F(TransportOverLoopback, TheTimeOutCountsTheTimeWithoutProgress) {
+    QTcpServer trickling;
+    ASSERT_TRUE(trickling.listen(QHostAddress::LocalHost));
+    QPointer<QTcpSocket> socket;
+    QObject::connect(&trickling, &QTcpServer::newConnection, [&] { socket = trickling.nextPendingConnection(); });
+    // Writes the bytes and turns the loop until the client has taken them in.
+    const auto send = [&](const QByteArray& bytes) {
+        socket->write(bytes);
+        QDeadlineTimer deadline(5000);
+        while (socket->bytesToWrite() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QDeadlineTimer settle(200);
+        while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/slow").arg(trickling.serverPort()));
+
+    for (const bool stops : {false, true}) {
+        SCOPED_TRACE(stops ? "the answer stops" : "the answer keeps coming");
+        socket.clear();
+        auto request = postForJSON(url, {});
+        QDeadlineTimer connected(5000);
+        while (!socket && !connected.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(socket);
+        send("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 18\r\n\r\n{\"a\":");
+        for (const QByteArray& piece : {QByteArray("\"01234"), QByteArray("56789\"}")}) {
+            timers->advance(std::chrono::seconds(25));
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(request.isReady());
+            if (stops) break;
+            send(piece);
+        }
+        if (!stops) {
+            ASSERT_TRUE(request.isReady());
+            EXPECT_EQ(runTaskRethrowing(std::move(request)).body, R"({"a":"0123456789"})");
+            continue;
+        }
+        timers->advance(std::chrono::seconds(5));
+        expectTimedOut(std::move(request));
     }
 }
 

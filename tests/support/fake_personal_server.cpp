@@ -42,6 +42,9 @@ FakeResponse plainRefusal(int status) {
         case 405:
             response.body = QStringLiteral("Method Not Allowed");
             break;
+        case 413:
+            response.body = QStringLiteral("Payload Too Large");
+            break;
         default:
             response.body = QStringLiteral("Bad Request");
             break;
@@ -706,6 +709,10 @@ FakeResponse FakePersonalServer::handle(const FakeRequest& request) {
     const auto route = routes().constFind(request.endpoint);
     if (route == routes().cend()) return plainRefusal(404);
     if (request.method != QLatin1String("POST")) return plainRefusal(405);
+    // As the servers (and the HTTP host): a body over 16 MiB is refused unread, also when it
+    // comes through the in-memory transport. (A UTF-16 unit is at most three bytes of UTF-8.)
+    if (request.body.size() > kMaxRequestBodyBytes / 3 && request.body.toUtf8().size() > kMaxRequestBodyBytes)
+        return plainRefusal(413);
     try {
         const auto body = request.jsonBody();
         _impl->appVersion = json::readString(body, "appVersion");

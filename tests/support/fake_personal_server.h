@@ -25,6 +25,9 @@ namespace kelvaro::testing {
 
 class FakePersonalServer final : public FakeServer {
 public:
+    // The largest request body the servers take.
+    static constexpr qsizetype kMaxRequestBodyBytes = 16 * 1024 * 1024;
+
     explicit FakePersonalServer(std::shared_ptr<const Clock> clock = sharedSystemClock());
     ~FakePersonalServer() override;
     FakePersonalServer(const FakePersonalServer&) = delete;

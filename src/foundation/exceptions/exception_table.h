@@ -56,6 +56,7 @@
     X(PhysicalTransferExpired, physical_data_transfer, U, 0)                \
     X(PhysicalTransferBadCode, physical_data_transfer, U, 0)                \
     X(PhysicalTransferBadId, physical_data_transfer, U, 0)                  \
+    X(PairingDataTooLargeException, physical_data_transfer, U, 1)           \
     X(ForbiddenOperationWhenOffline, pro_vault, U, 0)                       \
     X(PasswordResetRequestExpiredTokenException, pro_vault, U, 0)           \
     X(PasswordResetRequestBadTokenException, pro_vault, U, 0)              \

@@ -106,6 +106,12 @@ QString ElementValueTooLargeException::toString() const {
         .arg(limit);
 }
 
+QString PairingDataTooLargeException::toString() const {
+    return QStringLiteral("PairingDataTooLargeException: %1 bytes needed, at most %2 in a transfer")
+        .arg(neededBytes)
+        .arg(limitBytes);
+}
+
 QString ImportFileRefusedException::toString() const {
     static const char* const names[] = {"too large", "not a workbook", "damaged"};
     return QStringLiteral("ImportFileRefusedException %1: %2")

@@ -167,5 +167,9 @@ If you fear your data may have been compromised, do change all your passwords as
         <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
         <translation>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</translation>
     </message>
+    <message id="exception_pairing_data_too_large">
+        <source>This vault is too large to pair a new device with it: a pairing transfer carries at most %1 MB, and the part of the vault that the new device needs at once (up to the last device added or the last renewal of its recovery key) takes %2 MB.</source>
+        <translation>This vault is too large to pair a new device with it: a pairing transfer carries at most %1 MB, and the part of the vault that the new device needs at once (up to the last device added or the last renewal of its recovery key) takes %2 MB.</translation>
+    </message>
 </context>
 </TS>

@@ -168,5 +168,9 @@ Si vous craignez que vos données n'aient été compromises, modifiez tous vos m
         <source>DANGER! this is your only device. If you continue, you will lose the ability to reset your master password because this feature only works from an authorized device. Make sure you have not forgotten your master password.</source>
         <translation>DANGER ! C'est votre dernier appareil. Si vous poursuivez, vous ne pourrez plus réinitialiser votre mot de passe maître parce que cette fonctionnalité ne fonctionne qu'à partir d'un appareil autorisé. Assurez-vous de ne pas avoir oublié votre mot de passe maître.</translation>
     </message>
+    <message id="exception_pairing_data_too_large">
+        <source>This vault is too large to pair a new device with it: a pairing transfer carries at most %1 MB, and the part of the vault that the new device needs at once (up to the last device added or the last renewal of its recovery key) takes %2 MB.</source>
+        <translation>Ce coffre-fort est trop volumineux pour y appairer un nouvel appareil : un transfert d'appairage transporte au plus %1 Mo, et la partie du coffre dont le nouvel appareil a besoin d'emblée (jusqu'au dernier appareil ajouté ou au dernier renouvellement de sa clé de récupération) occupe %2 Mo.</translation>
+    </message>
 </context>
 </TS>

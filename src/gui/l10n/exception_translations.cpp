@@ -160,6 +160,15 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     case ExceptionKind::PhysicalTransferBadCode: return qtTrId("exception_physical_transfer_bad_code");
     case ExceptionKind::PhysicalTransferExpired: return qtTrId("exception_physical_transfer_expired");
     case ExceptionKind::PhysicalTransferAlreadyConsumed: return qtTrId("exception_physical_transfer_consumed");
+    case ExceptionKind::PairingDataTooLargeException: {
+        const auto& tooLarge = as<PairingDataTooLargeException>(e);
+        // In whole megabytes (of 2^20 bytes), what is needed rounded up: never shown as the bound.
+        constexpr std::int64_t kMegabyte = 1024 * 1024;
+        const QLocale locale;
+        return qtTrId("exception_pairing_data_too_large")
+            .arg(locale.toString(qlonglong(tooLarge.limitBytes / kMegabyte)),
+                 locale.toString(qlonglong((tooLarge.neededBytes + kMegabyte - 1) / kMegabyte)));
+    }
     case ExceptionKind::CannotOpenBrowser:
         return qtTrId("exception_cannot_open_browser").arg(as<CannotOpenBrowser>(e).browserName);
     }

@@ -16,11 +16,17 @@ ConnectNewDeviceViewModel::ConnectNewDeviceViewModel(Dependencies dependencies, 
         throw std::invalid_argument("the pairing page needs its notifier and stories");
     _subscription = _d.notifier->subscribe([this] {
         // The failure's kind by name; a failure that is not one of ours has none and gets the
-        // generic sentence rather than an empty toast.
+        // generic sentence rather than an empty toast. A vault too large to be sent is no fault
+        // to name: the user is told why, in their language.
         if (const auto* failed = std::get_if<PairingCodeError>(&_d.notifier->value()))
             if (_d.errorToast) {
                 const auto exception = asKelvaroException(failed->exception);
-                _d.errorToast(exception ? exception->toString() : genericErrorText());
+                if (!exception)
+                    _d.errorToast(genericErrorText());
+                else if (exception->kind() == ExceptionKind::PairingDataTooLargeException)
+                    _d.errorToast(errorText(exception.get()));
+                else
+                    _d.errorToast(exception->toString());
             }
         _render();
     });

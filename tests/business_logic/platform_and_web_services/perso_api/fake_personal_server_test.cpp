@@ -113,6 +113,21 @@ TEST_F(FakePersonalServerTest, OneTimeTransfersServeOnceBeforeTheyExpire) {
     EXPECT_EQ(outcomeOf(api.sendPhysicalTransferEncryptedData("x", "y", pairing, 1, "wrong", a.vaultId),
                         [](const auto& m) { return m.syncId; }),
               "UnexpectedApiResult");
+
+    // A request over the servers' 16 MiB is refused unread, as the HTTP host refuses it, also when
+    // it comes through the in-memory transport; a transfer just under it is taken.
+    const qsizetype envelope = 400;
+    for (const qsizetype size : {testing::FakePersonalServer::kMaxRequestBodyBytes - envelope,
+                                 testing::FakePersonalServer::kMaxRequestBodyBytes}) {
+        SCOPED_TRACE(size);
+        const int before = server->transferCount();
+        const auto outcome = outcomeOf(api.sendPhysicalTransferEncryptedData(QString(size, QLatin1Char('x')), "halfA",
+                                                                             pairing, 1, a.auth, a.vaultId),
+                                       [](const auto&) { return QStringLiteral("sent"); });
+        const bool fits = size < testing::FakePersonalServer::kMaxRequestBodyBytes;
+        EXPECT_EQ(outcome, fits ? "sent" : "UnexpectedApiResult");
+        EXPECT_EQ(server->transferCount(), before + (fits ? 1 : 0));
+    }
 }
 
 TEST_F(FakePersonalServerTest, TrustedContactsInviteMessageAndBackUp) {

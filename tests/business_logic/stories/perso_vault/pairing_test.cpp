@@ -161,3 +161,127 @@ TEST(Pairing, PairingDataWithoutAPasswordBackupKeyIsRefusedBeforeAnythingIsSaved
     EXPECT_FALSE(b.env->files->hasFileStartingWith(vaultFileStem(0)));
     EXPECT_FALSE(b.env->files->hasFileStartingWith(vaultFileStem(1)));
 }
+
+namespace {
+
+// A log with a hole (index 20), a removal at 5 and a second device added at 10, then long
+// accounts, one with the punctuation of JSON in its values; and a queued account.
+RawPersoVaultContent pairingFixture() {
+    RawPersoVaultContent content;
+    const DateTime date = DateTime::local(2026, 1, 15, 10, 0, 0);
+    content.eventList.emplace(0, PasswordBackupKeyGenerationEvent{QStringLiteral("a2V5")});
+    content.eventList.emplace(1, DeviceAdditionEvent{1, QStringLiteral("laptop"), QStringLiteral("6.0.0"), date});
+    for (std::int64_t index = 2; index < 40; ++index) {
+        if (index == 20) continue;
+        if (index == 5) {
+            content.eventList.emplace(index, DeviceRemovalEvent{7});
+        } else if (index == 3) {
+            content.eventList.emplace(
+                index, accountCreation(QStringLiteral("1_3"), QStringLiteral("\"},{\"7\":[\\\\\n\u00e9,\\")));
+        } else if (index == 10) {
+            content.eventList.emplace(index, DeviceAdditionEvent{2, QStringLiteral("phone"), "6.0.0", date});
+        } else {
+            content.eventList.emplace(
+                index, accountCreation(QStringLiteral("1_%1").arg(index), QString(1000, QLatin1Char('x'))));
+        }
+    }
+    content.eventQueue.push_back(accountCreation(QStringLiteral("1_99"), QStringLiteral("queued")));
+    PersoVaultMetadata metadata = content.metadata;
+    metadata.currentDeviceIndex = 1;
+    metadata.syncID = QStringLiteral("vault1");
+    metadata.syncAuthCode = QStringLiteral("code");
+    metadata.syncKey = QStringLiteral("c3luYw==");
+    metadata.lastElementIndex = 99;
+    content.metadata = metadata;
+    return content;
+}
+
+// The same content with the first `count` events of its list.
+RawPersoVaultContent withFirstEvents(const RawPersoVaultContent& content, std::size_t count) {
+    RawPersoVaultContent cut;
+    for (const auto& [index, event] : content.eventList) {
+        if (cut.eventList.size() == count) break;
+        cut.eventList.emplace(index, event);
+    }
+    cut.eventQueue = content.eventQueue;
+    cut.metadata = content.metadata;
+    return cut;
+}
+
+std::int64_t requestFor(const RawPersoVaultContent& content) {
+    return PairingMethods::_pairingRequestBytesFor(content.toJsonText().size());
+}
+
+}  // namespace
+
+// A content whose transfer would pass the limit sends the same text with its list cut after the
+// most events that fit: never before a device change or a key generation, which a new device
+// reads once, when it is made; else nothing is sent at all.
+TEST(Pairing, AContentTooLargeForOneTransferSendsTheLongestStartOfItsLogThatFits) {
+    const RawPersoVaultContent content = pairingFixture();
+    const std::size_t events = content.eventList.size();
+    const std::int64_t whole = requestFor(content);
+    const std::int64_t upToSecondDevice = requestFor(withFirstEvents(content, 11));
+    const struct {
+        const char* name;
+        std::int64_t limit;
+        bool refused;
+        std::optional<std::size_t> kept;  // none: any count that is the most that fits
+    } cases[] = {
+        {"the whole fits", whole, false, events},
+        {"one byte short", whole - 1, false, events - 1},
+        {"half way", (whole + upToSecondDevice) / 2, false, std::nullopt},
+        {"up to the second device", upToSecondDevice, false, 11},
+        {"just short of the second device", upToSecondDevice - 1, true, std::nullopt},
+        {"not even the metadata", 100, true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refused) {
+            try {
+                PairingMethods::_pairingContentText(content, c.limit);
+                ADD_FAILURE() << "sent";
+            } catch (const PairingDataTooLargeException& e) {
+                EXPECT_EQ(e.neededBytes, upToSecondDevice);
+                EXPECT_EQ(e.limitBytes, c.limit);
+            }
+            continue;
+        }
+        const QByteArray text = PairingMethods::_pairingContentText(content, c.limit);
+        const std::size_t kept = RawPersoVaultContent::fromJsonString(text.toStdString()).eventList.size();
+        if (c.kept) EXPECT_EQ(kept, *c.kept);
+        EXPECT_GE(kept, 11u);
+        // Byte for byte what the vault writes of that start of its list, queue and metadata.
+        EXPECT_EQ(text, withFirstEvents(content, kept).toJsonText());
+        EXPECT_LE(PairingMethods::_pairingRequestBytesFor(text.size()), c.limit);
+        if (kept < events) EXPECT_GT(requestFor(withFirstEvents(content, kept + 1)), c.limit);
+    }
+    // What a new device reads of it.
+    const QByteArray cut = PairingMethods::_pairingContentText(content, whole - 1);
+    const auto data = DevicePairingDataToTransfer::fromJsonString(cut.toStdString());
+    EXPECT_EQ(data.events, withFirstEvents(content, events - 1).eventList);
+    EXPECT_EQ(data.syncID, QStringLiteral("vault1"));
+}
+
+// The size a transfer is measured by before its encryption is at least what the encryption
+// makes of it, and not much more, so that a transfer that fits is not refused.
+TEST(Pairing, ATransfersRequestIsNoLargerThanItWasMeasured) {
+    SimulatedNetwork network;
+    SimulatedDevice a(network);
+    auto onA = newVault(a, QStringLiteral("pw"));
+    for (int i = 0; i < 200; ++i)
+        onA->mutableRawContent().eventQueue.push_back(
+            accountCreation(QStringLiteral("1_%1").arg(i), QString(2000 + i, QChar(0x20AC))));
+    runTask(onA->synchro().launchDeviceSynchro());
+    const std::int64_t measured =
+        PairingMethods::_pairingRequestBytesFor(PairingMethods::_pairingContentText(*onA->rawContent()).size());
+    network.transport.clearExchanges();
+    runTask(onA->pairing().generateDevicePairingCode());
+    std::optional<std::int64_t> sent;
+    for (const auto& exchange : network.transport.exchanges())
+        if (exchange.request.endpoint.endsWith(QLatin1String("sendEncryptedDataForOneTimeSync")))
+            sent = exchange.request.body.toUtf8().size();
+    ASSERT_TRUE(sent);
+    EXPECT_LE(*sent, measured);
+    EXPECT_GT(*sent, measured - 2048);
+}

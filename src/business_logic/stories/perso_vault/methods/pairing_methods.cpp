@@ -3,6 +3,7 @@
 
 #include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
+#include "business_logic/external_models/perso_vault/perso_content_writer.h"
 #include "business_logic/platform_and_web_services/device_metadata/device_metadata_provider.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -17,6 +18,8 @@
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/sync_lock.h"
+
+#include <sodium.h>
 
 #include <algorithm>
 #include <string>
@@ -41,6 +44,64 @@ void wipeText(QString& text) {
     text.clear();
 }
 
+void wipeBytes(QByteArray& bytes) {
+    bytes.fill('\0');
+    bytes.clear();
+}
+
+// What a password text adds to its message besides the base64 of the sealed bytes: its tag, the
+// Argon2 limits, the salt and the nonce with their dashes (under a hundred bytes), with room.
+constexpr std::int64_t kPasswordTextHeadBytes = 160;
+// The keys and values of the transfer's request other than the encrypted data, with room.
+constexpr std::int64_t kTransferRequestEnvelopeBytes = 1024;
+
+std::int64_t passwordTextBytes(std::int64_t messageBytes) {
+    const std::int64_t sealed = messageBytes + std::int64_t(crypto_secretbox_macbytes());
+    return kPasswordTextHeadBytes + (sealed + 2) / 3 * 4;
+}
+
+// What a new device derives once, when it is made, from the events it receives: its device
+// index from the device additions, its password-backup key from the last key generation. The
+// removals come along so that it lists the same devices from the start.
+bool isReadAtPairing(const KelvaroEvent& event) {
+    return std::holds_alternative<DeviceAdditionEvent>(event.variant()) ||
+           std::holds_alternative<DeviceRemovalEvent>(event.variant()) ||
+           std::holds_alternative<PasswordBackupKeyGenerationEvent>(event.variant());
+}
+
+// Where each entry of the event list ends in a content's text (at the comma after it, or at the
+// brace that closes the list), from the list's opening on: one pass over the bytes, through the
+// strings as JSON writes them.
+std::vector<std::int64_t> entryEnds(const QByteArray& text, std::int64_t listOpening) {
+    std::vector<std::int64_t> ends;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (std::int64_t at = listOpening; at < text.size(); ++at) {
+        const char c = text.at(at);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth-- == 0) {
+                if (at > listOpening) ends.push_back(at);
+                return ends;
+            }
+        } else if (c == ',' && depth == 0) {
+            ends.push_back(at);
+        }
+    }
+    throw std::logic_error("a content's text whose event list is not closed");
+}
+
 bool isAdditionOf(const KelvaroEvent& event, std::int64_t deviceIndex) {
     const auto* added = std::get_if<DeviceAdditionEvent>(&event.variant());
     return added && added->deviceIndex == deviceIndex;
@@ -58,6 +119,60 @@ bool leftByADeviceThatMovedOn(const std::vector<const DeviceAdditionEvent*>& add
 
 }  // namespace
 
+std::int64_t PairingMethods::_pairingRequestBytesFor(std::int64_t contentBytes) {
+    return passwordTextBytes(passwordTextBytes(contentBytes)) + kTransferRequestEnvelopeBytes;
+}
+
+QByteArray PairingMethods::_pairingContentText(const RawPersoVaultContent& content, std::int64_t requestBytes) {
+    QByteArray whole = content.toJsonText();
+    if (_pairingRequestBytesFor(whole.size()) <= requestBytes) return whole;
+
+    // Where each entry of the list ends in the whole text; the list opens the text.
+    static constexpr std::string_view kListOpening = R"({"eventList":{)";
+    if (!whole.startsWith(QByteArray::fromRawData(kListOpening.data(), qsizetype(kListOpening.size()))))
+        throw std::logic_error("a content's text that does not open with its event list");
+    const std::vector<std::int64_t> ends = entryEnds(whole, std::int64_t(kListOpening.size()));
+    if (ends.size() != content.eventList.size())
+        throw std::logic_error("a content's text whose event list does not hold its events");
+    // The events a new device must receive at once: up to the last one it reads when it is made.
+    std::size_t needed = 0;
+    std::size_t position = 0;
+    for (const auto& [index, event] : content.eventList) {
+        ++position;
+        if (isReadAtPairing(event)) needed = position;
+    }
+    const std::int64_t listEnd = ends.empty() ? std::int64_t(kListOpening.size()) : ends.back();
+    const std::int64_t tail = whole.size() - listEnd;
+    const auto textBytes = [&](std::size_t kept) {
+        return (kept == 0 ? std::int64_t(kListOpening.size()) : ends[kept - 1]) + tail;
+    };
+
+    // The most entries whose text fits: the sizes grow with the count.
+    const auto fits = [&](std::size_t count) { return _pairingRequestBytesFor(textBytes(count)) <= requestBytes; };
+    std::size_t firstTooLarge = 0;
+    for (std::size_t count = ends.size() + 1; count > 0;) {
+        const std::size_t half = count / 2;
+        if (fits(firstTooLarge + half)) {
+            firstTooLarge += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (firstTooLarge == 0 || firstTooLarge - 1 < needed) {
+        const std::int64_t neededBytes = _pairingRequestBytesFor(textBytes(needed));
+        wipeBytes(whole);
+        throw PairingDataTooLargeException(neededBytes, requestBytes);
+    }
+    const std::size_t kept = firstTooLarge - 1;
+    QByteArray cut;
+    cut.reserve(textBytes(kept));
+    cut.append(whole.constData(), textBytes(kept) - tail);
+    cut.append(whole.constData() + listEnd, tail);
+    wipeBytes(whole);
+    return cut;
+}
+
 QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generateDevicePairingCode(SyncScope* parent) {
     auto self = _vault.shared_from_this();
     // The new device reads the log, never this device's queue: what is still queued here (this
@@ -67,8 +182,9 @@ QCoro::Task<PhysicalDataTransferDTO> PairingMethods::generateDevicePairingCode(S
     const auto token = _vault._requireUnlocked();
     auto environment = _vault._environment();
     auto cryptography = environment->cryptography;
-    // The sealing wipes the text.
-    QByteArray content = _vault._rawContent->toJsonText();
+    // The sealing wipes the text. A vault too large for one transfer sends the start of its log,
+    // or nothing at all.
+    QByteArray content = _pairingContentText(*_vault._rawContent);
     const QString password = *_vault._auth->_masterPassword;
     QString payload = co_await cryptography->encryptUtf8WithPassword(std::move(content), password, false);
     _vault._ensureUnlockedSince(token);
@@ -88,6 +204,10 @@ QCoro::Task<PhysicalDataTransferDTO> PairingMethods::_generatePhysicalDataTransf
     const QString encrypted = co_await cryptography->encryptWithPassword(payload, password, false);
     wipeText(password);
     wipeText(payload);
+    // What was measured before the encryption is checked on what it made, before it leaves.
+    const std::int64_t requestBytes = encrypted.size() + kTransferRequestEnvelopeBytes;
+    if (kind == PhysicalDataTransferType::devicePairing && requestBytes > kPairingRequestBytes)
+        throw PairingDataTooLargeException(requestBytes, kPairingRequestBytes);
     _vault._ensureUnlockedSince(token);
     const PersoVaultMetadata metadata = _vault._rawContent->metadata;
     const PhysicalDataTransferServerMetadata sent = co_await api->sendPhysicalTransferEncryptedData(

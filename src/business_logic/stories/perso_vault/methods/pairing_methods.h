@@ -19,7 +19,12 @@ namespace kelvaro {
 struct DeviceAdditionEvent;
 class ErrorReporter;
 class PersoVaultOrchestrator;
+class RawPersoVaultContent;
 class SyncScope;
+
+// The most one pairing transfer's request may weigh: the servers take 16 MiB in a request, and
+// what is measured here before the encryption is kept well under it.
+inline constexpr std::int64_t kPairingRequestBytes = 12 * 1024 * 1024;
 
 class PairingMethods {
 public:
@@ -41,6 +46,19 @@ public:
         QString payload, QString password, std::shared_ptr<ErrorReporter> reporter);
     static QCoro::Task<DevicePairingDataToTransfer> decryptPairingDataWithDefaultPassword(
         QString payload, std::shared_ptr<ErrorReporter> reporter);
+
+    // The content text a pairing sends: the whole content when its request fits in
+    // `requestBytes`, else the same text with the event list cut after the most events, from the
+    // first, that fit. A new device reads only the list and the metadata, takes its device index
+    // from the device additions and its password-backup key from the last key generation, and
+    // fetches from the server every event after the last one it holds: a list cut anywhere after
+    // the last device change and key generation gives it the same log as every other device.
+    // PairingDataTooLargeException when even that much does not fit.
+    static QByteArray _pairingContentText(const RawPersoVaultContent& content,
+                                          std::int64_t requestBytes = kPairingRequestBytes);
+    // The size of a pairing transfer's request whose content text has that size: the text
+    // encrypted twice in the password format, each time in base64, inside the request's JSON.
+    static std::int64_t _pairingRequestBytesFor(std::int64_t contentBytes);
 
     // Makes this device's index its own in the vault's log before it creates anything: sends
     // its queued addition alone and, when an earlier addition in the log holds the same index,

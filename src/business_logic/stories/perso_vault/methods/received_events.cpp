@@ -128,8 +128,11 @@ EncryptedUpload encryptUpload(const KelvaroCryptographyV2& cryptography, BytesVi
 
 namespace {
 
-// A request carries at most this much encrypted text, with room for the JSON around it.
-constexpr std::size_t kUploadPartBytes = 8 * 1024 * 1024;
+// A request carries at most this much encrypted text (each event counted with the JSON around
+// it): what a 1 Mbit/s uplink, the slowest the value limits were planned for, sends in 15 s, half
+// of the 30 s a request is given. The servers would take 16 MiB in one request; a part that big
+// would leave such a link in two minutes.
+constexpr std::size_t kUploadPartBytes = kUplinkBytesPerSecond * 15;
 
 std::vector<EncryptedUpload> uploadParts(EncryptedUpload upload) {
     std::vector<EncryptedUpload> parts(1);

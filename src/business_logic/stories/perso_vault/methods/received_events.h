@@ -73,12 +73,18 @@ EncryptedUpload encryptUpload(const KelvaroCryptographyV2& cryptography, BytesVi
 // The server's answer to one request of an upload: each queued event's position to its index.
 using InsertedEventIds = std::map<std::int64_t, std::int64_t>;
 
+// The slowest uplink the requests are sized for: 1 Mbit/s.
+inline constexpr std::size_t kUplinkBytesPerSecond = 125'000;
+
 // Sends the upload in parts that each fit one request (well under the servers' 16 MiB limit on a
-// request body), in queue order, the missing events after the queue. `send` makes one request;
-// `keep` then receives the part's queue positions and the server's answer, so that a part is in
-// the log before the next one goes and none is sent twice when a later part fails. A part whose
-// answer leaves out one of its positions throws IncompleteServerUpdateException, and the parts
-// after it are not sent. True when the server stored any queued event.
+// request body, and within half of a request's 30 s on the slowest uplink), in queue order, the
+// missing events after the queue. An event larger than a part goes alone in a part of its own: on
+// such a link it takes longer than 30 s, which the transport allows while its bytes keep moving.
+// `send` makes one request; `keep` then receives the part's queue positions and the server's
+// answer, so that a part is in the log before the next one goes and none is sent twice when a
+// later part fails. A part whose answer leaves out one of its positions throws
+// IncompleteServerUpdateException, and the parts after it are not sent. True when the server
+// stored any queued event.
 QCoro::Task<bool> sendInParts(
     EncryptedUpload upload,
     std::function<QCoro::Task<InsertedEventIds>(std::vector<EncryptedEventQueueItem>, std::vector<EncryptedEvent>)>

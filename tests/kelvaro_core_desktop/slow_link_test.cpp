@@ -1,7 +1,8 @@
 // Uploads over the program's own HTTP transport through a slow uplink (1 Mbit/s, the slowest the
-// requests are sized for) to the development server program. Time runs 16 times faster than on a
-// real link: the link passes 16 times as many bytes a second and the transport's 30 s time-out
-// lasts 1.875 s, so each request keeps its real proportions.
+// requests are sized for) to the development server program. Time runs 8 times faster than on a
+// real link: the link passes 8 times as many bytes a second and the transport's 30 s time-out
+// lasts 3.75 s, so each request keeps its real proportions. (16 times left the server, a debug
+// build on a loaded machine, too little of the time-out to store a request of megabytes.)
 #include "../business_logic/platform_and_web_services/perso_api/dev_server_process.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
@@ -19,7 +20,7 @@
 namespace kelvaro::testing {
 namespace {
 
-constexpr int kTimeScale = 16;
+constexpr int kTimeScale = 8;
 constexpr qint64 kUplinkBytesPerSecond = 125'000;  // 1 Mbit/s
 constexpr qint64 kRequestTimeOutSeconds = 30;
 

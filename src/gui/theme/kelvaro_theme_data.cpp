@@ -41,6 +41,7 @@ QString KelvaroThemeData::styleSheet() {
     // Colours written once here; widgets pick roles, never colours.
     return QStringLiteral(R"(
 * { font-family: "Noto Sans"; }
+*[kelvaroCode="true"] { font-family: "Noto Sans Mono", monospace; }
 QWidget { color: #2C5384; }
 QToolTip { color: white; background: #616161; border: none; padding: 4px; }
 

@@ -5,13 +5,16 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/form_parts.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/controls/strength_display.h"
 #include "gui/controls/suggestion_row.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/account_form/form_frame.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -185,6 +188,8 @@ void InternetAccountForm::_buildPassword(QVBoxLayout* column, QWidget* body) {
     _password = new QLineEdit(body);
     _password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     _password->setEchoMode(QLineEdit::Password);
+    // A generated password shows in clear: in the font in which its l, I and 1 read apart.
+    showAsCode(_password);
     _password->installEventFilter(this);
     _reveal = new ObscureTextButton(_obscured, 24, std::nullopt, body);
     _reveal->setFocusPolicy(Qt::NoFocus);
@@ -258,6 +263,7 @@ void InternetAccountForm::_buildTotp(QVBoxLayout* column, QWidget* body) {
     // Drawn as the other fields (it is not disabled), but it takes no focus and no typing.
     _totpLabel->setStyleSheet(QStringLiteral(
         "background: white; border: 1px solid #000000; border-radius: 4px; padding: 9px 10px; color: #212121;"));
+    showAsCode(_totpLabel);
     // Masked like the password, with its eye: the user may check the key before saving.
     _totpReveal =
         new ObscureTextButton(_totpObscured, 24, TextFn([] { return qtTrId("account_form_totp_label"); }), _totpRow);

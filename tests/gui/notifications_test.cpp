@@ -1,13 +1,22 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 
+#include "gui/controls/buttons.h"
+#include "gui/controls/search_footer.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/gui_test_support.h"
 #include "support/fake_clock.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QVariantAnimation>
-#include <QLabel>
 
 #include "qstring_printer.h"
 
@@ -168,6 +177,75 @@ TEST_F(Toasts, AVeryLongTextShrinksThenEndsWithAnEllipsis) {
         if (!l->text().isEmpty()) shown = l->text();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_LT(shown.size(), endless.size());
+}
+
+// A form whose fields run down to its bar of actions, as the account form's do.
+class FieldsDownToTheBar final : public Page {
+public:
+    FieldsDownToTheBar() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        auto* body = new QWidget(scroll);
+        auto* fields = new QVBoxLayout(body);
+        for (int i = 0; i < 30; ++i) fields->addWidget(new QLineEdit(body));
+        scroll->setWidget(body);
+        column->addWidget(scroll, 1);
+        save = addMainActionBar(column, this, [] { return QStringLiteral("Save"); });
+    }
+    QPushButton* save = nullptr;
+};
+
+// A list over its search bar.
+class ListOverASearchBar final : public Page {
+public:
+    ListOverASearchBar() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        footer = new SearchFooter({}, this);
+        column->addWidget(footer);
+    }
+    SearchFooter* footer = nullptr;
+};
+
+// A toast hides no field of the page and no control of its bar, and it stands in the same place
+// whether a dialog is open over the page or not.
+TEST(ToastPlace, OverNoFieldAndInOnePlaceWithOrWithoutADialog) {
+    using testing::settle;
+    using testing::start;
+    struct Case {
+        const char* name;
+        std::function<Page*()> page;
+    };
+    for (const Case& c : {Case{"form", [] { return new FieldsDownToTheBar(); }},
+                          Case{"list", [] { return new ListOverASearchBar(); }}}) {
+        SCOPED_TRACE(c.name);
+        testing::TestWindow window(c.page);
+        Page* page = window.navigator().currentPage();
+        const auto shown = [&] {
+            window.services().toasts().error(QStringLiteral("An error occured."));
+            settle();
+            const auto toasts = window.app->toasts().toasts();
+            return toasts.empty()
+                       ? QRect()
+                       : QRect(toasts.front()->mapTo(window.app.get(), QPoint(0, 0)), toasts.front()->size());
+        };
+        const QRect alone = shown();
+        ASSERT_FALSE(alone.isEmpty());
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w);
+            if (!control || !w->isVisible()) continue;
+            const QRect seen = w->visibleRegion().boundingRect().translated(w->mapTo(window.app.get(), QPoint(0, 0)));
+            EXPECT_FALSE(seen.intersects(alone)) << w->metaObject()->className() << " at " << seen.y();
+        }
+        auto asked = start(showTextEditionDialog(window.dialogs(), [] { return QStringLiteral("Name"); }));
+        settle();
+        EXPECT_EQ(shown(), alone);
+        window.dialogs().cancelAll();
+        settle();
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "gui/notifications/toast_overlay.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPropertyAnimation>
+#include <QTextEdit>
 
 namespace kelvaro {
 
@@ -40,7 +45,8 @@ void ToastOverlay::dismissAll() {
     for (auto& entry : entries)
         if (entry->widget) _fade(entry->widget, false);
     // A timer may be the caller: its handle goes on a later turn.
-    QMetaObject::invokeMethod(qApp, [keep = std::move(entries)] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [keep = std::move(entries)] {}, Qt::QueuedConnection);
 }
 
 void ToastOverlay::_remove(QWidget* toast) {
@@ -50,7 +56,8 @@ void ToastOverlay::_remove(QWidget* toast) {
         _entries.erase(it);
         _fade(toast, false);
         // Called from the entry's own timer: its handle goes on a later turn.
-        QMetaObject::invokeMethod(qApp, [keep = std::move(entry)] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [keep = std::move(entry)] {}, Qt::QueuedConnection);
         return;
     }
 }
@@ -60,8 +67,7 @@ const char* const kFadeName = "toastFade";
 }  // namespace
 
 QVariantAnimation* ToastOverlay::fadeOf(const QWidget* toast) {
-    return toast ? toast->findChild<QVariantAnimation*>(QLatin1String(kFadeName), Qt::FindDirectChildrenOnly)
-                 : nullptr;
+    return toast ? toast->findChild<QVariantAnimation*>(QLatin1String(kFadeName), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 void ToastOverlay::_fade(QWidget* toast, bool in) {
@@ -108,6 +114,11 @@ void ToastOverlay::setClearance(std::function<int()> clearance) {
     relayout();
 }
 
+void ToastOverlay::setPage(std::function<QWidget*()> page) {
+    _page = std::move(page);
+    relayout();
+}
+
 void ToastOverlay::relayout() {
     for (auto& entry : _entries) _place(*entry);
 }
@@ -118,7 +129,64 @@ void ToastOverlay::_place(Entry& entry) {
     const QSize size = toast->sizeHint();
     const int h = toast->hasHeightForWidth() ? toast->heightForWidth(size.width()) : size.height();
     const int below = entry.offset + (_clearance ? _clearance() : 0);
-    toast->setGeometry((width() - size.width()) / 2, height() - below - h, size.width(), h);
+    const QRect usual((width() - size.width()) / 2, height() - below - h, size.width(), h);
+    QWidget* page = _page ? _page() : nullptr;
+    toast->setGeometry(page ? _clearOfFields(page, usual) : usual);
+}
+
+namespace {
+
+bool isField(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+           qobject_cast<const QAbstractSpinBox*>(widget);
+}
+
+// The part of the widget the user sees (a field scrolled out of its view is not seen), in the
+// coordinates of `to`.
+QRect seenRect(const QWidget* widget, const QWidget* to) {
+    const QRect seen = widget->visibleRegion().boundingRect();
+    return seen.isEmpty()
+               ? QRect()
+               : seen.translated(widget->mapTo(to->window(), QPoint(0, 0)) - to->mapTo(to->window(), QPoint(0, 0)));
+}
+
+}  // namespace
+
+QRect ToastOverlay::_clearOfFields(QWidget* page, const QRect& usual) const {
+    // The page's bars of actions (the lowest one) and the fields seen above it.
+    QWidget* bar = nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->property("kelvaroBottomActions").toBool() || !w->isVisible()) continue;
+        if (!bar || w->mapTo(page, QPoint(0, 0)).y() > bar->mapTo(page, QPoint(0, 0)).y()) bar = w;
+    }
+    bool hides = false;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!isField(w) || !w->isVisible() || (bar && bar->isAncestorOf(w))) continue;
+        if (seenRect(w, this).intersects(usual)) hides = true;
+    }
+    if (!hides || !bar) return usual;
+    // In the bar, in the widest room left of its controls; none when a field is among them (a
+    // search bar): the toast keeps its usual place.
+    const QRect band = seenRect(bar, this);
+    int left = band.left() + 24;
+    int right = band.right() - 24;
+    int middle = band.center().y();
+    for (QWidget* w : bar->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (isField(w)) return usual;
+        if (!w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
+        const QRect control = seenRect(w, this);
+        if (control.isEmpty()) continue;
+        // The row of controls starts at the readable column's edge, where the bar's own content does.
+        left = std::max(left, seenRect(w->parentWidget(), this).left() + 24);
+        right = std::min(right, control.left() - 16);
+        middle = control.center().y();
+    }
+    if (right - left + 1 < usual.width()) return usual;
+    QRect place(QPoint(0, 0), usual.size());
+    place.moveCenter(QPoint((left + right) / 2, middle));
+    return place;
 }
 
 void ToastOverlay::resizeEvent(QResizeEvent*) {

@@ -13,13 +13,13 @@
 #include "gui/controls/strength_display.h"
 #include "gui/controls/suggestion_row.h"
 #include "gui/controls/sync_button.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
-#include "gui/notifications/toast_overlay.h"
-#include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QGraphicsOpacityEffect>
@@ -284,6 +284,31 @@ TEST(SearchFooterTest, SearchesOnce200MsAfterTheLastKeystrokeAndClears) {
     EXPECT_EQ(footer.field()->text(), QString());
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(searches.size(), 1u);
+}
+
+// The field's pill is one even line: nowhere along it, and above all not where its round ends
+// meet its straight edges, is the border darker than the border's own colour.
+TEST(SearchFooterTest, ThePillsBorderIsEvenWhereItsEndsMeetItsEdges) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* footer = new SearchFooter({}, &window);
+    column->addWidget(footer);
+    window.resize(600, 120);
+    window.show();
+    settle();
+    QLineEdit* field = footer->field();
+    field->clearFocus();
+    settle();
+    const QImage image = field->grab().toImage();
+    // The border band: two rows at the top and bottom, two columns at each end.
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool band = y < 2 || y >= image.height() - 2 || x < 2 || x >= image.width() - 2;
+            if (band) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        }
+    const int border = qGray(QColor(0x96, 0xA9, 0xC2).rgb());
+    EXPECT_GE(darkest, border - 6) << "darkest " << darkest << ", border " << border;
 }
 
 TEST(SearchFooterTest, TakesTheFocusWhenShownAndWhenTheCallersSearchChanges) {
@@ -651,14 +676,16 @@ TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
 TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
     const std::vector<std::pair<Language, QString>> forACode{
         {Language::en, QStringLiteral("Scanning a QR code is not available on this computer: type or paste the code.")},
-        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
-                                      "ou collez le code.")},
+        {Language::fr,
+         QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                        "ou collez le code.")},
     };
     const std::vector<std::pair<Language, QString>> forAnAddress{
         {Language::en,
          QStringLiteral("Scanning a QR code is not available on this computer: type or paste the address.")},
-        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
-                                      "ou collez l'adresse.")},
+        {Language::fr,
+         QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                        "ou collez l'adresse.")},
     };
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // credential moved through the folder picker and deleted through its menu.
 #include "credentials_screen_support.h"
 
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
@@ -161,6 +162,9 @@ TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
         if (!action->isSeparator()) entries << action->text();
     // No selection mode without its app bar.
     EXPECT_EQ(entries, QStringList({"Edit", "Move to folder", "Share", "Delete"}));
+    // As every row menu of the program, an icon before each entry.
+    for (auto* action : menu->actions())
+        if (!action->isSeparator()) EXPECT_GT(menuEntryTextLeft(action), 24) << action->text().toStdString();
     menu->actions().at(1)->trigger();
     settle();
 

@@ -175,6 +175,7 @@ TEST(MenuEntries, TextsLineUpWhateverTheIconAndDangerIsRed) {
         {"icons on some entries", {{IconName::edit}, {}, {IconName::trash, true}}},
         {"no icon at all", {{}, {}, {std::nullopt, true}}},
         {"every entry red with its icon", {{IconName::edit, true, 48}, {IconName::trash, true, 48}}},
+        {"an entry that cannot be chosen now", {{IconName::person}, {IconName::logout, false, 40, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +190,11 @@ TEST(MenuEntries, TextsLineUpWhateverTheIconAndDangerIsRed) {
         const int left = menuEntryTextLeft(actions.first());
         for (int i = 0; i < int(actions.size()); ++i) {
             EXPECT_EQ(menuEntryTextLeft(actions[i]), left) << i;
-            EXPECT_EQ(menuEntryColour(actions[i]), c.entries[i].danger ? KelvaroColors::error : KelvaroColors::primary);
+            const QColor expected = !c.entries[i].enabled ? KelvaroColors::disabled
+                                    : c.entries[i].danger ? KelvaroColors::error
+                                                          : KelvaroColors::primary;
+            EXPECT_EQ(menuEntryColour(actions[i]), expected);
+            EXPECT_EQ(actions[i]->isEnabled(), c.entries[i].enabled);
         }
         // Without an icon anywhere, no room is kept for one.
         const bool anyIcon =

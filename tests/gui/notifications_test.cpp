@@ -182,7 +182,8 @@ TEST_F(Toasts, AVeryLongTextShrinksThenEndsWithAnEllipsis) {
 // A form whose fields run down to its bar of actions, as the account form's do.
 class FieldsDownToTheBar final : public Page {
 public:
-    FieldsDownToTheBar() {
+    // withBack: a step of a wizard, whose bar also holds "Back" at its left.
+    explicit FieldsDownToTheBar(bool withBack = false) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         auto* scroll = new QScrollArea(this);
@@ -193,6 +194,10 @@ public:
         scroll->setWidget(body);
         column->addWidget(scroll, 1);
         save = addMainActionBar(column, this, [] { return QStringLiteral("Save"); });
+        if (withBack) {
+            for (QWidget* w = save; w; w = w->parentWidget())
+                if (auto* bar = qobject_cast<MainActionBar*>(w)) bar->setBack(new QPushButton(QStringLiteral("Back")));
+        }
     }
     QPushButton* save = nullptr;
 };
@@ -220,6 +225,7 @@ TEST(ToastPlace, OverNoFieldAndInOnePlaceWithOrWithoutADialog) {
         std::function<Page*()> page;
     };
     for (const Case& c : {Case{"form", [] { return new FieldsDownToTheBar(); }},
+                          Case{"wizard step", [] { return new FieldsDownToTheBar(true); }},
                           Case{"list", [] { return new ListOverASearchBar(); }}}) {
         SCOPED_TRACE(c.name);
         testing::TestWindow window(c.page);

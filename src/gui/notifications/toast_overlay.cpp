@@ -10,6 +10,9 @@
 #include <QPropertyAnimation>
 #include <QTextEdit>
 
+#include <algorithm>
+#include <vector>
+
 namespace kelvaro {
 
 ToastOverlay::ToastOverlay(QWidget* parent, TimerFactory& timers) : QWidget(parent), _timers(timers) {
@@ -172,20 +175,36 @@ QRect ToastOverlay::_clearOfFields(QWidget* page, const QRect& usual) const {
     int left = band.left() + 24;
     int right = band.right() - 24;
     int middle = band.center().y();
+    std::vector<std::pair<int, int>> taken;  // the controls' spans, left to right
     for (QWidget* w : bar->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
         if (isField(w)) return usual;
         if (!w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) continue;
         const QRect control = seenRect(w, this);
         if (control.isEmpty()) continue;
-        // The row of controls starts at the readable column's edge, where the bar's own content does.
-        left = std::max(left, seenRect(w->parentWidget(), this).left() + 24);
-        right = std::min(right, control.left() - 16);
+        // The row of controls spans the readable column, as the page's own content does.
+        const QRect row = seenRect(w->parentWidget(), this);
+        left = std::max(left, row.left() + 24);
+        right = std::min(right, row.right() - 24);
+        taken.emplace_back(control.left(), control.right());
         middle = control.center().y();
     }
-    if (right - left + 1 < usual.width()) return usual;
+    std::sort(taken.begin(), taken.end());
+    // The widest room between the controls, 16 px clear of each.
+    int bestLeft = 0;
+    int bestRight = -1;
+    int from = left;
+    const auto consider = [&](int to) {
+        if (to - from > bestRight - bestLeft) bestLeft = from, bestRight = to;
+    };
+    for (const auto& [start, end] : taken) {
+        consider(start - 16);
+        from = std::max(from, end + 16);
+    }
+    consider(right);
+    if (bestRight - bestLeft + 1 < usual.width()) return usual;
     QRect place(QPoint(0, 0), usual.size());
-    place.moveCenter(QPoint((left + right) / 2, middle));
+    place.moveCenter(QPoint((bestLeft + bestRight) / 2, middle));
     return place;
 }
 

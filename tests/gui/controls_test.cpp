@@ -3,6 +3,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/elided_label.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
@@ -258,6 +259,27 @@ TEST(SyncButtonTest, FollowsStateAndConnectivity) {
         button.click();
         EXPECT_EQ(forced - before, c.pressable ? 1 : 0);
     }
+}
+
+// A code is set in the fixed-width font, in which l, I and 1 read apart; the text around it is not.
+TEST(CodeFont, ACodeIsFixedWidthAndTheTextAroundItIsNot) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* plain = new QLineEdit(&window);
+    auto* code = new QLineEdit(&window);
+    showAsCode(code);
+    auto* transfer = new PhysicalDataTransferCodeInput(&window);
+    for (QWidget* w : std::initializer_list<QWidget*>{plain, code, transfer}) column->addWidget(w);
+    window.show();
+    settle();
+    // In a fixed-width font, three narrow letters take the room of three wide ones.
+    const auto fixedWidth = [](const QWidget* w) {
+        const QFontMetrics metrics(w->font());
+        return metrics.horizontalAdvance(QStringLiteral("lI1")) == metrics.horizontalAdvance(QStringLiteral("MWM"));
+    };
+    EXPECT_FALSE(fixedWidth(plain));
+    EXPECT_TRUE(fixedWidth(code));
+    EXPECT_TRUE(fixedWidth(transfer->field()));
 }
 
 TEST(SearchFooterTest, SearchesOnce200MsAfterTheLastKeystrokeAndClears) {

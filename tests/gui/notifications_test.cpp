@@ -251,6 +251,19 @@ TEST(ToastPlace, OverNoFieldAndInOnePlaceWithOrWithoutADialog) {
         EXPECT_EQ(shown(), alone);
         window.dialogs().cancelAll();
         settle();
+
+        // Stacked toasts: the lowest in that place, the others apart from it and from each other.
+        window.app->toasts().dismissAll();
+        window.services().toasts().notifyWidgetMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
+                                                         {QStringLiteral("Mail"), NotificationType::error},
+                                                         {QStringLiteral("Blog"), NotificationType::error}});
+        settle();
+        const auto stacked = window.app->toasts().toasts();
+        ASSERT_EQ(stacked.size(), 3u);
+        EXPECT_EQ(stacked[0]->geometry().bottom(), alone.bottom());
+        for (std::size_t i = 0; i < stacked.size(); ++i)
+            for (std::size_t j = i + 1; j < stacked.size(); ++j)
+                EXPECT_FALSE(stacked[i]->geometry().intersects(stacked[j]->geometry())) << i << " and " << j;
     }
 }
 

@@ -133,8 +133,12 @@ void ToastOverlay::_place(Entry& entry) {
     const int h = toast->hasHeightForWidth() ? toast->heightForWidth(size.width()) : size.height();
     const int below = entry.offset + (_clearance ? _clearance() : 0);
     const QRect usual((width() - size.width()) / 2, height() - below - h, size.width(), h);
+    // Only the lowest toast may go into the bar; those stacked above it keep their places.
+    const bool lowest = std::none_of(_entries.begin(), _entries.end(), [&entry](const auto& other) {
+        return other->widget && other->offset < entry.offset;
+    });
     QWidget* page = _page ? _page() : nullptr;
-    toast->setGeometry(page ? _clearOfFields(page, usual) : usual);
+    toast->setGeometry(page && lowest ? _clearOfFields(page, usual) : usual);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <QPushButton>
 
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
@@ -39,9 +41,10 @@ void addContact(RunningProgram& p, int entry) {
     ASSERT_NE(tab, nullptr);
     QTest::mouseClick(tab->addButton(), Qt::LeftButton);
     settle();
-    const auto actions = tab->addMenu()->actions();
-    ASSERT_LT(entry, actions.size());
-    chooseInMenu(actions[entry]->text());
+    ASSERT_NE(tab->addMenu(), nullptr);
+    const auto entries = tab->addMenu()->findChildren<QToolButton*>();
+    ASSERT_LT(entry, entries.size());
+    QTest::mouseClick(entries[entry], Qt::LeftButton);
     p.passTime();
 }
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ QString invite(ProgramWorld& alice) {
     EXPECT_TRUE(tab->viewModel().state().showPasswordBackupWarning);
     EXPECT_TRUE(tab->emptyLabel()->isVisible());
     QTest::mouseClick(tab->addButton(), Qt::LeftButton);
-    tab->addMenu()->actions().at(1)->trigger();  // "Generate an invitation"
+    QTest::mouseClick(tab->addMenu()->findChildren<QToolButton*>().at(1), Qt::LeftButton);  // "Generate an invitation"
     auto* first = p.current<NewContactScreen>();
     EXPECT_NE(first, nullptr);
     if (!first) return {};
@@ -125,7 +126,8 @@ void accept(ProgramWorld& bob, const QString& code) {
     unlock(p);
     auto* tab = contactsTab(p);
     ASSERT_NE(tab, nullptr);
-    tab->addMenu()->actions().at(0)->trigger();  // "Scan an invitation code"
+    QTest::mouseClick(tab->addButton(), Qt::LeftButton);
+    QTest::mouseClick(tab->addMenu()->findChildren<QToolButton*>().at(0), Qt::LeftButton);  // "Scan an invitation code"
     auto* scan = p.current<NewContactScanScreen>();
     ASSERT_NE(scan, nullptr);
     QTest::keyClicks(scan->codeField(), code);

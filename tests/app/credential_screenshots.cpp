@@ -63,6 +63,28 @@ FolderList* moveToPicker(RunningProgram& p) {
     return dialogOnTop<FolderList>(p);
 }
 
+// "Add a folder", then its "Create in folder" field: the picker over the folder's dialog.
+FolderList* pickerOverFolderCreation(RunningProgram& p) {
+    chooseAddEntry(credentials(p)->footer(), 2);
+    auto* creation = dialogOnTop<FolderCreationDialog>(p);
+    if (!creation) return nullptr;
+    auto* field = creation->findChild<FolderPickerFormField*>();
+    if (!field) return nullptr;
+    QTest::mouseClick(field, Qt::LeftButton);
+    return dialogOnTop<FolderList>(p);
+}
+
+// A tap on the picker's row of that folder: the question over the picker.
+void tapPickerRow(RunningProgram& p, FolderList* picker, const QString& name) {
+    auto* rows = picker->list();
+    int row = -1;
+    for (int i = 0; i < rows->listModel().rowCount(); ++i)
+        if (rows->listModel().row(i)->element->name == name) row = i;
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->geometryOf(row).tap.center());
+    ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
+}
+
 void askDeletion(RunningProgram& p) {
     chooseForCredential(p, QStringLiteral("Forum"), CredentialAction::delete_);
     ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
@@ -106,13 +128,17 @@ TEST(Screenshots, TheCredentialListOfAnOpenVault) {
          [](RunningProgram& p) {
              auto* picker = moveToPicker(p);
              ASSERT_NE(picker, nullptr);
-             auto* rows = picker->list();
-             int row = -1;
-             for (int i = 0; i < rows->listModel().rowCount(); ++i)
-                 if (rows->listModel().row(i)->element->name == QStringLiteral("Shopping")) row = i;
-             ASSERT_GE(row, 0);
-             QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->geometryOf(row).tap.center());
-             ASSERT_NE(dialogOnTop<ConfirmationDialog>(p), nullptr);
+             tapPickerRow(p, picker, QStringLiteral("Shopping"));
+         }},
+        // The picker opened from the new folder's dialog, and its question: three dialogs, each
+        // seen whole over the one below.
+        {QStringLiteral("dialog-folder-creation-picker"),
+         [](RunningProgram& p) { ASSERT_NE(pickerOverFolderCreation(p), nullptr); }},
+        {QStringLiteral("dialog-folder-creation-picker-confirmation"),
+         [](RunningProgram& p) {
+             auto* picker = pickerOverFolderCreation(p);
+             ASSERT_NE(picker, nullptr);
+             tapPickerRow(p, picker, QStringLiteral("Shopping"));
          }},
         {QStringLiteral("credentials-rename-folder"),
          [](RunningProgram& p) {

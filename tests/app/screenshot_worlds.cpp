@@ -241,8 +241,9 @@ void furnish(PersoWorld& world) {
             return tile && tile->contact()->hasMyMasterPasswordBackup;
         }));
         QTest::mouseClick(tab->addButton(), Qt::LeftButton);
-        tab->addMenu()->actions().at(1)->trigger();
-        tab->addMenu()->close();
+        ASSERT_NE(tab->addMenu(), nullptr);
+        QTest::mouseClick(tab->addMenu()->findChildren<QToolButton*>().at(1),
+                          Qt::LeftButton);  // "Generate an invitation"
         auto* invitation = anna.current<NewContactScreen>();
         ASSERT_NE(invitation, nullptr);
         QTest::keyClicks(invitation->contactNameField(), QStringLiteral("Eric"));

@@ -24,6 +24,7 @@
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QMenu>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 

@@ -131,16 +131,6 @@ TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
     };
     shootScenes(world.anna, kOpenedWithItsPassword, scenes);
 
-    // On a computer with biometry, its row comes under the password's buttons.
-    const Opening withBiometry{[](RunningProgram& p) {
-                                   p.biometry->available = true;
-                                   return p.start();
-                               },
-                               [](RunningProgram& p) { unlock(p); }};
-    shootScenes(world.anna, withBiometry, {{QStringLiteral("settings-vault-password-biometry"), [](RunningProgram& p) {
-                                                ASSERT_NE(passwordPage(p), nullptr);
-                                            }}});
-
     // Dora's vault opens without a password.
     const Opening open{
         [](RunningProgram& p) { return p.start(); },

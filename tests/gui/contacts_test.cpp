@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -247,6 +249,47 @@ TEST(ContactList, WarningsFollowTheBackupsAndTheVaultsPassword) {
         EXPECT_EQ(vm.state().showPasswordBackupWarning, c.passwordWarning);
         EXPECT_EQ(vm.state().contacts.size(), c.contacts.size());
     }
+}
+
+// The tab's add button opens the same floating menu as the lists' add button: its entries
+// stand above it over the darkened window, its icon turns into a cross, and an entry runs and
+// closes the menu.
+TEST(ContactList, TheAddButtonOpensTheListsFloatingMenu) {
+    LanguageGuard english(Language::en);
+    ListFixture f;
+    int scans = 0;
+    int invitations = 0;
+    auto deps = f.dependencies();
+    deps.openScan = [&] { ++scans; };
+    deps.openNewContact = [&] { ++invitations; };
+    TestWindow window;
+    auto* page = new Page();
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new ContactListView(std::move(deps), page);
+    column->addWidget(view);
+    window.navigator().push(page);
+    settle();
+    QTest::mouseClick(view->addButton(), Qt::LeftButton);
+    settle();
+    QWidget* menu = view->addMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    // A layer of the window, not a pop-up: the window behind is darkened, as under the lists'.
+    EXPECT_FALSE(menu->isWindow());
+    EXPECT_EQ(menu->window(), window.app.get());
+    EXPECT_LE(menu->mapTo(window.app.get(), QPoint(0, menu->height())).y(),
+              view->addButton()->mapTo(window.app.get(), QPoint(0, 0)).y());
+    QStringList labels;
+    for (auto* label : menu->findChildren<QLabel*>()) labels << label->text();
+    EXPECT_EQ(labels, QStringList({"Scan an invitation code", "Generate an invitation"}));
+    const auto entries = menu->findChildren<QToolButton*>();
+    ASSERT_EQ(entries.size(), 2);
+    QTest::mouseClick(entries.at(1), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(invitations, 1);
+    EXPECT_EQ(scans, 0);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST(ContactList, ActionsAskFirstAndAnswerWithAToastOrAPage) {

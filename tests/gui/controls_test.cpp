@@ -3,6 +3,7 @@
 #include "business_logic/business_state/element_states/internet_account_state.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/elided_label.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
@@ -13,13 +14,13 @@
 #include "gui/controls/strength_display.h"
 #include "gui/controls/suggestion_row.h"
 #include "gui/controls/sync_button.h"
+#include "gui/frame/readable_width.h"
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
+#include "gui/notifications/toast_overlay.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
-#include "gui/notifications/toast_overlay.h"
-#include "gui/frame/readable_width.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QGraphicsOpacityEffect>
@@ -175,6 +176,7 @@ TEST(MenuEntries, TextsLineUpWhateverTheIconAndDangerIsRed) {
         {"icons on some entries", {{IconName::edit}, {}, {IconName::trash, true}}},
         {"no icon at all", {{}, {}, {std::nullopt, true}}},
         {"every entry red with its icon", {{IconName::edit, true, 48}, {IconName::trash, true, 48}}},
+        {"an entry that cannot be chosen now", {{IconName::person}, {IconName::logout, false, 40, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +191,11 @@ TEST(MenuEntries, TextsLineUpWhateverTheIconAndDangerIsRed) {
         const int left = menuEntryTextLeft(actions.first());
         for (int i = 0; i < int(actions.size()); ++i) {
             EXPECT_EQ(menuEntryTextLeft(actions[i]), left) << i;
-            EXPECT_EQ(menuEntryColour(actions[i]), c.entries[i].danger ? KelvaroColors::error : KelvaroColors::primary);
+            const QColor expected = !c.entries[i].enabled ? KelvaroColors::disabled
+                                    : c.entries[i].danger ? KelvaroColors::error
+                                                          : KelvaroColors::primary;
+            EXPECT_EQ(menuEntryColour(actions[i]), expected);
+            EXPECT_EQ(actions[i]->isEnabled(), c.entries[i].enabled);
         }
         // Without an icon anywhere, no room is kept for one.
         const bool anyIcon =
@@ -255,6 +261,27 @@ TEST(SyncButtonTest, FollowsStateAndConnectivity) {
     }
 }
 
+// A code is set in the fixed-width font, in which l, I and 1 read apart; the text around it is not.
+TEST(CodeFont, ACodeIsFixedWidthAndTheTextAroundItIsNot) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* plain = new QLineEdit(&window);
+    auto* code = new QLineEdit(&window);
+    showAsCode(code);
+    auto* transfer = new PhysicalDataTransferCodeInput(&window);
+    for (QWidget* w : std::initializer_list<QWidget*>{plain, code, transfer}) column->addWidget(w);
+    window.show();
+    settle();
+    // In a fixed-width font, three narrow letters take the room of three wide ones.
+    const auto fixedWidth = [](const QWidget* w) {
+        const QFontMetrics metrics(w->font());
+        return metrics.horizontalAdvance(QStringLiteral("lI1")) == metrics.horizontalAdvance(QStringLiteral("MWM"));
+    };
+    EXPECT_FALSE(fixedWidth(plain));
+    EXPECT_TRUE(fixedWidth(code));
+    EXPECT_TRUE(fixedWidth(transfer->field()));
+}
+
 TEST(SearchFooterTest, SearchesOnce200MsAfterTheLastKeystrokeAndClears) {
     testing::FakeTimerFactory timers;
     std::vector<QString> searches;
@@ -284,6 +311,31 @@ TEST(SearchFooterTest, SearchesOnce200MsAfterTheLastKeystrokeAndClears) {
     EXPECT_EQ(footer.field()->text(), QString());
     EXPECT_EQ(clears, 1);
     EXPECT_EQ(searches.size(), 1u);
+}
+
+// The field's pill is one even line: nowhere along it, and above all not where its round ends
+// meet its straight edges, is the border darker than the border's own colour.
+TEST(SearchFooterTest, ThePillsBorderIsEvenWhereItsEndsMeetItsEdges) {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* footer = new SearchFooter({}, &window);
+    column->addWidget(footer);
+    window.resize(600, 120);
+    window.show();
+    settle();
+    QLineEdit* field = footer->field();
+    field->clearFocus();
+    settle();
+    const QImage image = field->grab().toImage();
+    // The border band: two rows at the top and bottom, two columns at each end.
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const bool band = y < 2 || y >= image.height() - 2 || x < 2 || x >= image.width() - 2;
+            if (band) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        }
+    const int border = qGray(QColor(0x96, 0xA9, 0xC2).rgb());
+    EXPECT_GE(darkest, border - 6) << "darkest " << darkest << ", border " << border;
 }
 
 TEST(SearchFooterTest, TakesTheFocusWhenShownAndWhenTheCallersSearchChanges) {
@@ -651,14 +703,16 @@ TEST(PopupMenu, OpensInsideTheWindowLeftOfOrAboveThePointNearAnEdge) {
 TEST(ScanControl, StandsInLineWithItsFieldAndSaysWhyItIsOff) {
     const std::vector<std::pair<Language, QString>> forACode{
         {Language::en, QStringLiteral("Scanning a QR code is not available on this computer: type or paste the code.")},
-        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
-                                      "ou collez le code.")},
+        {Language::fr,
+         QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                        "ou collez le code.")},
     };
     const std::vector<std::pair<Language, QString>> forAnAddress{
         {Language::en,
          QStringLiteral("Scanning a QR code is not available on this computer: type or paste the address.")},
-        {Language::fr, QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
-                                      "ou collez l'adresse.")},
+        {Language::fr,
+         QStringLiteral("La lecture d'un QR code n'est pas disponible sur cet ordinateur\u00A0: saisissez "
+                        "ou collez l'adresse.")},
     };
     struct Case {
         const char* name;

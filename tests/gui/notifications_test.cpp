@@ -1,13 +1,22 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 
+#include "gui/controls/buttons.h"
+#include "gui/controls/search_footer.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/gui_test_support.h"
 #include "support/fake_clock.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPointer>
 #include <QVariantAnimation>
-#include <QLabel>
 
 #include "qstring_printer.h"
 
@@ -168,6 +177,94 @@ TEST_F(Toasts, AVeryLongTextShrinksThenEndsWithAnEllipsis) {
         if (!l->text().isEmpty()) shown = l->text();
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_LT(shown.size(), endless.size());
+}
+
+// A form whose fields run down to its bar of actions, as the account form's do.
+class FieldsDownToTheBar final : public Page {
+public:
+    // withBack: a step of a wizard, whose bar also holds "Back" at its left.
+    explicit FieldsDownToTheBar(bool withBack = false) {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        auto* body = new QWidget(scroll);
+        auto* fields = new QVBoxLayout(body);
+        for (int i = 0; i < 30; ++i) fields->addWidget(new QLineEdit(body));
+        scroll->setWidget(body);
+        column->addWidget(scroll, 1);
+        save = addMainActionBar(column, this, [] { return QStringLiteral("Save"); });
+        if (withBack) {
+            for (QWidget* w = save; w; w = w->parentWidget())
+                if (auto* bar = qobject_cast<MainActionBar*>(w)) bar->setBack(new QPushButton(QStringLiteral("Back")));
+        }
+    }
+    QPushButton* save = nullptr;
+};
+
+// A list over its search bar.
+class ListOverASearchBar final : public Page {
+public:
+    ListOverASearchBar() {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addStretch(1);
+        footer = new SearchFooter({}, this);
+        column->addWidget(footer);
+    }
+    SearchFooter* footer = nullptr;
+};
+
+// A toast hides no field of the page and no control of its bar, and it stands in the same place
+// whether a dialog is open over the page or not.
+TEST(ToastPlace, OverNoFieldAndInOnePlaceWithOrWithoutADialog) {
+    using testing::settle;
+    using testing::start;
+    struct Case {
+        const char* name;
+        std::function<Page*()> page;
+    };
+    for (const Case& c : {Case{"form", [] { return new FieldsDownToTheBar(); }},
+                          Case{"wizard step", [] { return new FieldsDownToTheBar(true); }},
+                          Case{"list", [] { return new ListOverASearchBar(); }}}) {
+        SCOPED_TRACE(c.name);
+        testing::TestWindow window(c.page);
+        Page* page = window.navigator().currentPage();
+        const auto shown = [&] {
+            window.services().toasts().error(QStringLiteral("An error occured."));
+            settle();
+            const auto toasts = window.app->toasts().toasts();
+            return toasts.empty()
+                       ? QRect()
+                       : QRect(toasts.front()->mapTo(window.app.get(), QPoint(0, 0)), toasts.front()->size());
+        };
+        const QRect alone = shown();
+        ASSERT_FALSE(alone.isEmpty());
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QLineEdit*>(w) || qobject_cast<QPushButton*>(w);
+            if (!control || !w->isVisible()) continue;
+            const QRect seen = w->visibleRegion().boundingRect().translated(w->mapTo(window.app.get(), QPoint(0, 0)));
+            EXPECT_FALSE(seen.intersects(alone)) << w->metaObject()->className() << " at " << seen.y();
+        }
+        auto asked = start(showTextEditionDialog(window.dialogs(), [] { return QStringLiteral("Name"); }));
+        settle();
+        EXPECT_EQ(shown(), alone);
+        window.dialogs().cancelAll();
+        settle();
+
+        // Stacked toasts: the lowest in that place, the others apart from it and from each other.
+        window.app->toasts().dismissAll();
+        window.services().toasts().notifyWidgetMultiple({{QStringLiteral("Items deleted"), NotificationType::success},
+                                                         {QStringLiteral("Mail"), NotificationType::error},
+                                                         {QStringLiteral("Blog"), NotificationType::error}});
+        settle();
+        const auto stacked = window.app->toasts().toasts();
+        ASSERT_EQ(stacked.size(), 3u);
+        EXPECT_EQ(stacked[0]->geometry().bottom(), alone.bottom());
+        for (std::size_t i = 0; i < stacked.size(); ++i)
+            for (std::size_t j = i + 1; j < stacked.size(); ++j)
+                EXPECT_FALSE(stacked[i]->geometry().intersects(stacked[j]->geometry())) << i << " and " << j;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "gui/controls/formatters.h"
 
 #include <QLineEdit>
+#include <QStyle>
 #include <QValidator>
 
 #include <algorithm>
@@ -35,6 +36,12 @@ private:
 
 void installFormatters(QLineEdit* field, std::vector<TextFormatter> formatters) {
     field->setValidator(new FormattingValidator(std::move(formatters), field->text(), field));
+}
+
+void showAsCode(QWidget* widget) {
+    widget->setProperty("kelvaroCode", true);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 }  // namespace kelvaro

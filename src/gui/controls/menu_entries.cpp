@@ -38,16 +38,19 @@ void keepIconRoomOnlyWhenNeeded(QMenu* menu) {
 }  // namespace
 
 QAction* addMenuEntry(QMenu* menu, const QString& text, std::function<void()> onTriggered, MenuEntryLook look) {
-    const QColor colour = look.danger ? KelvaroColors::error : KelvaroColors::primary;
+    const QColor colour = !look.enabled ? KelvaroColors::disabled
+                          : look.danger ? KelvaroColors::error
+                                        : KelvaroColors::primary;
     auto* action = new QWidgetAction(menu);
     action->setText(text);
     auto* row = new QWidget(menu);
     row->setObjectName(QStringLiteral("menuEntry"));
     row->setAttribute(Qt::WA_StyledBackground);
     row->setAttribute(Qt::WA_Hover);
-    row->setStyleSheet(
-        QStringLiteral("#menuEntry { background: transparent; } #menuEntry:hover { background: #F0F0F0; }"));
-    row->setCursor(Qt::PointingHandCursor);
+    row->setStyleSheet(look.enabled ? QStringLiteral("#menuEntry { background: transparent; } "
+                                                     "#menuEntry:hover { background: #F0F0F0; }")
+                                    : QStringLiteral("#menuEntry { background: transparent; }"));
+    if (look.enabled) row->setCursor(Qt::PointingHandCursor);
     row->setMinimumHeight(look.height);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 0, 24, 0);
@@ -63,6 +66,7 @@ QAction* addMenuEntry(QMenu* menu, const QString& text, std::function<void()> on
     layout->addWidget(label, 1);
     action->setDefaultWidget(row);
     action->setProperty("kelvaroDanger", look.danger);
+    action->setEnabled(look.enabled);
     menu->addAction(action);
     QObject::connect(action, &QAction::triggered, menu, std::move(onTriggered));
     keepIconRoomOnlyWhenNeeded(menu);
@@ -70,6 +74,7 @@ QAction* addMenuEntry(QMenu* menu, const QString& text, std::function<void()> on
 }
 
 QColor menuEntryColour(const QAction* action) {
+    if (!action->isEnabled()) return KelvaroColors::disabled;
     return action->property("kelvaroDanger").toBool() ? KelvaroColors::error : KelvaroColors::primary;
 }
 

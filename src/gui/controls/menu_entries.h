@@ -1,7 +1,8 @@
 #pragma once
 // The entries of the program's menus, all drawn alike: a row with the entry's icon, or the room
 // of one when another entry of the menu has an icon, then its text, so that icons and texts
-// each line up in one column; what destroys is drawn in red, its icon too.
+// each line up in one column; what destroys is drawn in red, its icon too, and what cannot be
+// chosen now in grey.
 
 #include "gui/controls/icons.h"
 
@@ -19,6 +20,8 @@ struct MenuEntryLook {
     std::optional<IconName> icon;
     bool danger = false;
     int height = 40;
+    // An entry that cannot be chosen now is shown grey, its icon too.
+    bool enabled = true;
 };
 
 // Adds the entry at the end of the menu; `onTriggered` runs when it is chosen.

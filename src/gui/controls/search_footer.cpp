@@ -52,12 +52,13 @@ private:
     qreal _opacity = 1.0;
 };
 
-// The round teal add button. Its "+" turns a quarter to the right while it fades into a "×",
-// which comes the same way from a quarter behind: turn 0 shows the "+", 1 the "×".
+// The round teal add button. Its icon (a "+", or the caller's) turns a quarter to the right while
+// it fades into a "×", which comes the same way from a quarter behind: turn 0 shows the icon, 1
+// the "×".
 class SpeedDialToggle final : public QToolButton {
 public:
-    explicit SpeedDialToggle(QWidget* parent) : QToolButton(parent) {
-        setFixedSize(48, 48);
+    SpeedDialToggle(IconName icon, QWidget* parent) : QToolButton(parent), _icon(icon) {
+        setFixedSize(SpeedDial::kButtonSize, SpeedDial::kButtonSize);
         setCursor(Qt::PointingHandCursor);
     }
     void setTurn(double turn) {
@@ -82,11 +83,12 @@ protected:
             painter.drawPixmap(QPointF(-12, -12), iconPixmap(icon, Qt::white, 24, dpr));
             painter.restore();
         };
-        drawTurned(IconName::add, 90.0 * _turn, 1.0 - _turn);
+        drawTurned(_icon, 90.0 * _turn, 1.0 - _turn);
         drawTurned(IconName::close, 90.0 * (_turn - 1.0), _turn);
     }
 
 private:
+    IconName _icon;
     double _turn = 0.0;
 };
 
@@ -156,28 +158,29 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         row->addSpacing(8);
 
     if (_options.addMenuOpen) {
-        _add = new SpeedDialToggle(this);
-        row->addWidget(_add);
-        _addTurn = new QVariantAnimation(this);
-        _addTurn->setDuration(kAddTurnMs);
-        connect(_addTurn, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& turn) { _setTurn(turn.toDouble()); });
-        connect(_add, &QToolButton::clicked, this,
-                [this] { _options.addMenuOpen->setValue(!_options.addMenuOpen->value()); });
-        observe(this, *_options.addMenuOpen, [this] { _renderMenu(true); });
-        _renderMenu(false);
+        _dial = new SpeedDial(_options.addEntries, *_options.addMenuOpen, IconName::add, this);
+        row->addWidget(_dial->button());
     }
     // The field takes the focus when the bar is first shown.
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
 }
 
-SearchFooter::~SearchFooter() {
-    if (_behindMenu) _behindMenu->setActive(false);
-    // The menu lives in the window: it goes with the bar.
-    if (_backdrop) {
-        _backdrop->hide();
-        _backdrop->deleteLater();
-    }
+SearchFooter::~SearchFooter() = default;
+
+QToolButton* SearchFooter::addButton() const {
+    return _dial ? _dial->button() : nullptr;
+}
+
+QWidget* SearchFooter::addMenu() const {
+    return _dial ? _dial->menu() : nullptr;
+}
+
+QWidget* SearchFooter::addMenuBackdrop() const {
+    return _dial ? _dial->backdrop() : nullptr;
+}
+
+QVariantAnimation* SearchFooter::addTurn() const {
+    return _dial ? _dial->turn() : nullptr;
 }
 
 void SearchFooter::followSearch(const QString& text) {
@@ -213,12 +216,6 @@ void SearchFooter::_showSearchActive(bool animated) {
     _clearFade->setStartValue(clearOpacity());
     _clearFade->setEndValue(active ? 1.0 : 0.0);
     _clearFade->start();
-}
-
-void SearchFooter::_setTurn(double turn) {
-    _turnShown = turn;
-    static_cast<SpeedDialToggle*>(_add)->setTurn(turn);
-    if (_backdropClose) static_cast<SpeedDialToggle*>(_backdropClose)->setTurn(turn);
 }
 
 namespace {
@@ -292,35 +289,61 @@ protected:
 
 }  // namespace
 
-void SearchFooter::_renderMenu(bool animated) {
-    const bool open = _options.addMenuOpen->value();
+SpeedDial::SpeedDial(std::vector<KelvaroSpeedDialChild> entries, Observable<bool>& open, IconName icon, QWidget* parent)
+    : QObject(parent), _entries(std::move(entries)), _open(open), _icon(icon) {
+    _button = new SpeedDialToggle(icon, parent);
+    _turn = new QVariantAnimation(this);
+    _turn->setDuration(SearchFooter::kAddTurnMs);
+    connect(_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant& turn) { _setTurn(turn.toDouble()); });
+    connect(_button, &QToolButton::clicked, this, [this] { _open.setValue(!_open.value()); });
+    observe(this, _open, [this] { _render(true); });
+    _render(false);
+}
+
+SpeedDial::~SpeedDial() {
+    if (_behindMenu) _behindMenu->setActive(false);
+    // The menu lives in the window: it goes with the button.
+    if (_backdrop) {
+        _backdrop->hide();
+        _backdrop->deleteLater();
+    }
+}
+
+void SpeedDial::_setTurn(double turn) {
+    _turnShown = turn;
+    static_cast<SpeedDialToggle*>(_button)->setTurn(turn);
+    if (_backdropClose) static_cast<SpeedDialToggle*>(_backdropClose)->setTurn(turn);
+}
+
+void SpeedDial::_render(bool animated) {
+    const bool open = _open.value();
     const double turned = open ? 1.0 : 0.0;
-    _addTurn->stop();
+    _turn->stop();
     if (animated) {
-        _addTurn->setStartValue(_turnShown);
-        _addTurn->setEndValue(turned);
-        _addTurn->start();
+        _turn->setStartValue(_turnShown);
+        _turn->setEndValue(turned);
+        _turn->start();
     } else {
         _setTurn(turned);
     }
     if (!open && !_menu) return;
     if (!_menu) {
-        // Built at the first opening, when the bar sits in its window: the entries open upwards
-        // over the darkened window, anchored above the add button, which stays on top to close.
-        QWidget* host = window();
-        _backdrop = new Backdrop([this] { _options.addMenuOpen->setValue(false); }, host);
-        auto* close = new SpeedDialToggle(_backdrop);
-        connect(close, &QToolButton::clicked, this, [this] { _options.addMenuOpen->setValue(false); });
+        // Built at the first opening, when the button sits in its window: the entries open upwards
+        // over the darkened window, anchored above the button, which stays on top to close.
+        QWidget* host = _button->window();
+        _backdrop = new Backdrop([this] { _open.setValue(false); }, host);
+        auto* close = new SpeedDialToggle(_icon, _backdrop);
+        connect(close, &QToolButton::clicked, this, [this] { _open.setValue(false); });
         _backdropClose = close;
         close->setTurn(_turnShown);
         _menu = new QWidget(_backdrop);
         auto* column = new QVBoxLayout(_menu);
         column->setSpacing(12);
         column->setContentsMargins(8, 8, 8, 8);
-        for (const auto& entry : _options.addEntries) {
+        for (const auto& entry : _entries) {
             auto* button = new SpeedDialEntryButton(entry, _menu);
             connect(button, &QAbstractButton::clicked, this, [this, onTap = entry.onTap] {
-                _options.addMenuOpen->setValue(false);
+                _open.setValue(false);
                 if (onTap) onTap();
             });
             column->addWidget(button, 0, Qt::AlignRight);
@@ -329,16 +352,16 @@ void SearchFooter::_renderMenu(bool animated) {
     if (open) {
         QWidget* host = _backdrop->parentWidget();
         _backdrop->setGeometry(host->rect());
-        _backdropClose->move(_add->mapTo(host, QPoint(0, 0)));
+        _backdropClose->move(_button->mapTo(host, QPoint(0, 0)));
         _menu->adjustSize();
-        const QPoint anchor = _add->mapTo(host, QPoint(_add->width(), 0));
+        const QPoint anchor = _button->mapTo(host, QPoint(_button->width(), 0));
         _menu->move(anchor.x() - _menu->width() + 4, anchor.y() - _menu->height());
         _backdrop->raise();
     }
     _menu->setVisible(open);
     _backdrop->setVisible(open);
     // Keys and shortcuts of the page behind wait until the menu closes; its focus then comes back.
-    if (!_behindMenu) _behindMenu = std::make_unique<InputBlocker>(pageOf(this));
+    if (!_behindMenu) _behindMenu = std::make_unique<InputBlocker>(pageOf(_button));
     _behindMenu->setActive(open);
     if (open) _backdrop->setFocus(Qt::PopupFocusReason);
 }

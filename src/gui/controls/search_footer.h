@@ -6,6 +6,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/observable.h"
+#include "gui/controls/icons.h"
 #include "gui/l10n/retranslate.h"
 
 #include <QPointer>
@@ -31,6 +32,41 @@ struct KelvaroSpeedDialChild {
     std::function<void()> onTap;
 };
 
+// The floating add menu: a round teal button whose icon turns into a "×" while its entries
+// stand above it, over the darkened window. The caller's flag holds whether it is open.
+class SpeedDial final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kButtonSize = 48;
+
+    // The button is made a child of `parent`, where the caller places it.
+    SpeedDial(std::vector<KelvaroSpeedDialChild> entries, Observable<bool>& open, IconName icon, QWidget* parent);
+    ~SpeedDial() override;
+
+    QToolButton* button() const { return _button; }
+    // The entries shown while the menu is open (none before its first opening).
+    QWidget* menu() const { return _menu; }
+    // The darkened layer over the window behind the open menu; a click on it closes the menu.
+    QWidget* backdrop() const { return _backdrop; }
+    // The button's quarter turn: 0 shows its icon, 1 shows "×".
+    QVariantAnimation* turn() const { return _turn; }
+
+private:
+    void _render(bool animated);
+    void _setTurn(double turn);
+
+    std::vector<KelvaroSpeedDialChild> _entries;
+    Observable<bool>& _open;
+    IconName _icon;
+    QToolButton* _button;
+    QVariantAnimation* _turn;
+    double _turnShown = 0.0;
+    QWidget* _menu = nullptr;
+    QPointer<QWidget> _backdrop;  // a child of the window, not of the button
+    QToolButton* _backdropClose = nullptr;
+    std::unique_ptr<InputBlocker> _behindMenu;
+};
+
 class SearchFooter final : public QWidget {
     Q_OBJECT
 public:
@@ -52,11 +88,11 @@ public:
 
     QLineEdit* field() const { return _field; }
     QPushButton* clearButton() const { return _clear; }
-    QToolButton* addButton() const { return _add; }
+    QToolButton* addButton() const;
     // The menu entries shown while the add menu is open (none before its first opening).
-    QWidget* addMenu() const { return _menu; }
+    QWidget* addMenu() const;
     // The darkened layer over the window behind the open menu; a click on it closes the menu.
-    QWidget* addMenuBackdrop() const { return _backdrop; }
+    QWidget* addMenuBackdrop() const;
 
     void setSearchActive(bool active);
     // The caller's search text: when it changes (a search set from elsewhere as well as the
@@ -67,26 +103,18 @@ public:
     QVariantAnimation* clearFade() const { return _clearFade; }
     qreal clearOpacity() const;
     // The add button's quarter turn: 0 shows "+", 1 shows "×".
-    QVariantAnimation* addTurn() const { return _addTurn; }
+    QVariantAnimation* addTurn() const;
 
 private:
     void _showSearchActive(bool animated);
-    void _renderMenu(bool animated);
-    void _setTurn(double turn);
 
     Options _options;
     QString _callerSearch;
     QLineEdit* _field;
     QPushButton* _clear;
     QVariantAnimation* _clearFade;
-    QToolButton* _add = nullptr;
-    QVariantAnimation* _addTurn = nullptr;
-    double _turnShown = 0.0;
-    QWidget* _menu = nullptr;
-    QPointer<QWidget> _backdrop;  // a child of the window, not of the bar
-    QToolButton* _backdropClose = nullptr;
+    SpeedDial* _dial = nullptr;
     std::unique_ptr<TimerHandle> _pending;
-    std::unique_ptr<InputBlocker> _behindMenu;
 };
 
 }  // namespace kelvaro

@@ -8,6 +8,9 @@
 
 namespace kelvaro {
 
+// The size of the warning icon beside the estimator's warning on a password, wherever it shows.
+inline constexpr int kPasswordWarningIconSize = 36;
+
 class DetailedStrengthX {
 public:
     DetailedStrengthX() = delete;

@@ -56,12 +56,13 @@ App::App(AppOptions options, QWidget* parent)
     });
     // The program gives its home page; a frame shown alone (its own tests) starts on a blank one.
     _navigator->push(options.home ? options.home() : new Page());
-    // Toasts keep clear of the shown page's bars of actions (a form's Save, the search bar).
+    // Toasts keep clear of the shown page's bars of actions (a form's Save, the search bar) and
+    // of its fields, in one place whether a dialog is open over the page or not.
     _toasts->setClearance([navigator = _navigator] {
-        if (navigator->dialogs().count() > 0) return 0;
         const Page* page = navigator->currentPage();
         return page ? page->bottomActionsHeight() : 0;
     });
+    _toasts->setPage([navigator = _navigator]() -> QWidget* { return navigator->currentPage(); });
     // Placed again once the new page has been laid out.
     connect(_navigator, &Navigator::currentPageChanged, _toasts, &ToastOverlay::relayout, Qt::QueuedConnection);
     connect(&_navigator->dialogs(), &DialogHost::countChanged, _toasts, &ToastOverlay::relayout, Qt::QueuedConnection);

@@ -60,6 +60,15 @@ protected:
             if (!dialog || dialog == top || !dialog->isVisible()) continue;
             QPainterPath path;
             path.addRoundedRect(QRectF(dialog->geometry()), kCardRadius, kCardRadius);
+            // The scrim lies over every lower dialog at once: a dialog's veil goes only where no
+            // dialog above it stands, or it would draw a grey card over that one.
+            for (int j = i + 1; j < _host->count(); ++j) {
+                auto* above = _host->dialogAt(j);
+                if (!above || above == top || !above->isVisible()) continue;
+                QPainterPath cover;
+                cover.addRoundedRect(QRectF(above->geometry()), kCardRadius, kCardRadius);
+                path = path.subtracted(cover);
+            }
             painter.fillPath(path, kVeil);
         }
         if (top) paintCard(painter, top->geometry());

@@ -25,13 +25,16 @@ public:
     ~ToastOverlay() override;
 
     // The overlay owns the toast until its time is over or it is dismissed.
-    void showToast(QWidget* toast, int offsetFromBottom, std::chrono::milliseconds duration,
-                   bool dismissOthers);
+    void showToast(QWidget* toast, int offsetFromBottom, std::chrono::milliseconds duration, bool dismissOthers);
     void dismissAll();
 
     // Room to leave under every toast, above the given offset (the shown page's bars of
     // actions); asked each time the toasts are placed.
     void setClearance(std::function<int()> clearance);
+    // The page under the toasts. A toast never hides one of its fields: when its place above
+    // the page's bar of actions would (a form's fields run down to that bar), it stands in the
+    // bar itself, in the room the bar's buttons leave.
+    void setPage(std::function<QWidget*()> page);
     // Places the toasts again (the page under them changed).
     void relayout();
 
@@ -52,11 +55,15 @@ private:
         std::unique_ptr<TimerHandle> timer;
     };
     void _place(Entry& entry);
+    // Where the toast of that size goes instead of `usual` when `usual` would hide a field of the
+    // page; `usual` when there is no better place.
+    QRect _clearOfFields(QWidget* page, const QRect& usual) const;
     void _remove(QWidget* toast);
     static void _fade(QWidget* toast, bool in);
 
     TimerFactory& _timers;
     std::function<int()> _clearance;
+    std::function<QWidget*()> _page;
     std::vector<std::shared_ptr<Entry>> _entries;
 };
 

@@ -41,6 +41,7 @@ QString KelvaroThemeData::styleSheet() {
     // Colours written once here; widgets pick roles, never colours.
     return QStringLiteral(R"(
 * { font-family: "Noto Sans"; }
+*[kelvaroCode="true"] { font-family: "Noto Sans Mono", monospace; }
 QWidget { color: #2C5384; }
 QToolTip { color: white; background: #616161; border: none; padding: 4px; }
 
@@ -80,7 +81,9 @@ QLineEdit, QPlainTextEdit, QComboBox { background: white; color: #212121; border
 QLineEdit { lineedit-password-character: 8226; }
 QLineEdit:focus, QPlainTextEdit:focus, QComboBox:focus { border: 2px solid #2C5384; padding: 7px 9px; }
 QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px solid #B00020; padding: 7px 9px; }
-QLineEdit[kelvaroRole="search"] { border: 2px solid rgba(44, 83, 132, 0.5); border-radius: 24px;
+/* The dark blue at half strength on the white bar, opaque: a translucent border is laid twice
+   where its round ends meet its straight edges, and darker dots showed there. */
+QLineEdit[kelvaroRole="search"] { border: 2px solid #96A9C2; border-radius: 24px;
               padding: 0 16px; min-height: 44px; }
 QComboBox { padding-right: 32px; combobox-popup: 0; }
 QComboBoxPrivateContainer { border: none; background: transparent; padding: 0; margin: 0; }

@@ -304,5 +304,60 @@ TEST(MasterPasswordStrength, TheCreatePageRatesWhatStandsWhenTheTypingPauses) {
     EXPECT_EQ(suggestions.size(), QSet<QString>(suggestions.begin(), suggestions.end()).size());
 }
 
+// Nothing under the pointer moves while the password is typed: the rule lines of the first key
+// and the mismatch line have their room from the start, for a pro and a personal vault alike,
+// at the window's default and minimum sizes.
+TEST(CreateMasterPasswordPage, TypingMovesNeitherTheRepeatFieldNorTheStrengthBar) {
+    struct Case {
+        const char* name;
+        bool pro;
+        QSize size;
+    };
+    for (const Case& c : {Case{"pro", true, {1024, 720}}, Case{"pro, smallest window", true, {800, 600}},
+                          Case{"personal", false, {1024, 720}}}) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        window.app->resize(c.size);
+        FakeTimerFactory timers;
+        CreateMasterPasswordViewModel::Dependencies deps;
+        deps.title = QStringLiteral("Choose a master password");
+        deps.locale = QStringLiteral("en");
+        deps.requireSpecialCharacters = c.pro;
+        auto* page = new CreateMasterPasswordScreen(deps, &timers);
+        window.navigator().push(page);
+        settle();
+        QWidget* repeat = page->repeatField()->field();
+        QWidget* bar = page->strengthWidget();
+        const auto where = [page](QWidget* w) { return w->mapTo(page, QPoint(0, 0)); };
+        const QPoint repeatAt = where(repeat);
+        const QPoint barAt = where(bar);
+
+        QTest::keyClicks(page->passwordField()->field(), QStringLiteral("a"));
+        timers.advance(std::chrono::milliseconds(150));
+        settle();
+        // The rules speak at the first key (four lines under the pro rule; the personal one has
+        // nothing to say of a letter).
+        EXPECT_EQ(page->passwordErrorLabel()->isVisible(), c.pro);
+        EXPECT_EQ(where(repeat), repeatAt);
+        EXPECT_EQ(where(bar), barAt);
+
+        // A repeat that can no longer become the password: the mismatch line shows.
+        QTest::keyClicks(repeat, QStringLiteral("b"));
+        settle();
+        EXPECT_TRUE(page->mismatchMessage()->isVisible());
+        EXPECT_EQ(where(bar), barAt);
+
+        // The rules met and both texts equal: every line gone, and still nothing moved.
+        page->passwordField()->field()->setText(QStringLiteral("Abcdefgh1!xy"));
+        page->repeatField()->field()->setText(QStringLiteral("Abcdefgh1!xy"));
+        timers.advance(std::chrono::milliseconds(150));
+        settle();
+        EXPECT_FALSE(page->passwordErrorLabel()->isVisible());
+        EXPECT_FALSE(page->mismatchMessage()->isVisible());
+        EXPECT_EQ(where(repeat), repeatAt);
+        EXPECT_EQ(where(bar), barAt);
+    }
+}
+
 }  // namespace
 }  // namespace kelvaro

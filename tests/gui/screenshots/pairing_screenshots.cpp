@@ -1,11 +1,10 @@
 // The pages that take a one-time transfer code (empty, filled, wrong format, a story's error
-// toast) and the biometry offer over a page, as the screenshot program shows them.
+// toast), as the screenshot program shows them.
 #include "foundation/async.h"
 #include "foundation/exceptions/physical_data_transfer_exceptions.h"
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
-#include "gui/pages/pairing/onboard_biometry_view.h"
 #include "gui/pages/pairing/pairing_screens.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
@@ -129,26 +128,6 @@ const bool registered = [] {
     registerStates("forgotten-password", forgottenPage);
     return true;
 }();
-
-std::unique_ptr<App> biometryOffer(std::optional<bool> choice) {
-    auto app = window();
-    OnBoardBiometryViewModel::Dependencies d;
-    auto* sheet = new OnBoardBiometryView(std::move(d));
-    app->navigator().dialogs().show(sheet);
-    if (choice) (*choice ? sheet->biometryChoice() : sheet->passwordChoice())->click();
-    testing::settle();
-    return app;
-}
-
-const ScreenshotRegistration biometryNone(QStringLiteral("onboard-biometry"),
-                                          [] { return biometryOffer(std::nullopt); });
-const ScreenshotRegistration biometryChosen(QStringLiteral("onboard-biometry-chosen"),
-                                            [] { return biometryOffer(true); });
-const ScreenshotRegistration biometryFailed(QStringLiteral("onboard-biometry-failed"), [] {
-    auto app = window();
-    app->windowServices().toasts().error(qtTrId("onboard_biometry_failed"));
-    return app;
-});
 
 }  // namespace pairing_screenshots
 }  // namespace

@@ -178,8 +178,7 @@ const ScreenshotRegistration unlockError(QStringLiteral("unlock-error-toast"), [
     ShotState* state = nullptr;
     auto app = window(state);
     state->vaults.setValue(someVaults());
-    app->windowServices().toasts().error(
-        unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::outdatedBiometricPasswordTemporized));
+    app->windowServices().toasts().error(unlockErrorText(UiStoryOnSelectVaultForUnlockErrors::connectionIssue));
     return app;
 });
 

@@ -5,13 +5,16 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/elided_label.h"
 #include "gui/controls/form_parts.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/panels.h"
+#include "gui/controls/strength_display.h"
 #include "gui/controls/suggestion_row.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/pages/account_form/form_frame.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -185,6 +188,8 @@ void InternetAccountForm::_buildPassword(QVBoxLayout* column, QWidget* body) {
     _password = new QLineEdit(body);
     _password->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     _password->setEchoMode(QLineEdit::Password);
+    // A generated password shows in clear: in the font in which its l, I and 1 read apart.
+    showAsCode(_password);
     _password->installEventFilter(this);
     _reveal = new ObscureTextButton(_obscured, 24, std::nullopt, body);
     _reveal->setFocusPolicy(Qt::NoFocus);
@@ -200,12 +205,16 @@ void InternetAccountForm::_buildWarning(QVBoxLayout* column, QWidget* body) {
     auto* warningLine = new QHBoxLayout(_warningRow);
     warningLine->setContentsMargins(0, 4, 0, 0);
     auto* warningIcon = new QLabel(_warningRow);
-    warningIcon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, 20, devicePixelRatioF()));
+    // The estimator's warning has one look wherever it shows: the icon of the new master
+    // password's strength, at its size.
+    warningIcon->setPixmap(
+        iconPixmap(IconName::warning, KelvaroColors::amber, kPasswordWarningIconSize, devicePixelRatioF()));
+    warningLine->setSpacing(8);
     warningLine->addWidget(warningIcon, 0, Qt::AlignVCenter);
     _warning = new ElidedLabel(_warningRow);
     _warning->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
     warningLine->addWidget(_warning, 1);
-    _warningRow->setFixedHeight(std::max(20, _warning->fontMetrics().height()) + 6);
+    _warningRow->setFixedHeight(std::max(kPasswordWarningIconSize, _warning->fontMetrics().height()) + 4);
     keepRoomWhenHidden(_warningRow, true);
     _warningRow->setVisible(false);
     column->addWidget(_warningRow);
@@ -217,8 +226,8 @@ void InternetAccountForm::_buildSuggestions(QWidget* body) {
     _suggestionBlock = new QFrame(body);
     _suggestionBlock->setObjectName(QStringLiteral("passwordAdvice"));
     _suggestionBlock->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _suggestionBlock->setStyleSheet(QStringLiteral(
-        "#passwordAdvice { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
+    _suggestionBlock->setStyleSheet(
+        QStringLiteral("#passwordAdvice { background: white; border: 1px solid #E0E0E0; border-radius: 8px; }"));
     auto* shadow = new QGraphicsDropShadowEffect(_suggestionBlock);
     shadow->setBlurRadius(12);
     shadow->setOffset(0, 2);
@@ -238,13 +247,45 @@ void InternetAccountForm::_buildSuggestions(QWidget* body) {
     _suggestionBlock->setVisible(false);
 }
 
+namespace {
+
+// Where the controls of the form lie, in the body's coordinates: the panel's lower edge must
+// cross none of them.
+void collectControls(const QWidget* widget, const QWidget* body, const QWidget* skip, std::vector<QRect>& out) {
+    for (auto* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == skip || child->isHidden()) continue;
+        if (child->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty() || qobject_cast<QLineEdit*>(child) ||
+            qobject_cast<QPlainTextEdit*>(child) || qobject_cast<QAbstractButton*>(child))
+            out.emplace_back(child->mapTo(body, QPoint(0, 0)), child->size());
+        else
+            collectControls(child, body, skip, out);
+    }
+}
+
+}  // namespace
+
 void InternetAccountForm::_placeSuggestions() {
     if (_suggestionBlock->isHidden()) return;
     QWidget* body = _suggestionBlock->parentWidget();
     const QPoint field = _password->mapTo(body, QPoint(0, 0));
     const int top = _warningRow->mapTo(body, QPoint(0, _warningRow->height())).y() + 2;
     const int width = _password->width();
-    _suggestionBlock->setGeometry(field.x(), top, width, _suggestionBlock->layout()->totalHeightForWidth(width));
+    // The panel covers a field whole or not at all: one that its lower edge would cut in two
+    // is covered to its foot, so that no half field shows under the advice.
+    std::vector<QRect> controls;
+    collectControls(body, body, _suggestionBlock, controls);
+    int bottom = top + _suggestionBlock->layout()->totalHeightForWidth(width);
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& control : controls) {
+            if (control.right() < field.x() || control.left() > field.x() + width) continue;
+            if (control.top() < bottom && control.bottom() + 1 > bottom) {
+                bottom = control.bottom() + 1 + 4;
+                moved = true;
+            }
+        }
+    }
+    _suggestionBlock->setGeometry(field.x(), top, width, bottom - top);
     _suggestionBlock->raise();
 }
 
@@ -258,6 +299,7 @@ void InternetAccountForm::_buildTotp(QVBoxLayout* column, QWidget* body) {
     // Drawn as the other fields (it is not disabled), but it takes no focus and no typing.
     _totpLabel->setStyleSheet(QStringLiteral(
         "background: white; border: 1px solid #000000; border-radius: 4px; padding: 9px 10px; color: #212121;"));
+    showAsCode(_totpLabel);
     // Masked like the password, with its eye: the user may check the key before saving.
     _totpReveal =
         new ObscureTextButton(_totpObscured, 24, TextFn([] { return qtTrId("account_form_totp_label"); }), _totpRow);

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/panels.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/password_advice.h"
@@ -87,6 +88,8 @@ QWidget* InternetAccountTileContent::_loginCard() {
 QWidget* InternetAccountTileContent::_passwordCard() {
     QPointer<InternetAccountTileViewModel> vm(_viewModel);
     _passwordSubtitle = new CardSubtitle();
+    // Revealed, the password reads as the form shows it: its l, I and 1 apart.
+    showAsCode(_passwordSubtitle);
     auto copy = runOn(
         vm, [](InternetAccountTileViewModel& m) { return m.onCopyPassword(); }, "storyCopyToClipboard");
     auto* obscure = new ObscureTextButton(_viewModel->passwordObscured(), 20,

@@ -1,5 +1,6 @@
 #include "gui/pages/account_tile/totp_card.h"
 
+#include "gui/controls/formatters.h"
 #include "gui/controls/panels.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -60,6 +61,7 @@ TotpCard::TotpCard(TotpUrlDescriptor descriptor, TotpCodes codes, TimerFactory& 
     row->setSpacing(6);
     _codeLabel = new CardSubtitle(subtitleRow);
     _codeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    showAsCode(_codeLabel);
     _codeLabel->ensurePolished();  // the font comes from its style sheet
     _ring = new CountdownRing(*_viewModel, _codeLabel->font(), subtitleRow);
     row->addWidget(_codeLabel, 0, Qt::AlignVCenter);

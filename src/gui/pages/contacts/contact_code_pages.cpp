@@ -2,6 +2,7 @@
 
 #include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/qr_code_view.h"
 #include "gui/pages/contacts/new_contact_view_models.h"
 #include "gui/pages/settings/settings_rows.h"
@@ -26,8 +27,8 @@ QLabel* codeParagraph(TextFn text, QWidget* parent) {
 
 // "Finish" ends the step, at the foot of its page.
 QPushButton* addFinishButton(Page* page, std::function<void()> finish) {
-    QPushButton* button = addMainActionBar(qobject_cast<QVBoxLayout*>(page->layout()), page,
-                                           [] { return qtTrId("contacts_finish"); });
+    QPushButton* button =
+        addMainActionBar(qobject_cast<QVBoxLayout*>(page->layout()), page, [] { return qtTrId("contacts_finish"); });
     QObject::connect(button, &QPushButton::clicked, button, [finish = std::move(finish)] {
         if (finish) finish();
     });
@@ -56,6 +57,7 @@ ContactCodeBlock::ContactCodeBlock(const QString& link, const QString& code, QWi
     _code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _code->setWordWrap(true);
     _code->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 22px; font-weight: 600;"));
+    showAsCode(_code);
     row->addWidget(_code, 1);
     const TextFn label = [] { return qtTrId("contacts_code_label"); };
     _copy = new ClipboardButton(code, label, true, label, this);

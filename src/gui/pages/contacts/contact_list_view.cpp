@@ -6,6 +6,7 @@
 #include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
+#include "gui/controls/search_footer.h"
 #include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -23,8 +24,33 @@ namespace kelvaro {
 
 namespace {
 
-constexpr int kAddButtonSize = 56;
+constexpr int kAddButtonSize = SpeedDial::kButtonSize;
 constexpr int kAddButtonMargin = 16;
+
+// Every row menu of the program shows an icon per entry.
+IconName contactActionIcon(ContactTileAction action) {
+    switch (action) {
+        case ContactTileAction::initDataBackup:
+            return IconName::cloud;
+        case ContactTileAction::cancelDataBackup:
+            return IconName::cloudOff;
+        case ContactTileAction::cancelMasterPasswordBackup:
+            return IconName::lock;
+        case ContactTileAction::generateDataBackupCode:
+            return IconName::restore;
+        case ContactTileAction::generateMasterPasswordBackupCode:
+            return IconName::keys;
+        case ContactTileAction::reinvite:
+            return IconName::mail;
+        case ContactTileAction::edit:
+            return IconName::edit;
+        case ContactTileAction::delete_:
+            return IconName::trash;
+        case ContactTileAction::giveBackupOfMyMasterPassword:
+            return IconName::keys;
+    }
+    return IconName::edit;
+}
 
 // A heading of the menu: a disabled entry in small grey type.
 QWidgetAction* headingEntry(const QString& text, QMenu* menu) {
@@ -117,6 +143,7 @@ QMenu* TrustedContactTile::buildMenu() {
                 const ContactTileAction value = *entry.action;
                 QPointer<TrustedContactTile> self(this);
                 MenuEntryLook look;
+                look.icon = contactActionIcon(value);
                 look.danger = entry.red;
                 addMenuEntry(
                     _menu, entry.text(),
@@ -170,37 +197,24 @@ ContactListView::ContactListView(ContactListViewModel::Dependencies dependencies
     // Room for the floating button under the last tile.
     column->addSpacing(kAddButtonSize + kAddButtonMargin);
 
-    _add = new QToolButton(this);
-    _add->setCursor(Qt::PointingHandCursor);
-    _add->setFixedSize(kAddButtonSize, kAddButtonSize);
-    _add->setIconSize({28, 28});
-    _add->setStyleSheet(QStringLiteral("QToolButton { background: #00ABA9; border: none; border-radius: 28px; }"));
-    _add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28));
-    _addMenu = new QMenu(this);
-    QAction* scan = _addMenu->addAction(kelvaroIcon(IconName::qrScanner, KelvaroColors::primary), QString());
-    QAction* generate = _addMenu->addAction(kelvaroIcon(IconName::personAdd, KelvaroColors::primary), QString());
-    retranslate(_addMenu, [scan, generate] {
-        scan->setText(qtTrId("contacts_add_scan"));
-        generate->setText(qtTrId("contacts_add_generate"));
-    });
-    connect(scan, &QAction::triggered, this, [this] { _viewModel->onScan(); });
-    connect(generate, &QAction::triggered, this, [this] { _viewModel->onGenerateInvitation(); });
-    connect(_add, &QToolButton::clicked, this, [this] { _openAddMenu(); });
-    connect(_addMenu, &QMenu::aboutToShow, this,
-            [this] { _add->setIcon(kelvaroIcon(IconName::close, Qt::white, 28)); });
-    connect(_addMenu, &QMenu::aboutToHide, this, [this] { _add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28)); });
+    // The same floating menu as the lists' add button: its entries stand above it over the
+    // darkened window.
+    _addDial = new SpeedDial(
+        {KelvaroSpeedDialChild{[] { return qtTrId("contacts_add_scan"); },
+                               kelvaroIcon(IconName::qrScanner, Qt::white, 20), [this] { _viewModel->onScan(); }},
+         KelvaroSpeedDialChild{[] { return qtTrId("contacts_add_generate"); },
+                               kelvaroIcon(IconName::personAdd, Qt::white, 20),
+                               [this] { _viewModel->onGenerateInvitation(); }}},
+        _addOpen, IconName::personAdd, this);
+    _add = _addDial->button();
     _add->raise();
 
     connect(_viewModel, &ContactListViewModel::changed, this, &ContactListView::_render);
     _render();
 }
 
-void ContactListView::_openAddMenu() {
-    // Upward from the button.
-    _addMenu->ensurePolished();
-    const QPoint corner = _add->mapToGlobal(QPoint(_add->width(), 0));
-    const QSize size = _addMenu->sizeHint();
-    popupInWindow(_addMenu, corner - QPoint(size.width(), size.height() + 8), this);
+QWidget* ContactListView::addMenu() const {
+    return _addDial->menu();
 }
 
 std::vector<TrustedContactTile*> ContactListView::tiles() const {

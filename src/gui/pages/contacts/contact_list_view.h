@@ -2,6 +2,7 @@
 // The trusted-contacts tab: what contacts are for, the amber warnings, one tile per contact with
 // its menu, and the floating add button with its two ways of adding a contact.
 
+#include "foundation/observable.h"
 #include "gui/pages/contacts/contact_list_view_model.h"
 
 #include <QFrame>
@@ -13,6 +14,8 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace kelvaro {
+
+class SpeedDial;
 
 class TrustedContactTile final : public QFrame {
     Q_OBJECT
@@ -53,8 +56,9 @@ public:
     std::vector<TrustedContactTile*> tiles() const;
     TrustedContactTile* tileOf(const QString& name) const;
     QToolButton* addButton() const { return _add; }
-    // The add menu: "Scan an invitation code", then "Generate an invitation".
-    QMenu* addMenu() const { return _addMenu; }
+    // The add menu's entries while it is open: "Scan an invitation code", then "Generate an
+    // invitation" (none before its first opening).
+    QWidget* addMenu() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,7 +66,6 @@ protected:
 private:
     void _render();
     void _placeAddButton();
-    void _openAddMenu();
 
     ContactListViewModel* _viewModel;
     QLabel* _explanation;
@@ -71,8 +74,9 @@ private:
     QLabel* _empty;
     QWidget* _tiles;
     QVBoxLayout* _tileColumn;
+    Observable<bool> _addOpen{false};
+    SpeedDial* _addDial;
     QToolButton* _add;
-    QMenu* _addMenu;
     ContactList _shown;
 };
 

@@ -65,6 +65,38 @@ TextFn folderActionText(FolderAction action) {
     return {};
 }
 
+IconName credentialActionIcon(CredentialAction action) {
+    switch (action) {
+        case CredentialAction::edit:
+            return IconName::edit;
+        case CredentialAction::move:
+            return IconName::folder;
+        case CredentialAction::select:
+            return IconName::check;
+        case CredentialAction::unselect:
+            return IconName::close;
+        case CredentialAction::share:
+            return IconName::users;
+        case CredentialAction::delete_:
+            return IconName::trash;
+    }
+    return IconName::edit;
+}
+
+IconName folderActionIcon(FolderAction action) {
+    switch (action) {
+        case FolderAction::rename:
+            return IconName::edit;
+        case FolderAction::move:
+            return IconName::folder;
+        case FolderAction::share:
+            return IconName::users;
+        case FolderAction::delete_:
+            return IconName::trash;
+    }
+    return IconName::edit;
+}
+
 TextFn addMenuEntryText(AddMenuEntry entry) {
     switch (entry) {
         case AddMenuEntry::account:

@@ -6,6 +6,7 @@
 
 #include "business_logic/business_state/state_roots/current_vault.h"
 #include "business_logic/business_to_ui_model/tree/credential_list_states.h"
+#include "gui/controls/icons.h"
 #include "gui/pages/credentials/credentials_ports.h"
 
 #include <qcoro/qcorotask.h>
@@ -26,6 +27,9 @@ enum class AddMenuEntry { account, secureCode, folder, sharedFolder, importCrede
 TextFn credentialActionText(CredentialAction action);
 TextFn folderActionText(FolderAction action);
 TextFn addMenuEntryText(AddMenuEntry entry);
+// The icons of the row menus' entries: every row menu of the program shows one per entry.
+IconName credentialActionIcon(CredentialAction action);
+IconName folderActionIcon(FolderAction action);
 
 class CredentialActions : public std::enable_shared_from_this<CredentialActions> {
 public:

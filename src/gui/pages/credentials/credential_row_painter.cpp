@@ -63,6 +63,9 @@ QColor primary() {
     return KelvaroColors::primary;
 }
 const QColor kBarGrey{0xD6, 0xD6, 0xD6};
+constexpr int kChevronInset = 4;
+constexpr int kChevronSize = 20;
+constexpr int kGuideWidth = 2;
 
 QFont accessesCountFont() {
     return KelvaroThemeData::font(12, QFont::DemiBold);
@@ -178,12 +181,25 @@ CredentialRowGeometry CredentialRowGeometry::of(const QRect& rect, const Credent
 
 namespace {
 
-// The depth bars, FolderDepthBars or CredentialDepthBars: one thin bar per level, beside
-// the row.
-void paintDepthBars(QPainter& painter, const QRect& rect, const CredentialRowGeometry& g, int depth) {
-    for (int i = 0; i < depth; ++i) {
-        const int x = g.bars.left() + i * CredentialRowGeometry::kDepthStep + CredentialRowGeometry::kDepthStep / 2;
-        painter.fillRect(QRect(x, rect.top(), 1, rect.height()), kBarGrey);
+// Where the line of the folder at depth `level` runs: under that folder's chevron, so that the
+// line hanging from the chevron and the bars of its content are one line.
+int guideX(const CredentialRowGeometry& g, int level) {
+    return g.bars.left() + level * CredentialRowGeometry::kDepthStep + kChevronInset + kChevronSize / 2 - 1;
+}
+
+// The depth bars, FolderDepthBars or CredentialDepthBars: one thin bar per level, beside the
+// row. A row's own folder's line comes down to the row's middle, and goes on only when a later
+// child of that folder follows; the lines of the folders further up pass only on their way to
+// a later child.
+void paintDepthBars(QPainter& painter, const QRect& rect, const CredentialRowGeometry& g, const CredentialRow& row) {
+    const int mid = rect.top() + rect.height() / 2;
+    for (int i = 0; i < row.depth; ++i) {
+        const bool goesOn = i >= 64 || (row.guidesBelow >> i) & 1;
+        const bool own = i == row.depth - 1;
+        if (!own && !goesOn) continue;
+        const int top = rect.top();
+        const int bottom = goesOn ? rect.bottom() + 1 : mid + 1;
+        painter.fillRect(QRect(guideX(g, i), top, kGuideWidth, bottom - top), kBarGrey);
     }
 }
 
@@ -192,16 +208,19 @@ void paintFolderTile(QPainter& painter, const CredentialRowGeometry& g, const Cr
                      const CredentialRowLook& look) {
     const auto& folder = static_cast<const FolderForDisplay&>(*row.element);
     const QColor colour = look.disabled ? KelvaroColors::disabled : primary();
-    int x = g.tile.left() + 4;
+    int x = g.tile.left() + kChevronInset;
     const int mid = g.tile.center().y();
     {
         // The picker's rows are never folded: their chevrons all point down.
         const bool down = look.picker || !row.folded;
         painter.drawPixmap(
-            x, mid - 10,
-            credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, 20));
+            x, mid - kChevronSize / 2,
+            credentialGlyph(down ? CredentialGlyph::chevronDown : CredentialGlyph::chevronRight, colour, kChevronSize));
         // The line that joins an open folder to its content; an empty one has none to join.
-        if (down && row.contentBelow) painter.fillRect(QRect(x + 9, mid + 11, 2, g.tile.bottom() - mid - 10), kBarGrey);
+        if (down && row.contentBelow) {
+            const int top = mid + kChevronSize / 2 + 1;
+            painter.fillRect(QRect(guideX(g, row.depth), top, kGuideWidth, g.tile.bottom() + 1 - top), kBarGrey);
+        }
         x += 24;
     }
     const FolderIconLook iconLook = folderIconLook(folder.id, folder.isSharedVault, look.disabled);
@@ -312,7 +331,7 @@ void paintCredentialRow(QPainter& painter, const QRect& rect, const CredentialRo
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto g = CredentialRowGeometry::of(rect, row, expandedHeader);
-    if (!expandedHeader && !(row.expanded && !row.isFolder)) paintDepthBars(painter, rect, g, row.depth);
+    if (!expandedHeader && !(row.expanded && !row.isFolder)) paintDepthBars(painter, rect, g, row);
     if (row.isFolder)
         paintFolderTile(painter, g, row, look);
     else

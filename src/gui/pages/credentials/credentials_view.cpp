@@ -351,9 +351,10 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
     _menu = new QMenu(this);
     _menu->setAttribute(Qt::WA_DeleteOnClose);
     std::weak_ptr<CredentialActions> weak = _actions;
-    auto addEntry = [this](TextFn text, bool danger, std::function<void()> run) -> QAction* {
+    auto addEntry = [this](TextFn text, IconName icon, bool danger, std::function<void()> run) -> QAction* {
         if (danger) _menu->addSeparator();
         MenuEntryLook look;
+        look.icon = icon;
         look.danger = danger;
         return addMenuEntry(_menu, text(), std::move(run), look);
     };
@@ -363,34 +364,39 @@ void CredentialsView::openRowMenu(const CredentialRow& row, QPoint globalPos) {
         auto folder = std::dynamic_pointer_cast<const FolderForDisplay>(row.element);
         if (!folder) return;
         for (SharedFolderAction entry : shared->folderEntries(row.level)) {
-            addEntry(sharedFolderActionText(entry), isDestructive(entry), [weakShared, entry, folder] {
-                if (auto a = weakShared.lock())
-                    detach(a->runFolderAction(entry, folder), QStringLiteral("sharedFolderMenu"));
-            });
+            addEntry(sharedFolderActionText(entry), sharedFolderActionIcon(entry), isDestructive(entry),
+                     [weakShared, entry, folder] {
+                         if (auto a = weakShared.lock())
+                             detach(a->runFolderAction(entry, folder), QStringLiteral("sharedFolderMenu"));
+                     });
         }
     } else if (!row.isFolder && row.credentialMenu == CredentialMenuKind::sharedCredentialActionMenu && shared) {
         const CredentialPtr element = row.element;
         for (SharedCredentialAction entry : shared->credentialEntries(*element, row.level)) {
-            addEntry(sharedCredentialActionText(entry), isDestructive(entry), [weakShared, entry, element] {
-                if (auto a = weakShared.lock())
-                    detach(a->runCredentialAction(entry, element), QStringLiteral("sharedCredentialMenu"));
-            });
+            addEntry(sharedCredentialActionText(entry), sharedCredentialActionIcon(entry), isDestructive(entry),
+                     [weakShared, entry, element] {
+                         if (auto a = weakShared.lock())
+                             detach(a->runCredentialAction(entry, element), QStringLiteral("sharedCredentialMenu"));
+                     });
         }
     } else if (row.isFolder) {
         auto folder = std::dynamic_pointer_cast<const FolderForDisplay>(row.element);
         if (!folder) return;
         for (FolderAction entry : _actions->folderEntries(*folder, row.level)) {
-            addEntry(folderActionText(entry), entry == FolderAction::delete_, [weak, entry, folder] {
-                if (auto a = weak.lock()) detach(a->runFolderAction(entry, folder), QStringLiteral("folderMenu"));
-            });
+            addEntry(folderActionText(entry), folderActionIcon(entry), entry == FolderAction::delete_,
+                     [weak, entry, folder] {
+                         if (auto a = weak.lock())
+                             detach(a->runFolderAction(entry, folder), QStringLiteral("folderMenu"));
+                     });
         }
     } else {
         const CredentialPtr element = row.element;
         for (CredentialAction entry : _actions->credentialEntries(*element, row.level)) {
-            addEntry(credentialActionText(entry), entry == CredentialAction::delete_, [weak, entry, element] {
-                if (auto a = weak.lock())
-                    detach(a->runCredentialAction(entry, element), QStringLiteral("credentialMenu"));
-            });
+            addEntry(credentialActionText(entry), credentialActionIcon(entry), entry == CredentialAction::delete_,
+                     [weak, entry, element] {
+                         if (auto a = weak.lock())
+                             detach(a->runCredentialAction(entry, element), QStringLiteral("credentialMenu"));
+                     });
         }
     }
     if (_menu->actions().isEmpty()) {

@@ -14,11 +14,27 @@ namespace kelvaro {
 
 bool CredentialRow::operator==(const CredentialRow& o) const {
     return element == o.element && key == o.key && depth == o.depth && isFolder == o.isFolder && folded == o.folded &&
-           contentBelow == o.contentBelow &&
-           forcedUnfolded == o.forcedUnfolded && level == o.level && accessesButton == o.accessesButton &&
-           folderMenu == o.folderMenu && expanded == o.expanded && shield == o.shield && strength == o.strength &&
-           sharedMark == o.sharedMark && credentialMenu == o.credentialMenu && checkBox == o.checkBox &&
-           checked == o.checked && recipients == o.recipients;
+           contentBelow == o.contentBelow && guidesBelow == o.guidesBelow && forcedUnfolded == o.forcedUnfolded &&
+           level == o.level && accessesButton == o.accessesButton && folderMenu == o.folderMenu &&
+           expanded == o.expanded && shield == o.shield && strength == o.strength && sharedMark == o.sharedMark &&
+           credentialMenu == o.credentialMenu && checkBox == o.checkBox && checked == o.checked &&
+           recipients == o.recipients;
+}
+
+void joinTreeRows(std::vector<CredentialRow>& rows) {
+    // From the last row up: a row at depth d ends the runs of levels d and deeper, and is itself
+    // a later child for the line of level d - 1.
+    constexpr int kLevels = 64;
+    std::uint64_t laterChild = 0;
+    for (std::size_t i = rows.size(); i-- > 0;) {
+        CredentialRow& row = rows[i];
+        const int depth = std::clamp(row.depth, 0, kLevels);
+        row.contentBelow = i + 1 < rows.size() && row.isFolder && !row.folded && rows[i + 1].depth > row.depth;
+        const std::uint64_t above = depth == kLevels ? ~std::uint64_t(0) : (std::uint64_t(1) << depth) - 1;
+        row.guidesBelow = laterChild & above;
+        laterChild &= above;
+        if (depth > 0) laterChild |= std::uint64_t(1) << (depth - 1);
+    }
 }
 
 AccessesLook accessesLook(AccessLevel level, std::optional<int> recipients) {
@@ -235,8 +251,7 @@ void CredentialsViewModel::_buildRows(const FolderTree& tree) {
     std::vector<CredentialRow> next;
     next.reserve(items.size());
     for (const auto& item : items) next.push_back(_row(item, selection));
-    for (std::size_t i = 0; i + 1 < next.size(); ++i)
-        next[i].contentBelow = next[i].isFolder && !next[i].folded && next[i + 1].depth > next[i].depth;
+    joinTreeRows(next);
 
     bool sameShape = next.size() == _rows.size();
     std::vector<int> changedRows;

@@ -11,6 +11,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,6 +44,9 @@ struct CredentialRow {
     bool forcedUnfolded = false;
     // An open folder whose next row lies deeper: the line under its chevron leads somewhere.
     bool contentBelow = false;
+    // The guide lines at the row's left, one per level above it: bit i set when the line of the
+    // folder at depth i goes on under this row to a later child of that folder.
+    std::uint64_t guidesBelow = 0;
     AccessLevel level = AccessLevel::OwnerAccess;
     // Folders.
     bool accessesButton = false;  // a shared vault's own folder, or a credential shared alone
@@ -71,6 +75,9 @@ struct AccessesLook {
     bool operator==(const AccessesLook&) const = default;
 };
 AccessesLook accessesLook(AccessLevel level, std::optional<int> recipients);
+// Sets what joins the rows of a flat tree: each open folder's line under its chevron, and each
+// row's guide lines, which run down to the last child of their folder and no further.
+void joinTreeRows(std::vector<CredentialRow>& rows);
 // "Manage access" to an owner, "See accesses" to the other levels.
 QString accessesToolTip(AccessLevel level);
 

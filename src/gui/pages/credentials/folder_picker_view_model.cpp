@@ -28,7 +28,7 @@ void FolderPickerViewModel::_build() {
         _rows.push_back(std::move(row));
     }
     // Every folder of the picker is open: the line under its chevron joins the sub-folders that follow.
-    for (std::size_t i = 0; i + 1 < _rows.size(); ++i) _rows[i].contentBelow = _rows[i + 1].depth > _rows[i].depth;
+    joinTreeRows(_rows);
     emit rowsChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/formatters.h"
 #include "gui/controls/loader.h"
 #include "gui/controls/qr_code_view.h"
 #include "gui/frame/readable_width.h"
@@ -123,6 +124,7 @@ void ConnectNewDeviceScreen::_buildCodeBody(QWidget* content) {
     _code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _code->setStyleSheet(
         QStringLiteral("font-size: 22px; font-weight: 700; color: %1;").arg(KelvaroColors::primary.name()));
+    showAsCode(_code);
     codeRow->addWidget(_code);
     _copy = new ClipboardButton(
         std::nullopt, [] { return qtTrId("devices_pairing_code_label"); }, true,

@@ -17,10 +17,45 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kelvaro {
+
+namespace {
+
+// A scroll area whose content keeps its width whether its scroll bar shows or not: the bar's room
+// stays at the right while the bar is hidden. The advice under the strength bar comes and goes as
+// the password is typed, and in a low window the bar with it: the centred column would move
+// sideways under the pointer.
+class SteadyScrollArea final : public QScrollArea {
+public:
+    explicit SteadyScrollArea(QWidget* parent) : QScrollArea(parent) {
+        connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int low, int high) {
+            setViewportMargins(0, 0, high > low ? 0 : verticalScrollBar()->sizeHint().width(), 0);
+        });
+        setViewportMargins(0, 0, verticalScrollBar()->sizeHint().width(), 0);
+    }
+};
+
+void keepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+}  // namespace
+
+int CreateMasterPasswordScreen::reservedRuleLines(bool requireSpecialCharacters) {
+    // Under the pro rule, a first letter lacks three classes and the length: four lines. A
+    // personal vault's password gets one line at most (empty, or characters it cannot hold).
+    return requireSpecialCharacters ? 4 : 1;
+}
+
+QWidget* CreateMasterPasswordScreen::mismatchMessage() const {
+    return _mismatch;
+}
 
 void CreateMasterPasswordScreen::applyLanguage(CreateMasterPasswordViewModel::Dependencies& dependencies) {
     const bool french = isFrench();
@@ -45,7 +80,7 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
     outer->setSpacing(0);
     // Back leaves without a password: the caller's flow stops there.
     addAppBar(outer, this, [title] { return title; });
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new SteadyScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* body = new QWidget(scroll);
@@ -106,6 +141,12 @@ void CreateMasterPasswordScreen::_buildPasswordFields(QVBoxLayout* column, QWidg
     _passwordError = new QLabel(body);
     KelvaroThemeData::setRole(_passwordError, "error");
     _passwordError->setWordWrap(true);
+    // The rule lines come with the first key and go once the rules are met: their room is kept
+    // from the start, so that the fields under them stay under the pointer.
+    _passwordError->ensurePolished();
+    _passwordError->setMinimumHeight(_passwordError->fontMetrics().lineSpacing() *
+                                     reservedRuleLines(_viewModel->requireSpecialCharacters()));
+    keepRoomWhenHidden(_passwordError);
     _passwordError->hide();
     column->addWidget(_passwordError);
 
@@ -117,6 +158,7 @@ void CreateMasterPasswordScreen::_buildPasswordFields(QVBoxLayout* column, QWidg
     column->addWidget(_repeat);
     _mismatch = new ErrorPasswordMessage(body);
     bindText(_mismatch, [] { return qtTrId("master_password_mismatch"); });
+    keepRoomWhenHidden(_mismatch);
     _mismatch->hide();
     column->addWidget(_mismatch);
     _strength = new MasterPasswordStrengthWidget(body);

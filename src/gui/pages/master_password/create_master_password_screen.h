@@ -34,6 +34,10 @@ public:
     QLabel* passwordErrorLabel() const { return _passwordError; }
     MasterPasswordStrengthWidget* strengthWidget() const { return _strength; }
 
+    // The lines of rules under the password field whose room is kept while none shows.
+    static int reservedRuleLines(bool requireSpecialCharacters);
+    QWidget* mismatchMessage() const;
+
     // The dependencies of the current language.
     static void applyLanguage(CreateMasterPasswordViewModel::Dependencies& dependencies);
 

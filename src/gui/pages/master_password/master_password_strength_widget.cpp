@@ -1,6 +1,7 @@
 #include "gui/pages/master_password/master_password_strength_widget.h"
 
 #include "gui/controls/icons.h"
+#include "gui/controls/strength_display.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
@@ -90,8 +91,8 @@ MasterPasswordStrengthWidget::MasterPasswordStrengthWidget(QWidget* parent) : QW
     warningLine->setContentsMargins(0, 0, 0, 0);
     warningLine->setSpacing(8);
     auto* icon = new QLabel(_warningRow);
-    icon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, 36, devicePixelRatioF()));
-    icon->setFixedSize(36, 36);
+    icon->setPixmap(iconPixmap(IconName::warning, KelvaroColors::amber, kPasswordWarningIconSize, devicePixelRatioF()));
+    icon->setFixedSize(kPasswordWarningIconSize, kPasswordWarningIconSize);
     warningLine->addWidget(icon, 0, Qt::AlignTop);
     _warning = new QLabel(_warningRow);
     _warning->setTextFormat(Qt::PlainText);

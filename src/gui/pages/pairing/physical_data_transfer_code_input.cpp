@@ -38,6 +38,7 @@ PhysicalDataTransferCodeInput::PhysicalDataTransferCodeInput(QWidget* parent) : 
     _field = new QLineEdit(this);
     _field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhLatinOnly);
     bindPlaceholder(_field, [] { return qtTrId("pairing_code_hint"); });
+    showAsCode(_field);
     const auto& mask = KelvaroFormatters::pairingCodeFormatter();
     installFormatters(_field, {[&mask](const TextValue& oldValue, const TextValue& newValue) {
                           return mask.format(oldValue, newValue);

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvaro {
 
 namespace {
@@ -22,7 +24,7 @@ public:
         setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 4px; }")
                           .arg((warning ? KelvaroColors::amber : KelvaroColors::secondary).name()));
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(12, 10, 12, 10);
+        column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(2);
         auto* label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
@@ -87,6 +89,12 @@ AccessLevelDialog::AccessLevelDialog(int count, QWidget* parent) : AlertDialog<E
     // Written as it is, unlike the buttons of the other dialogs.
     _cancel = frame().addButton([] { return qtTrId("sharing_cancel"); }, "text", [this] { finish(std::nullopt); },
                                 CaptionCase::asWritten);
+}
+
+QSize AccessLevelDialog::sizeHint() const {
+    constexpr int kWidest = 560;
+    const int width = std::max(AlertDialog<EditAccessLevelResult>::sizeHint().width(), kWidest);
+    return {width, heightForWidth(width)};
 }
 
 QCoro::Task<std::optional<EditAccessLevelResult>> requestAccessLevelInput(DialogHost& host, int count) {

@@ -20,6 +20,11 @@ public:
     QPushButton* choice(EditAccessLevelResult result) const { return _choices.at(result); }
     QPushButton* cancelButton() const { return _cancel; }
 
+    // As wide as a dialog may be: each level's rights then hold on one or two lines, and the
+    // five choices fit whole in the smallest window instead of the last one being cut by the
+    // edge of a scrolling area.
+    QSize sizeHint() const override;
+
 private:
     std::map<EditAccessLevelResult, QPushButton*> _choices;
     QPushButton* _cancel;

@@ -6,6 +6,7 @@
 #include "foundation/async.h"
 #include "gui/controls/form_parts.h"
 #include "gui/controls/icons.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
@@ -125,6 +126,23 @@ void PersoSharedVaultInfosScreen::_render() {
     _placeAddButton();
 }
 
+namespace {
+
+IconName persoContactActionIcon(PersoContactAction action) {
+    switch (action) {
+        case PersoContactAction::makeOwner:
+        case PersoContactAction::makeNotOwner:
+            return IconName::person;
+        case PersoContactAction::exclude:
+            return IconName::close;
+        case PersoContactAction::leave:
+            return IconName::logout;
+    }
+    return IconName::person;
+}
+
+}  // namespace
+
 QMenu* PersoSharedVaultInfosScreen::openMenu(int index) {
     const auto& rows = _viewModel->state().rows;
     if (index < 0 || index >= int(rows.size()) || rows[index].menu.empty()) return nullptr;
@@ -138,11 +156,14 @@ QMenu* PersoSharedVaultInfosScreen::openMenu(int index) {
         const bool destructive =
             entry.action == PersoContactAction::exclude || entry.action == PersoContactAction::leave;
         if (destructive && i > 0) _menu->addSeparator();
-        auto* action = _menu->addAction(persoContactActionText(entry.action)());
-        action->setEnabled(entry.enabled);
+        // As every row menu of the program: an icon before each entry.
+        MenuEntryLook look;
+        look.icon = persoContactActionIcon(entry.action);
+        look.enabled = entry.enabled;
         const auto idx = row.idx;
-        connect(action, &QAction::triggered, vm,
-                [vm, entry, idx] { detach(vm->onAction(entry.action, idx), persoContactActionName(entry.action)); });
+        addMenuEntry(
+            _menu, persoContactActionText(entry.action)(),
+            [vm, entry, idx] { detach(vm->onAction(entry.action, idx), persoContactActionName(entry.action)); }, look);
     }
     QWidget* anchor = _menuButtons[index] ? static_cast<QWidget*>(_menuButtons[index]) : this;
     popupInWindow(_menu, anchor->mapToGlobal(QPoint(0, anchor->height())), this);

@@ -79,6 +79,40 @@ TextFn sharedFolderActionText(SharedFolderAction action) {
     return {};
 }
 
+IconName sharedCredentialActionIcon(SharedCredentialAction action) {
+    switch (action) {
+        case SharedCredentialAction::edit:
+            return IconName::edit;
+        case SharedCredentialAction::move:
+            return IconName::folder;
+        case SharedCredentialAction::select:
+            return IconName::check;
+        case SharedCredentialAction::unselect:
+            return IconName::close;
+        case SharedCredentialAction::unshare:
+            return IconName::users;
+        case SharedCredentialAction::leave:
+            return IconName::logout;
+        case SharedCredentialAction::delete_:
+            return IconName::trash;
+    }
+    return IconName::edit;
+}
+
+IconName sharedFolderActionIcon(SharedFolderAction action) {
+    switch (action) {
+        case SharedFolderAction::rename:
+            return IconName::edit;
+        case SharedFolderAction::move:
+            return IconName::folder;
+        case SharedFolderAction::leave:
+            return IconName::logout;
+        case SharedFolderAction::delete_:
+            return IconName::trash;
+    }
+    return IconName::edit;
+}
+
 bool isDestructive(SharedCredentialAction action) {
     return action == SharedCredentialAction::leave || action == SharedCredentialAction::delete_;
 }

@@ -4,6 +4,7 @@
 // access level only; the stories pick the personal or pro road themselves.
 
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/controls/icons.h"
 #include "gui/pages/credentials/credentials_ports.h"
 
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,8 @@ TextFn sharedFolderActionText(SharedFolderAction action);
 // The entries drawn in the error colour, after a divider.
 bool isDestructive(SharedCredentialAction action);
 bool isDestructive(SharedFolderAction action);
+IconName sharedCredentialActionIcon(SharedCredentialAction action);
+IconName sharedFolderActionIcon(SharedFolderAction action);
 
 // A question with buttons of its own.
 struct SharingQuestion {

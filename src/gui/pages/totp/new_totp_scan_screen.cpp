@@ -50,6 +50,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     _key = new QLineEdit(body);
     _key->setObjectName(QStringLiteral("totpKeyField"));
     bindPlaceholder(_key, [] { return qtTrId("totp_setup_key_hint"); });
+    showAsCode(_key);
     _key->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
     installFormatters(_key, {[self](const TextValue& oldValue, const TextValue& newValue) {
                           return self ? self->_viewModel->edit(oldValue, newValue) : oldValue;

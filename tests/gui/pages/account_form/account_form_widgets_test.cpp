@@ -309,6 +309,49 @@ TEST(AccountFormPages, TheSaveBarsRuleShowsOnlyWhileFieldsLieUnderIt) {
     EXPECT_EQ(greyAt(1), 0);
 }
 
+// The estimator's advice lies over the fields under the password while it has the focus; however
+// many lines it holds, a field under it is covered whole or not at all.
+TEST(AccountFormPages, TheAdvicePanelCoversAFieldWholeOrNotAtAll) {
+    DeviceFixture f;
+    auto* creation = new InternetAccountCreationScreen(f.dependencies());
+    f.window->navigator().push(creation);
+    settle();
+    auto* form = creation->form();
+    form->addFieldButton()->menu()->actions().at(0)->trigger();
+    form->addFieldButton()->menu()->actions().at(0)->trigger();
+    form->addFieldButton()->menu()->actions().at(1)->trigger();
+    settle();
+    std::vector<QWidget*> fields{form->noteField()};
+    for (const auto& row : form->urlRows()) fields.push_back(row.field);
+    QWidget* panel = form->suggestionBlock();
+    int shapes = 0;
+    int lastHeight = -1;
+    // Passwords whose advice runs from one to several lines.
+    for (const QString password : {QString(), QStringLiteral("password"), QStringLiteral("qwerty"),
+                                   QStringLiteral("Jonathan"), QStringLiteral("1984"), QStringLiteral("aaaaaa")}) {
+        SCOPED_TRACE(password.toStdString());
+        form->passwordField()->setFocus();
+        form->passwordField()->selectAll();
+        QTest::keyClick(form->passwordField(), Qt::Key_Backspace);
+        QTest::keyClicks(form->passwordField(), password);
+        f.network.timers->advance(std::chrono::seconds(1));
+        settle();
+        if (panel->isHidden()) continue;
+        const int content = panel->layout()->totalHeightForWidth(panel->width());
+        if (content != lastHeight) ++shapes, lastHeight = content;
+        const QRect covered(panel->mapTo(form, QPoint(0, 0)), panel->size());
+        for (QWidget* field : fields) {
+            const QRect at(field->mapTo(form, QPoint(0, 0)), field->size());
+            const bool apart = at.bottom() < covered.top() || at.top() > covered.bottom();
+            const bool whole = at.top() >= covered.top() && at.bottom() <= covered.bottom();
+            EXPECT_TRUE(apart || whole) << "panel " << covered.top() << ".." << covered.bottom() << ", field "
+                                        << at.top() << ".." << at.bottom();
+        }
+    }
+    // Advice of more than one length was looked at.
+    EXPECT_GE(shapes, 2);
+}
+
 }  // namespace account_form_widgets_test
 }  // namespace
 }  // namespace kelvaro

@@ -3,6 +3,9 @@
 #include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/qstring_printer.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace kelvaro::testing {
@@ -90,6 +93,74 @@ TEST(CredentialsViewModel, OnlyAnOpenFolderWithRowsBelowItLeadsToContent) {
         return lines;
     };
     EXPECT_EQ(leads(), QStringList({"Old", "Perso |", "Empty", "Work |"}));
+}
+
+// The guide lines of a flat tree: each runs down to the last child of its folder and stops
+// there, whatever lies deeper under that child.
+TEST(CredentialTree, GuideLinesRunToTheLastChildOfTheirFolder) {
+    struct Case {
+        const char* name;
+        std::vector<int> depths;
+        // Per row, the levels whose line goes on under it, as "0" "01" and so on.
+        std::vector<const char*> goesOn;
+    };
+    const std::vector<Case> cases{
+        {"two children", {0, 1, 1}, {"", "0", ""}},
+        {"a child whose own content ends the folder", {0, 1, 1, 2, 2}, {"", "0", "", "1", ""}},
+        {"a later child after a deeper one", {0, 1, 2, 2, 1, 0, 1}, {"", "0", "01", "0", "", "", ""}},
+        {"the picker: the root, then its folders", {0, 1, 2, 1}, {"", "0", "0", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CredentialRow> rows(c.depths.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            rows[i].depth = c.depths[i];
+            rows[i].isFolder = true;
+        }
+        joinTreeRows(rows);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            QString levels;
+            for (int level = 0; level < rows[i].depth; ++level)
+                if ((rows[i].guidesBelow >> level) & 1) levels += QString::number(level);
+            EXPECT_EQ(levels, QString::fromLatin1(c.goesOn[i])) << "row " << i;
+            EXPECT_EQ(rows[i].contentBelow, i + 1 < rows.size() && c.depths[i + 1] > c.depths[i]) << "row " << i;
+        }
+    }
+}
+
+// The line that hangs under an open folder's chevron and the line beside its last child are one
+// line: same place, joined at the rows' common edge, and it ends at that child's middle.
+TEST(CredentialTree, TheLineUnderAChevronMeetsTheLineOfItsContent) {
+    std::vector<CredentialRow> rows(2);
+    for (int i = 0; i < 2; ++i) {
+        rows[i].element = std::make_shared<FolderForDisplay>(QStringLiteral("f%1").arg(i), QStringLiteral("Folder"),
+                                                             QStringLiteral("0_0"), false, 0, 0, FolderIdRange());
+        rows[i].isFolder = true;
+        rows[i].depth = i;
+    }
+    joinTreeRows(rows);
+    const int h = CredentialRowGeometry::kFolderHeight;
+    const auto paint = [&](const CredentialRow& row) {
+        QImage image(320, h, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintCredentialRow(painter, image.rect(), row, {});
+        return image;
+    };
+    const auto greyColumns = [](const QImage& image, int y) {
+        std::vector<int> xs;
+        for (int x = 0; x < 60; ++x)
+            if (image.pixelColor(x, y) == QColor(0xD6, 0xD6, 0xD6)) xs.push_back(x);
+        return xs;
+    };
+    const QImage parent = paint(rows[0]);
+    const QImage child = paint(rows[1]);
+    const auto below = greyColumns(parent, h - 1);
+    ASSERT_FALSE(below.empty());
+    EXPECT_EQ(greyColumns(child, 0), below);
+    EXPECT_EQ(greyColumns(child, h / 2), below);
+    // The last child: nothing of the line under its middle.
+    EXPECT_TRUE(greyColumns(child, h - 1).empty());
 }
 
 TEST(CredentialsViewModel, ASingleFolderBelowTheRootHasNoBulkControl) {

@@ -2,6 +2,7 @@
 // credential moved through the folder picker and deleted through its menu.
 #include "credentials_screen_support.h"
 
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
@@ -161,6 +162,9 @@ TEST(CredentialsView, MovingThroughThePickerAndDeletingThroughTheMenu) {
         if (!action->isSeparator()) entries << action->text();
     // No selection mode without its app bar.
     EXPECT_EQ(entries, QStringList({"Edit", "Move to folder", "Share", "Delete"}));
+    // As every row menu of the program, an icon before each entry.
+    for (auto* action : menu->actions())
+        if (!action->isSeparator()) EXPECT_GT(menuEntryTextLeft(action), 24) << action->text().toStdString();
     menu->actions().at(1)->trigger();
     settle();
 
@@ -236,6 +240,57 @@ TEST(FolderPicker, EveryFolderIsOpenAndJoinsItsSubFoldersByALine) {
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(answer->done);
+}
+
+// The picker opened from the new folder's dialog, and its question over it: the folder's dialog
+// lies under the picker and recedes with it, and nothing of it is drawn over the picker, which
+// shows the same shade inside the place of that dialog as beside it.
+TEST(FolderPicker, OverTheFolderDialogItDrawsNoCardOfTheDialogUnderIt) {
+    Screen s;
+    DialogHost& host = s.app->navigator().dialogs();
+    auto* trees = s.screen->fixture.trees.get();
+    QPointer<DialogHost> hostRef(&host);
+    FolderPickerFactory factory = [trees, hostRef](QWidget* parent) -> FolderPickerField* {
+        return new FolderPickerFormField(
+            trees->flatFolderListState.value(), [trees, hostRef] { return showFolderPicker(*hostRef, *trees, {}); },
+            parent);
+    };
+    auto created = start(showFolderCreationDialog(host, factory));
+    settle();
+    auto* creation = s.dialog<FolderCreationDialog>();
+    ASSERT_NE(creation, nullptr);
+    auto* field = creation->findChild<FolderPickerFormField*>();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    settle();
+    auto* picker = s.dialog<FolderList>();
+    ASSERT_NE(picker, nullptr);
+    auto* rows = picker->list();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->geometryOf(1).tap.center());
+    settle();
+    auto* question = s.dialog<ConfirmationDialog>();
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(host.count(), 3);
+
+    const QImage image = host.grab().toImage();
+    const QRect under = creation->geometry();
+    const QRect over = picker->geometry();
+    ASSERT_TRUE(over.contains(under));
+    // Along the right edge of the folder's dialog, in the picker's empty row ends, wherever
+    // the question leaves the picker in view.
+    int compared = 0;
+    for (int y = under.top() + 2; y < under.bottom() - 2; ++y) {
+        if (question->geometry().adjusted(0, -12, 0, 12).contains(under.right(), y)) continue;
+        const QPoint inside(under.right() - 4, y);
+        const QPoint beside(under.right() + 4, y);
+        const QRect list(rows->viewport()->mapTo(&host, QPoint(0, 0)), rows->viewport()->size());
+        if (!list.contains(inside)) continue;
+        ++compared;
+        EXPECT_EQ(image.pixelColor(inside), image.pixelColor(beside)) << "y " << y;
+    }
+    EXPECT_GT(compared, 0);
+    host.cancelAll();
+    settle();
 }
 
 QCoro::Task<std::optional<FolderRowPtr>> pickedFolder(std::optional<FolderRowPtr> answer) {

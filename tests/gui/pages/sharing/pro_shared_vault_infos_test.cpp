@@ -12,6 +12,7 @@
 #include "support/run_task.h"
 
 #include <QLabel>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,37 @@ bool drawsColour(QWidget* widget, const QColor& colour) {
         for (int x = 0; x < image.width(); ++x)
             if (QColor(image.pixel(x, y)).rgb() == colour.rgb()) return true;
     return false;
+}
+
+// In the smallest window, in either language, the five choices and "Cancel" stand whole in the
+// dialog: none is cut by the edge of its scrolling area.
+TEST(ProSharedVaultInfos, TheAccessLevelChoicesStandWholeInTheSmallestWindow) {
+    for (const Language language : {Language::en, Language::fr}) {
+        SCOPED_TRACE(localeName(language).toStdString());
+        TestWindow window;
+        LanguageGuard guard(language);
+        window.app->resize(App::kMinimumSize);
+        settle();
+        auto level = start(requestAccessLevelInput(window.dialogs(), 2));
+        settle();
+        auto* dialog = dynamic_cast<AccessLevelDialog*>(window.dialogs().top());
+        ASSERT_NE(dialog, nullptr);
+        const QWidget* viewport = dialog->frame().scrollArea()->viewport();
+        const QRect seen(viewport->mapTo(dialog, QPoint(0, 0)), viewport->size());
+        for (const auto result :
+             {EditAccessLevelResult::owner, EditAccessLevelResult::editor, EditAccessLevelResult::reader,
+              EditAccessLevelResult::blind, EditAccessLevelResult::exclude}) {
+            const QWidget* choice = dialog->choice(result);
+            const QRect at(choice->mapTo(dialog, QPoint(0, 0)), choice->size());
+            EXPECT_TRUE(seen.contains(at)) << "choice " << int(result) << " at " << at.top() << ".." << at.bottom()
+                                           << ", view " << seen.top() << ".." << seen.bottom();
+        }
+        EXPECT_TRUE(dialog->rect().contains(
+            QRect(dialog->cancelButton()->mapTo(dialog, QPoint(0, 0)), dialog->cancelButton()->size())));
+        dialog->cancelButton()->click();
+        settle();
+        EXPECT_TRUE(level->done);
+    }
 }
 
 TEST(ProSharedVaultInfos, TheButtonsTakeTheirRolesColoursAndLeaveComesBeforeEdit) {

@@ -8,25 +8,32 @@
 # empty vault, and above a vault of a tenth as many accounts. Several runs, each figure given as
 # median and worst.
 #
-# Needs Xvfb, xdotool and a build of the bench preset (program and memory_bench); nothing is
-# left behind. Usage: bench/real_program_memory.sh [runs] [accounts]
+# Needs Xvfb, xdotool and a build of the bench preset (program, memory_bench, development
+# server); nothing is left behind. Usage: bench/real_program_memory.sh [online|offline] [runs] [accounts]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build/bench}
 program=${KELVARO_PROGRAM:-"$build/src/app/kelvaro"}
 maker="$build/bench/memory_bench"
-runs=${1:-3}
-accounts=${2:-10000}
+# The development server is built with the tests, by the development preset.
+devserver=${KELVARO_DEVSERVER:-build/dev/tools/devserver/kelvaro_devserver}
+mode=${1:-online}
+runs=${2:-3}
+accounts=${3:-10000}
+case "$mode" in online | offline) ;; *) echo "real_program_memory: online or offline" >&2; exit 2 ;; esac
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "real_program_memory: $tool is missing (apt-get install xvfb xdotool)" >&2; exit 2; }
 done
-[ -x "$program" ] && [ -x "$maker" ] || { echo "real_program_memory: build the bench preset first" >&2; exit 2; }
+[ -x "$program" ] && [ -x "$maker" ] && [ -x "$devserver" ] ||
+  { echo "real_program_memory: build the program and memory_bench (bench preset) and kelvaro_devserver (dev preset) first" >&2; exit 2; }
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+server_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -53,11 +60,20 @@ wait_idle() {
 }
 
 # One start on a fresh copy of the files: "rss_above peak_above" in kB, above the vault list.
+# Online, the development server answers with a copy of the server's state (it knows the vault
+# and has nothing new for it); offline, no server answers and the synchronisation after the
+# unlock fails (and saves the vault), after the list shows.
 measure() {
-  local files=$1 password=$2 data="$work/run"
+  local files=$1 password=$2 data="$work/run" url=http://127.0.0.1:9/
   rm -rf "$data" && cp -r "$files" "$data" && chmod 700 "$data"
-  # No server answers here: the synchronisation after the unlock fails, after the list shows.
-  KELVARO_DATA_DIR=$data KELVARO_SERVER_URL=http://127.0.0.1:9/ "$program" >/dev/null 2>&1 &
+  if [ "$mode" = online ]; then
+    cp "$files.server.json" "$work/server.json"
+    "$devserver" --port 0 --state "$work/server.json" >"$work/server.out" 2>/dev/null &
+    server_pid=$!
+    for _ in $(seq 1 300); do grep -q listening "$work/server.out" 2>/dev/null && break; sleep 0.1; done
+    url="$(sed -n 's/^kelvaro_devserver listening on //p' "$work/server.out")/"
+  fi
+  KELVARO_DATA_DIR=$data KELVARO_SERVER_URL=$url "$program" >/dev/null 2>&1 &
   app_pid=$!
   xdotool search --sync --onlyvisible --pid "$app_pid" >/dev/null
   wait_idle "$app_pid"
@@ -75,11 +91,16 @@ measure() {
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=""
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid"
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=""
+  fi
 }
 
-password=$("$maker" --write-vault="$work/empty,0" 2>/dev/null | tail -n 1)
-"$maker" --write-vault="$work/tenth,$((accounts / 10))" >/dev/null 2>&1
-"$maker" --write-vault="$work/full,$accounts" >/dev/null 2>&1
+password=$("$maker" --write-vault="$work/empty,0,$work/empty.server.json" 2>/dev/null | tail -n 1)
+"$maker" --write-vault="$work/tenth,$((accounts / 10)),$work/tenth.server.json" >/dev/null 2>&1
+"$maker" --write-vault="$work/full,$accounts,$work/full.server.json" >/dev/null 2>&1
 held=()
 peaks=()
 added=()

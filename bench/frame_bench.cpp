@@ -311,6 +311,7 @@ void unlockPerso(benchmark::State& state, bool keystrokeAtOnce) {
         }
         Timing arriving;
         arrivals.add(arriving.until([&] { return vault.screens.weighed() >= kAccounts; }));
+        traced()->print("perso arrivals");
         vault.screens.search(QString());
         vault.screens.settle(kAccounts);
         state.ResumeTiming();

@@ -20,6 +20,7 @@
 
 #include "business_logic/business_state/vault_state/perso_vault_state.h"
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "foundation/json_io.h"
 
 #include "events_in_order.h"
 #include "simulated_vaults.h"
@@ -523,6 +524,38 @@ void BM_ResidentMemoryPerAccountAfterStart(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentMemoryPerAccountAfterStart)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
+// With --write-vault=<directory>,<accounts>[,<server state>]: the files of a device whose
+// personal vault holds that many accounts, locked, copied into the directory, for the program
+// itself to be started on (bench/real_program_memory.sh), and the personal server's state, which
+// knows the vault, as the development server reads it; the vault's password is on the standard
+// output.
+int writeVault(const QString& argument) {
+    const QString directory = argument.section(QLatin1Char(','), 0, 0);
+    const int accounts = argument.section(QLatin1Char(','), 1, 1).toInt();
+    const QString serverState = argument.section(QLatin1Char(','), 2, 2);
+    startApplication();
+    PersoVault vault(accounts);
+    vault.onA->lock();
+    vault.lock();
+    QDirIterator files(vault.b.dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString from = files.next();
+        const QString to = QDir(directory).filePath(QDir(vault.b.dir.path()).relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::remove(to);
+        if (!QFile::copy(from, to)) return 2;
+    }
+    if (!serverState.isEmpty()) {
+        const std::string text = json::write(vault.network.personalServer->saveState());
+        QFile state(serverState);
+        if (!state.open(QIODevice::WriteOnly) || state.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            return 2;
+    }
+    std::printf("%s\n", qPrintable(kPassword));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -530,6 +563,8 @@ int main(int argc, char** argv) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument.startsWith(QLatin1String("--after-start=")))
             return afterStartInThisProcess(argument.section(QLatin1Char('='), 1));
+        if (argument.startsWith(QLatin1String("--write-vault=")))
+            return writeVault(argument.section(QLatin1Char('='), 1));
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

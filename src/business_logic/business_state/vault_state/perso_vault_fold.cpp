@@ -461,6 +461,12 @@ void PersoVaultFold::reserveFor(const IndexedEventList& events) {
     s.secureCodes.reserve(codes);
     s.internetAccounts.reserve(accounts);
     s.connectorAccounts.reserve(connectorAccounts);
+    // Each element's creation is kept beside it for as long as the vault is open: grown one
+    // append at a time, these lists would keep up to twice the room they use.
+    s.folderCreations.reserve(folders);
+    s.codeCreations.reserve(codes);
+    s.accountCreations.reserve(accounts);
+    s.connectorCreations.reserve(connectorAccounts);
 }
 
 std::shared_ptr<const PersoVaultStateUnlocked> PersoVaultFold::snapshot() const {

@@ -113,21 +113,39 @@ std::optional<QString> vaultFileDamage(QStringView text) {
     return std::nullopt;
 }
 
-QCoro::Task<QString> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter) {
+namespace {
+// The text checked, and cut into its lines when sound, on a worker: a large vault's file is
+// megabytes long. The text stays the worker's: what it gives back comes out of the future
+// rather than as a copy of the one the future keeps, so no buffer of the file is ever shared
+// when the lines are cut, nor freed on the caller's thread.
+QCoro::Task<std::optional<PersoDataFileContent>> checkOnWorker(QString text, bool cut,
+                                                               std::shared_ptr<ErrorReporter> reporter) {
     struct Checked {
-        QString text;
+        std::optional<PersoDataFileContent> lines;
         std::optional<QString> damage;
     };
-    // The text comes back out of the worker, which keeps no share of it: the caller then cuts
-    // it into its lines in place, without a copy.
-    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [text = std::move(text)]() mutable {
-        std::optional<QString> damage = vaultFileDamage(text);
-        return Checked{std::move(text), std::move(damage)};
+    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [text = std::move(text), cut]() mutable {
+        Checked checked;
+        checked.damage = vaultFileDamage(text);
+        if (!checked.damage && cut) checked.lines = PersoDataFileContent::fromString(std::move(text));
+        text = QString();
+        return checked;
     });
-    Checked checked = co_await checking;
-    if (!checked.damage) co_return std::move(checked.text);
+    co_await whenFinished(checking);
+    Checked checked = checking.takeResult();
+    if (!checked.damage) co_return std::move(checked.lines);
     reporter->addLog(QStringLiteral("The vault file is damaged: ") + *checked.damage);
     throw CorruptedVaultDataException();
+}
+}  // namespace
+
+QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter) {
+    co_await checkOnWorker(std::move(text), false, std::move(reporter));
+}
+
+QCoro::Task<PersoDataFileContent> readSoundVaultFile(QString text, std::shared_ptr<ErrorReporter> reporter) {
+    std::optional<PersoDataFileContent> lines = co_await checkOnWorker(std::move(text), true, std::move(reporter));
+    co_return std::move(*lines);
 }
 
 QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEnvironment> weakEnvironment,

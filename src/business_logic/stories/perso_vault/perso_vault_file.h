@@ -4,6 +4,7 @@
 
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/external_models/perso_vault/perso_content_writer.h"
+#include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 
 #include <QByteArray>
 #include <QString>
@@ -76,9 +77,11 @@ private:
 // password; names a line and a field, never a value. A first line in a format this version does
 // not know is no damage: BadCryptoFormatException (a newer version wrote it).
 std::optional<QString> vaultFileDamage(QStringView text);
-// The same on a worker (a large vault's file is megabytes long), giving the text back; a damaged
-// file is logged to the reporter and throws CorruptedVaultDataException.
-QCoro::Task<QString> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter);
+// The same on a worker (a large vault's file is megabytes long); a damaged file is logged to the
+// reporter and throws CorruptedVaultDataException.
+QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter);
+// As ensureVaultFileSound, then the sound file's two lines, cut on the worker too.
+QCoro::Task<PersoDataFileContent> readSoundVaultFile(QString text, std::shared_ptr<ErrorReporter> reporter);
 
 // The workers that write a personal vault's text and count its passwords.
 QThreadPool& persoVaultTextPool();

@@ -1,6 +1,7 @@
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/stories/engine_test_support.h"
+#include "business_logic/stories/perso_vault/perso_vault_file.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "support/simulated_device.h"
 
@@ -116,6 +117,24 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
         EXPECT_TRUE(device.reporter->reports.empty()) << c.name;
         EXPECT_EQ(device.reporter->logs.filter("the vault content cannot be read").size(), c.logged ? 1 : 0) << c.name;
     }
+}
+
+// A large vault's file is megabytes of text: the worker that checks it hands its first line
+// back in the file text's own buffer, held by nothing else, so that cutting it never copies the
+// text on the UI thread.
+TEST_F(Auth, TheCheckedFileIsCutInItsOwnBuffer) {
+    const QString good = vaultFile(indexOf(lockedVault(QStringLiteral("pw"))));
+    QString text = good;
+    text.detach();
+    const QChar* buffer = text.constData();
+    const PersoDataFileContent lines = runTask(readSoundVaultFile(std::move(text), device.reporter));
+    EXPECT_EQ(lines.toString(), good);
+    EXPECT_EQ(lines.encryptedVaultContent.constData(), buffer);
+    EXPECT_TRUE(lines.encryptedVaultContent.isDetached());
+
+    EXPECT_EQ(
+        failureClass(readSoundVaultFile(PersoDataFileContent::fromString(good).encryptedVaultContent, device.reporter)),
+        "CorruptedVaultDataException");
 }
 
 TEST_F(Auth, RegisterThenRemovePassword) {

@@ -27,14 +27,6 @@
 namespace kelvaro {
 
 namespace {
-// The two parts of a vault file, the first in the file text's own buffer: no copy of the
-// content adds to what the decryption allocates.
-PersoDataFileContent takeFileContent(std::optional<QString>& text) {
-    PersoDataFileContent content = PersoDataFileContent::fromString(std::move(*text));
-    text.reset();
-    return content;
-}
-
 // Freeing the ciphertext of a large vault gives its pages back to the system, which takes
 // milliseconds: the decryption lets go of it on the UI thread, and the last reference, held
 // here, never goes there. The worker that reads the vault lets it go before its heap grows for
@@ -84,10 +76,12 @@ QCoro::Task<AuthMethods::OpenedFile> AuthMethods::_authenticateWithPassword(QStr
     std::optional<QString> text = co_await files->read(_vault._publicDescription.index);
     _vault._ensureNoLockSince(token);
     if (!text) throw EmptyVaultDataException();
-    // A file whose form shows damage is said so, never taken for a wrong password.
-    *text = co_await ensureVaultFileSound(std::move(*text), environment->reporter);
+    // A file whose form shows damage is said so, never taken for a wrong password. Its lines
+    // are cut on the worker that checks them, in the file text's own buffer.
+    auto reading = readSoundVaultFile(std::move(*text), environment->reporter);
+    text.reset();
+    PersoDataFileContent content = co_await std::move(reading);
     _vault._ensureNoLockSince(token);
-    PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);
@@ -294,9 +288,10 @@ QCoro::Task<void> AuthMethods::authenticateWithBiometry(QString prompt, QString 
     std::optional<QString> text = co_await files->read(index);
     _vault._ensureNoLockSince(token);
     if (!text) throw WrongMasterPasswordException();
-    *text = co_await ensureVaultFileSound(std::move(*text), environment->reporter);
+    auto reading = readSoundVaultFile(std::move(*text), environment->reporter);
+    text.reset();
+    PersoDataFileContent content = co_await std::move(reading);
     _vault._ensureNoLockSince(token);
-    PersoDataFileContent content = takeFileContent(text);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
     _vault._ensureNoLockSince(token);

@@ -167,6 +167,14 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         observe(this, *_options.addMenuOpen, [this] { _renderMenu(true); });
         _renderMenu(false);
     }
+    // The keyboard goes along the row: the field (and its Clear), the caller's controls, the add
+    // button.
+    QWidget* previous = _field;
+    for (auto* action : _options.actions) {
+        setTabOrder(previous, action);
+        previous = action;
+    }
+    if (_add) setTabOrder(previous, _add);
     // The field takes the focus when the bar is first shown.
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
 }

@@ -9,6 +9,7 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -47,6 +48,8 @@ App::App(AppOptions options, QWidget* parent)
     _loading = new LoadingOverlay(_banners, *options.loadingState, this);
     _toasts = new ToastOverlay(this, *options.timers);
     _window.attach(_navigator, _toasts);
+    // Every page and dialog of the window shows where the keyboard is.
+    _keyboard = new KeyboardFocus(this);
 
     _navigator->addObserver([](const NavigationEvent& event) {
         // Page names only: breadcrumbs never carry what a page shows.
@@ -90,6 +93,11 @@ void App::flushAfterFirstFrame() {
 
 void App::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window takes the keyboard each time it shows (at the start, from the tray, after the
+    // hide and show that follow a biometric prompt), on a desktop whose window manager hands it
+    // over and on one that does not: an inactive window types into its focused field with no
+    // focused border and no caret.
+    if (!window()->isActiveWindow()) window()->activateWindow();
     if (!_firstFrameDone) QMetaObject::invokeMethod(this, &App::flushAfterFirstFrame, Qt::QueuedConnection);
 }
 

@@ -18,6 +18,7 @@
 namespace kelvaro {
 
 class BannerContainer;
+class KeyboardFocus;
 class LoadingOverlay;
 class Navigator;
 class Page;
@@ -51,6 +52,7 @@ public:
     BannerContainer& banners() { return *_banners; }
     LoadingOverlay& loadingOverlay() { return *_loading; }
     ToastOverlay& toasts() { return *_toasts; }
+    KeyboardFocus& keyboardFocus() { return *_keyboard; }
     // The navigator and the toasts, for what holds no widget of the window.
     const WindowServices& windowServices() const { return _window; }
 
@@ -73,6 +75,7 @@ private:
     BannerContainer* _banners;
     LoadingOverlay* _loading;
     ToastOverlay* _toasts;
+    KeyboardFocus* _keyboard;
     std::vector<std::function<void()>> _afterFirstFrame;
     bool _firstFrameDone = false;
 };

@@ -8,6 +8,7 @@
 #include "gui/controls/popup_menu.h"
 #include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,7 +189,8 @@ ContactListView::ContactListView(ContactListViewModel::Dependencies dependencies
     connect(_add, &QToolButton::clicked, this, [this] { _openAddMenu(); });
     connect(_addMenu, &QMenu::aboutToShow, this,
             [this] { _add->setIcon(kelvaroIcon(IconName::close, Qt::white, 28)); });
-    connect(_addMenu, &QMenu::aboutToHide, this, [this] { _add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28)); });
+    connect(_addMenu, &QMenu::aboutToHide, this,
+            [this] { _add->setIcon(kelvaroIcon(IconName::personAdd, Qt::white, 28)); });
     _add->raise();
 
     connect(_viewModel, &ContactListViewModel::changed, this, &ContactListView::_render);
@@ -250,7 +252,10 @@ void ContactListView::_render() {
     for (const auto& contact : state.contacts) {
         if (!first) _tileColumn->addWidget(horizontalDivider(_tiles));
         first = false;
-        _tileColumn->addWidget(new TrustedContactTile(contact, onAction, _tiles));
+        auto* tile = new TrustedContactTile(contact, onAction, _tiles);
+        _tileColumn->addWidget(tile);
+        // The floating add button, at the bottom, after every contact.
+        KeyboardFocus::placeAfter(tile, _add);
     }
 }
 

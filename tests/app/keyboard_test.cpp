@@ -134,12 +134,9 @@ void expectShownInReadingOrder(std::vector<Stop> stops) {
     }
 }
 
-// The unlock hides the window and shows it again (the fix for text fields after a biometric
-// prompt); the program then asks for the keyboard, which a window manager gives and the
-// offscreen platform does not: the test gives it.
+// The window has the keyboard (the unlock hides it and shows it again, after its biometric
+// attempt: it must take the keyboard back).
 void activate(RunningProgram& p) {
-    settle();
-    if (!p.window->isActiveWindow()) QApplication::setActiveWindow(p.window.get());
     settle();
     ASSERT_TRUE(p.window->isActiveWindow());
 }

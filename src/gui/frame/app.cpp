@@ -94,11 +94,22 @@ void App::flushAfterFirstFrame() {
 void App::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The window takes the keyboard each time it shows (at the start, from the tray, after the
-    // hide and show that follow a biometric prompt), on a desktop whose window manager hands it
-    // over and on one that does not: an inactive window types into its focused field with no
-    // focused border and no caret.
-    if (!window()->isActiveWindow()) window()->activateWindow();
+    // hide and show that follow a biometric prompt): an inactive window types into its focused
+    // field with no focused border and no caret.
+    QMetaObject::invokeMethod(this, &App::_takeKeyboard, Qt::QueuedConnection);
     if (!_firstFrameDone) QMetaObject::invokeMethod(this, &App::flushAfterFirstFrame, Qt::QueuedConnection);
+}
+
+void App::_takeKeyboard() {
+    QWidget* top = window();
+    if (!top->isVisible() || top->isActiveWindow()) return;
+    // Hidden and shown again quickly, the window can stay the system's focused window while the
+    // widgets stopped counting it active when it hid (no change of focus reaches them again):
+    // tell them. And ask the system for the focus again, which a desktop without a window manager
+    // gives too: it took the focus away when the window hid.
+    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == top->windowHandle())
+        QApplication::setActiveWindow(top);
+    top->activateWindow();
 }
 
 void App::resizeEvent(QResizeEvent*) {

@@ -68,6 +68,7 @@ protected:
 
 private:
     void _applyLanguage();
+    void _takeKeyboard();
 
     std::unique_ptr<AppServicesHook> _services;
     WindowServices _window;

@@ -72,6 +72,8 @@ QPushButton[kelvaroRole="pro"] { background: #F6A400; color: #212121; border-rad
 QPushButton[kelvaroRole="caution"] { background: #F6A400; color: #212121; }
 QPushButton[kelvaroRole="caution"]:hover { background: #FFB524; }
 QPushButton[kelvaroRole="clear"] { background: #F6A400; color: #212121; border-radius: 22px; padding: 0 18px; min-height: 44px; }
+/* The focus shows as the program's ring (KeyboardFocus), not the style's own. */
+QPushButton, QToolButton, QCheckBox, QRadioButton { outline: none; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
 

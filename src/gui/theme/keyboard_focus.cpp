@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -125,6 +126,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 _keyboard = true;
+                _stopOnControlsOnly();
                 // Tab on the only control that takes the focus leaves it where it is: show it all the same.
                 QMetaObject::invokeMethod(
                     this, [this] { _onFocusChanged(QApplication::focusWidget()); }, Qt::QueuedConnection);
@@ -171,6 +173,20 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+void KeyboardFocus::_stopOnControlsOnly() {
+    // A scrolling region is a stop of its own only when nothing in it is: the keyboard goes to
+    // its controls, the region scrolls to show them, and its keys still reach it from them.
+    for (auto* scroll : _area->findChildren<QScrollArea*>()) {
+        if (!scroll->isVisible() || !scroll->widget()) continue;
+        const auto inside = scroll->widget()->findChildren<QWidget*>();
+        const bool holdsControls = std::any_of(inside.begin(), inside.end(), [](const QWidget* w) {
+            return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+        });
+        const Qt::FocusPolicy wanted = holdsControls ? Qt::ClickFocus : Qt::StrongFocus;
+        if (scroll->focusPolicy() != wanted) scroll->setFocusPolicy(wanted);
+    }
 }
 
 void KeyboardFocus::_onFocusChanged(QWidget* now) {

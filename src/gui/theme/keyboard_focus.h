@@ -46,6 +46,7 @@ protected:
 private:
     bool _inArea(const QObject* object) const;
     void _onFocusChanged(QWidget* now);
+    void _stopOnControlsOnly();
     void _follow(QWidget* widget);
     void _unfollow();
     void _place();

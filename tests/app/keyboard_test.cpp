@@ -14,12 +14,16 @@
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
+#include "gui/shell/app_start_error.h"
+#include "gui/shell/startup.h"
 #include "gui/theme/contrast.h"
 #include "gui/theme/keyboard_focus.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,8 +34,8 @@ namespace {
 using namespace testing;
 
 // Pixels as the window shows them.
-QImage shot(RunningProgram& p) {
-    return p.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+QImage shot(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QString describe(const QWidget* widget) {
@@ -63,18 +67,18 @@ struct Stop {
 };
 
 // What the focus draws at the control that has it.
-Stop measure(RunningProgram& p, QWidget* focused, const QWidget* root) {
+Stop measure(QWidget* window, QWidget* focused, const QWidget* root) {
     Stop stop{describe(focused), readingBox(focused, root), root->isAncestorOf(focused)};
     settle();
-    const QImage with = shot(p);
+    const QImage with = shot(window);
     focused->clearFocus();
     settle();
-    const QImage without = shot(p);
+    const QImage without = shot(window);
     focused->setFocus(Qt::TabFocusReason);
     settle();
-    const QRect window(QPoint(0, 0), with.size());
-    const QRect box = QRect(focused->mapTo(p.window.get(), QPoint(0, 0)), focused->size()) & window;
-    const QRect around = box.adjusted(-6, -6, 6, 6) & window;
+    const QRect whole(QPoint(0, 0), with.size());
+    const QRect box = QRect(focused->mapTo(window, QPoint(0, 0)), focused->size()) & whole;
+    const QRect around = box.adjusted(-6, -6, 6, 6) & whole;
     for (int y = around.top(); y <= around.bottom(); ++y)
         for (int x = around.left(); x <= around.right(); ++x)
             if (contrastRatio(with.pixelColor(x, y), without.pixelColor(x, y)) >= 3.0) ++stop.strong;
@@ -84,12 +88,12 @@ Stop measure(RunningProgram& p, QWidget* focused, const QWidget* root) {
 }
 
 // Presses Tab until the focus comes back to where it first stopped; what each stop showed.
-std::vector<Stop> tabAround(RunningProgram& p, const QWidget* root, int most = 60) {
+std::vector<Stop> tabAround(QWidget* window, const QWidget* root, int most = 60) {
     std::vector<Stop> stops;
     std::vector<QWidget*> seen;
     for (int i = 0; i < most; ++i) {
         QWidget* from = QApplication::focusWidget();
-        QTest::keyClick(from ? from : p.window.get(), Qt::Key_Tab);
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
         settle();
         QWidget* focused = QApplication::focusWidget();
         if (!focused) {
@@ -102,7 +106,7 @@ std::vector<Stop> tabAround(RunningProgram& p, const QWidget* root, int most = 6
             break;
         }
         seen.push_back(focused);
-        stops.push_back(measure(p, focused, root));
+        stops.push_back(measure(window, focused, root));
     }
     return stops;
 }
@@ -227,7 +231,7 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
         ASSERT_FALSE(HasFatalFailure());
         p.passTime();
         ASSERT_EQ(p.dialogs().count(), 0);
-        const auto stops = tabAround(p, p.navigator().currentPage());
+        const auto stops = tabAround(p.window.get(), p.navigator().currentPage());
         expectShownInReadingOrder(stops);
     }
 }
@@ -411,7 +415,7 @@ TEST_F(Keyboard, DialogsKeepTabAmongTheirControlsEnterTakesTheMainActionEscapeCa
         run(
             [&](RunningProgram& p) {
                 DialogBase* dialog = p.dialogs().top();
-                const auto stops = tabAround(p, dialog);
+                const auto stops = tabAround(p.window.get(), dialog);
                 for (const auto& stop : stops)
                     EXPECT_TRUE(stop.inside) << stop.name.toStdString() << " is not in the dialog";
                 expectShownInReadingOrder(stops);
@@ -459,6 +463,29 @@ TEST_F(Keyboard, EnterAndSpacePressTheFocusedButton) {
     p.passTime();
     EXPECT_EQ(p.dialogs().count(), 0);
     EXPECT_GE(rowOf(p, name, true), 0) << "Enter on CANCEL deleted the folder";
+}
+
+// The page shown when the program cannot start is used from the keyboard too: Tab shows the
+// focus on its button, and Enter presses it.
+TEST(KeyboardOnTheStartError, TabShowsTheQuitButtonAndEnterPressesIt) {
+    ProgramTheme theme;
+    const StartupFailure failure{QStringLiteral("initAppVersionCache"), QStringLiteral("broken"), QString(),
+                                 std::make_exception_ptr(std::runtime_error("broken"))};
+    QMainWindow window;
+    window.resize(800, 600);
+    AppStartErrorTranslatedMessage* page = AppStartError::run(window, failure, QStringLiteral("help@kelvaro.test"));
+    // The test's own process goes on.
+    QObject::disconnect(page, &AppStartErrorTranslatedMessage::quitRequested, qApp, nullptr);
+    window.show();
+    settle();
+    ASSERT_TRUE(window.isActiveWindow());
+    const auto stops = tabAround(&window, page);
+    ASSERT_FALSE(stops.empty());
+    expectShownInReadingOrder(stops);
+    QSignalSpy quit(page, &AppStartErrorTranslatedMessage::quitRequested);
+    page->quitButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->quitButton(), Qt::Key_Return);
+    EXPECT_EQ(quit.count(), 1);
 }
 
 }  // namespace

@@ -210,6 +210,11 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
              ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
              pageShown<InternetAccountCreationScreen>(p);
          }},
+        {"expanded account",
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(spinUntil([&] { return expandedAccount(p, QStringLiteral("Mailbox")) != nullptr; }));
+         }},
         {"vault settings",
          [](RunningProgram& p) {
              unlock(p);

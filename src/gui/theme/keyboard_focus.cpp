@@ -108,10 +108,54 @@ bool KeyboardFocus::takesRing(const QWidget* widget) {
 }
 
 void KeyboardFocus::placeAfter(QWidget* group, QWidget* next) {
-    QWidget* last = group;
-    for (QWidget* w = group->nextInFocusChain(); w && w != group && group->isAncestorOf(w); w = w->nextInFocusChain())
+    // The tab order moves only widgets that take the focus.
+    const auto takesFocus = [](const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; };
+    QWidget* last = takesFocus(group) ? group : nullptr;
+    for (QWidget* w = group->nextInFocusChain(); w && w != group && group->isAncestorOf(w) && w != next;
+         w = w->nextInFocusChain())
+        if (takesFocus(w)) last = w;
+    if (!last) return;
+    // Wherever the chain has them, in the order it has them.
+    std::vector<QWidget*> moving;
+    if (takesFocus(next)) moving.push_back(next);
+    for (QWidget* w = next->nextInFocusChain(); w && w != next; w = w->nextInFocusChain())
+        if (next->isAncestorOf(w) && takesFocus(w)) moving.push_back(w);
+    for (QWidget* w : moving) {
+        if (w != last) QWidget::setTabOrder(last, w);
         last = w;
-    if (last != next) QWidget::setTabOrder(last, next);
+    }
+}
+
+namespace {
+
+// Places a widget's controls again after it laid them out anew.
+class TabOrderKeeper final : public QObject {
+public:
+    TabOrderKeeper(QWidget* group, QWidget* next) : QObject(next), _group(group), _next(next) {
+        next->installEventFilter(this);
+        _place();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, &TabOrderKeeper::_place, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void _place() {
+        if (_group && _next) KeyboardFocus::placeAfter(_group, _next);
+    }
+
+    QPointer<QWidget> _group;
+    QPointer<QWidget> _next;
+};
+
+}  // namespace
+
+void KeyboardFocus::keepAfter(QWidget* group, QWidget* next) {
+    new TabOrderKeeper(group, next);
 }
 
 bool KeyboardFocus::_inArea(const QObject* object) const {

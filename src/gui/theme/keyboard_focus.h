@@ -36,9 +36,12 @@ public:
 
     // Whether a control shows the ring when it has the focus (a text field draws its own).
     static bool takesRing(const QWidget* widget);
-    // Puts `next` in the Tab order right after `group` and the controls inside it (the tab
-    // order's own call would put it between a row and the buttons of that row).
+    // Puts `next` and the controls inside it in the Tab order right after `group` and the
+    // controls that follow it inside it (the tab order's own call moves one widget, and puts it
+    // between a row and the buttons of that row).
     static void placeAfter(QWidget* group, QWidget* next);
+    // The same, and again each time `next` lays out controls it made anew.
+    static void keepAfter(QWidget* group, QWidget* next);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

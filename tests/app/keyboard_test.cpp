@@ -11,6 +11,7 @@
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 #include "gui/pages/credentials/credential_filters.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/settings/global_settings.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
@@ -214,6 +215,19 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
          [](RunningProgram& p) {
              unlock(p);
              ASSERT_TRUE(spinUntil([&] { return expandedAccount(p, QStringLiteral("Mailbox")) != nullptr; }));
+         }},
+        {"new secure code",
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::secureCode));
+             ASSERT_NE(pageShown<SecureCodeCreationScreen>(p), nullptr);
+         }},
+        {"new device",
+         [](RunningProgram& p) {
+             onTab(p, VaultTab::devices);
+             QTest::mouseClick(buttonWithToolTip(p.current<VaultScreen>(), QStringLiteral("Connect a new device")),
+                               Qt::LeftButton);
+             ASSERT_NE(pageShown<ConnectNewDeviceScreen>(p), nullptr);
          }},
         {"vault settings",
          [](RunningProgram& p) {

@@ -126,6 +126,13 @@ void KeyboardFocus::placeAfter(QWidget* group, QWidget* next) {
     }
 }
 
+void KeyboardFocus::placeLast(QWidget* container, QWidget* widget) {
+    QWidget* last = nullptr;
+    for (QWidget* w = container->nextInFocusChain(); w && w != container; w = w->nextInFocusChain())
+        if (w != widget && container->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) last = w;
+    if (last) QWidget::setTabOrder(last, widget);
+}
+
 namespace {
 
 // Places a widget's controls again after it laid them out anew.

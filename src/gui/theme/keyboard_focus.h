@@ -40,7 +40,10 @@ public:
     // controls that follow it inside it (the tab order's own call moves one widget, and puts it
     // between a row and the buttons of that row).
     static void placeAfter(QWidget* group, QWidget* next);
-    // The same, and again each time `next` lays out controls it made anew.
+    // Puts `widget` after every control inside `container` in the Tab order (a form's Save, made
+    // before the fields it saves).
+    static void placeLast(QWidget* container, QWidget* widget);
+    // The same as placeAfter, and again each time `next` lays out controls it made anew.
     static void keepAfter(QWidget* group, QWidget* next);
 
 protected:

@@ -318,7 +318,7 @@ TEST_F(Keyboard, DialogsKeepTabAmongTheirControlsEnterTakesTheMainActionEscapeCa
              QTest::mouseClick(p.current<VaultListScreen>()->tiles().front(), Qt::LeftButton);
              dialogOnTop<UnlockPasswordDialog>(p);
          },
-         [](RunningProgram& p) { QTest::keyClicks(QApplication::focusWidget(), kVaultPassword); },
+         [](RunningProgram&) { QTest::keyClicks(QApplication::focusWidget(), kVaultPassword); },
          [](RunningProgram& p) { return spinUntil([&] { return credentials(p) && p.dialogs().count() == 0; }); },
          [](RunningProgram& p) { return noDialog(p) && p.current<VaultListScreen>(); }},
         {"Deletion forbidden",
@@ -362,7 +362,7 @@ TEST_F(Keyboard, DialogsKeepTabAmongTheirControlsEnterTakesTheMainActionEscapeCa
              chooseInMenu(qtTrId("folder_menu_rename"));
              dialogOnTop<TextEditDialog>(p);
          },
-         [](RunningProgram& p) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" renamed")); },
+         [](RunningProgram&) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" renamed")); },
          [](RunningProgram& p) {
              return eventually(
                  p, [&] { return noDialog(p) && rowOf(p, lastFolder() + QStringLiteral(" renamed"), true) >= 0; });
@@ -377,7 +377,7 @@ TEST_F(Keyboard, DialogsKeepTabAmongTheirControlsEnterTakesTheMainActionEscapeCa
              ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
              dialogOnTop<FolderCreationDialog>(p);
          },
-         [](RunningProgram& p) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed with keys")); },
+         [](RunningProgram&) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed with keys")); },
          [](RunningProgram& p) {
              return eventually(p,
                                [&] { return noDialog(p) && rowOf(p, QStringLiteral("Typed with keys"), true) >= 0; });
@@ -440,7 +440,7 @@ TEST_F(Keyboard, DialogsKeepTabAmongTheirControlsEnterTakesTheMainActionEscapeCa
                 expectShownInReadingOrder(stops);
             },
             [](RunningProgram& p) { return p.dialogs().count() == 1; }, "Tab");
-        run([](RunningProgram& p) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, c.cancelled,
+        run([](RunningProgram&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, c.cancelled,
             "Escape");
         if (c.mainTaken)
             run(

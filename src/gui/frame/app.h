@@ -52,7 +52,6 @@ public:
     BannerContainer& banners() { return *_banners; }
     LoadingOverlay& loadingOverlay() { return *_loading; }
     ToastOverlay& toasts() { return *_toasts; }
-    KeyboardFocus& keyboardFocus() { return *_keyboard; }
     // The navigator and the toasts, for what holds no widget of the window.
     const WindowServices& windowServices() const { return _window; }
 

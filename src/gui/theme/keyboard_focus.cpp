@@ -92,14 +92,6 @@ KeyboardFocus::~KeyboardFocus() {
     if (_ring) _ring->deleteLater();
 }
 
-QWidget* KeyboardFocus::ringed() const {
-    return _ring && _ring->isVisible() ? _target.data() : nullptr;
-}
-
-QColor KeyboardFocus::ringColour() const {
-    return _ring ? _ring->colour : QColor();
-}
-
 bool KeyboardFocus::takesRing(const QWidget* widget) {
     if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus)) return false;
     if (isTextEntry(widget)) return false;

@@ -10,7 +10,6 @@
 // "kelvaroFocusShape" for a circle or a pill), "kelvaroFocusRing" false for a control that
 // draws its focus itself.
 
-#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -29,10 +28,6 @@ public:
     // Watches the keyboard inside `area` for as long as both live.
     explicit KeyboardFocus(QWidget* area);
     ~KeyboardFocus() override;
-
-    // The control the ring goes round now; none while the ring is away.
-    QWidget* ringed() const;
-    QColor ringColour() const;
 
     // Whether a control shows the ring when it has the focus (a text field draws its own).
     static bool takesRing(const QWidget* widget);

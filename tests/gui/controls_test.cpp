@@ -21,6 +21,8 @@
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
+#include "gui/pages/vault_list/vault_list_screen.h"
+#include "gui/theme/contrast.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QGraphicsOpacityEffect>
@@ -581,14 +583,115 @@ TEST(ElidedLabelTest, CutsWithAnEllipsisAndShowsTheWholeTextAsTooltip) {
     EXPECT_TRUE(holder.toolTip().isEmpty());
 }
 
-// The contrast of two colours as the accessibility guidelines measure it (relative luminance).
-double contrast(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+// The contrast as the guidelines measure it, against figures published with them (and those an
+// outside review measured on this program's colours).
+TEST(Contrast, MatchesTheGuidelinesFigures) {
+    struct Case {
+        QColor a, b;
+        double ratio;
     };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    const std::vector<Case> cases{
+        {Qt::white, Qt::black, 21.0},
+        {QColor(0x00, 0xAB, 0xA9), Qt::white, 2.84},
+        {QColor(0xB0, 0x00, 0x20), Qt::black, 2.87},
+        {QColor(0x0C, 0x84, 0x90), QColor(0x00, 0xAB, 0xA9), 1.57},
+        {QColor(0xB0, 0xBA, 0xC8), Qt::white, 1.96},
+        {QColor(0x2C, 0x53, 0x84), Qt::white, 7.84},
+        {Qt::white, Qt::white, 1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(contrastRatio(c.a, c.b), c.ratio, 0.01)
+            << c.a.name().toStdString() << " " << c.b.name().toStdString();
+        EXPECT_DOUBLE_EQ(contrastRatio(c.a, c.b), contrastRatio(c.b, c.a));
+    }
+}
+
+// The strongest contrast between a pixel of the image and the colour of its background.
+double strongestAgainst(const QImage& image, const QColor& background) {
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
+    return best;
+}
+
+// The colours the program's parts fix, as drawn, and the texts drawn on them readable: a pro
+// vault's button is amber and a personal one dark blue, with texts on them at 4.5:1; the
+// captions of text buttons (a dialog's CANCEL, "Add a vault") read at 4.5:1 on white; an amber
+// button ("Reset") is amber behind its caption; the error sign's mark reads on its red; the
+// disabled scan button looks as every disabled button does.
+TEST(DrawnColours, PartsColoursAndReadableTexts) {
+    ProVaultPublicDescription pro;
+    pro.index = 2;
+    pro.email = QStringLiteral("alice@corp.test");
+    pro.config.bankName = QStringLiteral("Corp");
+    PersoVaultPublicDescription perso{1, QStringLiteral("Home")};
+    const auto shown = [](QWidget* widget, QSize size) {
+        widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->resize(size);
+        widget->show();
+        settle();
+        return widget->grab().toImage();
+    };
+    const QColor amber(0xF6, 0xA4, 0x00), darkBlue(0x2C, 0x53, 0x84), white(Qt::white);
+    struct Fill {
+        const char* name;
+        std::function<QWidget*()> make;
+        QSize size;
+        QPoint backgroundAt;
+        QColor background;
+    };
+    const std::vector<Fill> fills{
+        {"pro vault", [&] { return VaultTile::make(pro, {}, {}); }, {500, 52}, {250, 4}, amber},
+        {"personal vault", [&] { return VaultTile::make(perso, {}, {}); }, {500, 45}, {250, 4}, darkBlue},
+        {"amber dialog button",
+         [] {
+             auto* b = new QPushButton(QStringLiteral("RESET"));
+             KelvaroThemeData::setRole(b, "warning");
+             return b;
+         },
+         {120, 36},
+         {4, 18},
+         amber},
+        {"dialog button",
+         [] {
+             // On a dialog's white.
+             auto* card = new QWidget();
+             card->setAutoFillBackground(true);
+             auto* b = new QPushButton(QStringLiteral("CANCEL"), card);
+             KelvaroThemeData::setRole(b, "text");
+             b->setGeometry(0, 0, 120, 36);
+             return card;
+         },
+         {120, 36},
+         {4, 18},
+         white},
+    };
+    for (const auto& c : fills) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> widget(c.make());
+        const QImage image = shown(widget.get(), c.size);
+        EXPECT_EQ(image.pixelColor(c.backgroundAt).name(), c.background.name());
+        EXPECT_GE(strongestAgainst(image, c.background), 4.5);
+    }
+
+    // "Add a vault": its caption, right of the teal badge.
+    QWidget page;
+    page.setAutoFillBackground(true);
+    auto* add = new TextButtonWithIcon([] { return QStringLiteral("Add a vault"); }, [] {}, &page);
+    add->setGeometry(QRect(QPoint(0, 0), add->sizeHint()));
+    const QImage addImage = shown(&page, add->sizeHint());
+    EXPECT_GE(strongestAgainst(addImage.copy(56, 0, addImage.width() - 56, addImage.height()), white), 4.5);
+
+    // The error sign's mark, in the middle of its red disc.
+    const QImage error = iconPixmap(IconName::error, KelvaroColors::error, 64).toImage();
+    EXPECT_GE(contrastRatio(error.pixelColor(32, 26), KelvaroColors::error), 4.5);
+
+    // The scan button beside a disabled main action: one grey.
+    QRButtonPlaceholder scan;
+    MainActionButton next([] { return QStringLiteral("Next"); });
+    next.setEnabled(false);
+    EXPECT_EQ(shown(&scan, {110, 40}).pixelColor(3, 20).name(), shown(&next, {200, 40}).pixelColor(3, 20).name());
 }
 
 // Text drawn on amber, and amber text, as the widgets draw it: the strongest pixel against the
@@ -610,7 +713,7 @@ TEST(Panels, TextOnAmberAndAmberTextCanBeRead) {
          {2, 2}},
         {"clear pill", [&] { return button("clear", "Clear"); }, {24, 3}},
         {"amber main action", [&] { return button("caution", "Remove the password"); }, {3, 3}},
-        {"amber dialog button", [&] { return button("warning", "CONTINUE"); }, {1, 1}},
+        {"amber dialog button", [&] { return button("warning", "CONTINUE"); }, {3, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -620,10 +723,7 @@ TEST(Panels, TextOnAmberAndAmberTextCanBeRead) {
         widget->show();
         const QImage image = widget->grab().toImage();
         const QColor background = image.pixelColor(c.backgroundAt);
-        double best = 1;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x) best = std::max(best, contrast(image.pixelColor(x, y), background));
-        EXPECT_GE(best, 4.5) << background.name().toStdString();
+        EXPECT_GE(strongestAgainst(image, background), 4.5) << background.name().toStdString();
     }
 }
 

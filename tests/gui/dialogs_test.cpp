@@ -7,6 +7,7 @@
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QLabel>
@@ -317,10 +318,49 @@ TEST(Dialogs, UrlDialogCopiesTheAddressAsNotSensitive) {
     const auto toasts = window.app->toasts().toasts();
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(static_cast<KelvaroToastWidget*>(toasts[0])->text(), QStringLiteral("Url copied to clipboard"));
+    // What the dialog is for is its main action: Enter copies too.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(copies.size(), 2u);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
     settle();
     EXPECT_TRUE(closed->done);
     ClipboardButton::setCopier({});
+}
+
+// Enter in a field that its dialog wires does what the field says, once: the main button is not
+// pressed as well (a password would be checked twice). With the focus on no control, Enter
+// presses the main button; on another button, that button.
+TEST(Dialogs, EnterInAWiredFieldActsOnceElsewhereItPressesTheMainOrTheFocusedButton) {
+    TestWindow window;
+    auto* dialog = new AlertDialog<QString>();
+    auto* field = new QLineEdit(dialog);
+    dialog->frame().content()->addWidget(field);
+    int fieldEnters = 0, cancels = 0, saves = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++fieldEnters; });
+    auto* cancel = dialog->frame().addButton([] { return QStringLiteral("Cancel"); }, "text", [&] { ++cancels; });
+    dialog->frame().addButton([] { return QStringLiteral("Save"); }, "text", [&] { ++saves; });
+    auto answer = start(window.dialogs().open(dialog));
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(fieldEnters, 1);
+    EXPECT_EQ(saves, 0);
+    dialog->setFocus();
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_EQ(saves, 1);
+    cancel->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cancel, Qt::Key_Return);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(saves, 1);
+    // Tab goes round the dialog's controls only.
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget()));
+    }
+    dialog->cancel();
+    settle();
+    EXPECT_TRUE(answer->done);
 }
 
 QByteArray twoPagePdf() {

@@ -146,6 +146,9 @@ BigIconButton::BigIconButton(IconName iconName, std::function<void()> onPressed,
     setStyleSheet(
         QStringLiteral("QToolButton { background: #2C5384; border-radius: 15px; margin: 8px; padding: 0; }"
                        "QToolButton:hover { background: #3A6AA6; }"));
+    // The focus ring goes round the circle, inside the margin.
+    setProperty("kelvaroFocusInset", 8);
+    setProperty("kelvaroFocusShape", QStringLiteral("round"));
     connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }
 
@@ -206,11 +209,9 @@ QRButtonPlaceholder::QRButtonPlaceholder(QWidget* parent) : QPushButton(parent) 
     // As high as the field beside it (its layout sets the height): a small icon before the word.
     setIcon(kelvaroIcon(IconName::qrScanner, Qt::white, 20));
     setIconSize({20, 20});
-    // A darker grey than other disabled buttons, so that its white word reads; the tooltip and
-    // the line under its field say why it never works here.
-    setStyleSheet(
-        QStringLiteral("QPushButton { padding: 0px 12px; font-size: 12px; min-height: 0px; }"
-                       "QPushButton:disabled { background: #757575; color: white; }"));
+    // Disabled as every button is; the tooltip and the line under its field say why it never
+    // works here.
+    setStyleSheet(QStringLiteral("QPushButton { padding: 0px 12px; font-size: 12px; min-height: 0px; }"));
     bindText(this, [] { return qtTrId("qr_button_scan"); });
     _reason = [] { return qtTrId("qr_button_unavailable"); };
     bindToolTip(this, [this] { return _reason(); });

@@ -15,7 +15,8 @@ const char* shape(IconName name) {
         case IconName::success:
             return R"(<circle cx="12" cy="12" r="10" fill="C"/><path d="M7 12.5l3.2 3.2L17 9" stroke="#000" stroke-width="2.2" fill="none"/>)";
         case IconName::error:
-            return R"(<circle cx="12" cy="12" r="10" fill="C"/><rect x="11" y="6" width="2" height="8" fill="#000"/><rect x="11" y="16" width="2" height="2" fill="#000"/>)";
+            // White on the red: black on it reads at under 3:1.
+            return R"(<circle cx="12" cy="12" r="10" fill="C"/><rect x="11" y="6" width="2" height="8" fill="#fff"/><rect x="11" y="16" width="2" height="2" fill="#fff"/>)";
         case IconName::warning:
             return R"(<path d="M12 2L23 21H1z" fill="C"/><rect x="11" y="9" width="2" height="6" fill="#000"/><rect x="11" y="17" width="2" height="2" fill="#000"/>)";
         case IconName::copy:

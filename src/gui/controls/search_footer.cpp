@@ -161,6 +161,14 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         _dial = new SpeedDial(_options.addEntries, *_options.addMenuOpen, IconName::add, this);
         row->addWidget(_dial->button());
     }
+    // The keyboard goes along the row: the field (and its Clear), the caller's controls, the add
+    // button.
+    QWidget* previous = _field;
+    for (auto* action : _options.actions) {
+        setTabOrder(previous, action);
+        previous = action;
+    }
+    if (_add) setTabOrder(previous, _add);
     // The field takes the focus when the bar is first shown.
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
 }

@@ -83,6 +83,7 @@ QPushButton* AlertFrame::addButton(std::function<QString()> caption, const char*
         bindText(button, [caption = std::move(caption)] { return caption().toUpper(); });
     QObject::connect(button, &QPushButton::clicked, button, [onPress = std::move(onPress)] { onPress(); });
     _buttons->addWidget(button);
+    _main = button;
     return button;
 }
 

@@ -6,6 +6,8 @@
 
 #include "gui/frame/dialog_host.h"
 
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -13,7 +15,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -38,6 +39,9 @@ public:
                            CaptionCase captionCase = CaptionCase::capitals);
     // Any other control at the right end of the button row.
     void addWidget(QWidget* widget);
+    // The dialog's main action: the last button added, at the right end of the row, as every
+    // dialog orders its buttons (cancel, then confirm).
+    QPushButton* mainButton() const { return _main; }
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -58,6 +62,7 @@ private:
     QVBoxLayout* _content;
     QHBoxLayout* _buttons;
     QScrollArea* _scroll;
+    QPointer<QPushButton> _main;
 };
 
 // A dialog answering a T inside an AlertFrame.
@@ -67,6 +72,11 @@ public:
     explicit AlertDialog(QWidget* parent = nullptr) : Dialog<T>(parent), _frame(new AlertFrame(this)) {}
 
     AlertFrame& frame() { return *_frame; }
+
+    QAbstractButton* defaultButton() const override {
+        QAbstractButton* own = Dialog<T>::defaultButton();
+        return own ? own : _frame->mainButton();
+    }
 
     QSize sizeHint() const override { return _frame->sizeHint(); }
     bool hasHeightForWidth() const override { return true; }

@@ -238,6 +238,8 @@ UrlDialog::UrlDialog(QString url, QWidget* parent) : AlertDialog<std::monostate>
         url, [] { return qtTrId("url_dialog_copy_label"); }, false);
     frame().addWidget(copy);
     _copy = copy;
+    // What the dialog is for: Enter copies the address.
+    setDefaultButton(copy);
 }
 
 QCoro::Task<void> showUrlDialog(DialogHost& host, QString url) {

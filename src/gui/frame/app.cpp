@@ -9,6 +9,7 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/toast_overlay.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -47,6 +48,8 @@ App::App(AppOptions options, QWidget* parent)
     _loading = new LoadingOverlay(_banners, *options.loadingState, this);
     _toasts = new ToastOverlay(this, *options.timers);
     _window.attach(_navigator, _toasts);
+    // Every page and dialog of the window shows where the keyboard is.
+    _keyboard = new KeyboardFocus(this);
 
     _navigator->addObserver([](const NavigationEvent& event) {
         // Page names only: breadcrumbs never carry what a page shows.
@@ -91,7 +94,23 @@ void App::flushAfterFirstFrame() {
 
 void App::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window takes the keyboard each time it shows (at the start, from the tray, after the
+    // hide and show that follow a biometric prompt): an inactive window types into its focused
+    // field with no focused border and no caret.
+    QMetaObject::invokeMethod(this, &App::_takeKeyboard, Qt::QueuedConnection);
     if (!_firstFrameDone) QMetaObject::invokeMethod(this, &App::flushAfterFirstFrame, Qt::QueuedConnection);
+}
+
+void App::_takeKeyboard() {
+    QWidget* top = window();
+    if (!top->isVisible() || top->isActiveWindow()) return;
+    // Hidden and shown again quickly, the window can stay the system's focused window while the
+    // widgets stopped counting it active when it hid (no change of focus reaches them again):
+    // tell them. And ask the system for the focus again, which a desktop without a window manager
+    // gives too: it took the focus away when the window hid.
+    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == top->windowHandle())
+        QApplication::setActiveWindow(top);
+    top->activateWindow();
 }
 
 void App::resizeEvent(QResizeEvent*) {

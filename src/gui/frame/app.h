@@ -18,6 +18,7 @@
 namespace kelvaro {
 
 class BannerContainer;
+class KeyboardFocus;
 class LoadingOverlay;
 class Navigator;
 class Page;
@@ -66,6 +67,7 @@ protected:
 
 private:
     void _applyLanguage();
+    void _takeKeyboard();
 
     std::unique_ptr<AppServicesHook> _services;
     WindowServices _window;
@@ -73,6 +75,7 @@ private:
     BannerContainer* _banners;
     LoadingOverlay* _loading;
     ToastOverlay* _toasts;
+    KeyboardFocus* _keyboard;
     std::vector<std::function<void()>> _afterFirstFrame;
     bool _firstFrameDone = false;
 };

@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
-#include <QCoreApplication>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -294,6 +296,20 @@ void DialogHost::mousePressEvent(QMouseEvent* event) {
 }
 
 void DialogHost::keyPressEvent(QKeyEvent* event) {
+    const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (enter) {
+        auto* dialog = top();
+        QAbstractButton* main = dialog ? dialog->defaultButton() : nullptr;
+        const QWidget* focus = QApplication::focusWidget();
+        // A text field that lets Enter through has done with it (the dialog wired it).
+        const bool fromField = qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus);
+        if (main && !fromField && main->isEnabled() && main->isVisibleTo(dialog) && !event->isAutoRepeat()) {
+            main->click();
+            event->accept();
+            return;
+        }
+    }
     if (event->key() == Qt::Key_Escape) {
         if (auto* dialog = top()) {
             QAbstractButton* cancel = dialog->cancelControl();
@@ -306,6 +322,29 @@ void DialogHost::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool DialogHost::focusNextPrevChild(bool next) {
+    auto* dialog = top();
+    if (!dialog) return QWidget::focusNextPrevChild(next);
+    // The dialog's controls in the window's focus order.
+    std::vector<QWidget*> stops;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain()) {
+        if (dialog->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(dialog) &&
+            !w->focusProxy())
+            stops.push_back(w);
+    }
+    if (stops.empty()) return true;
+    const auto at = std::find(stops.begin(), stops.end(), QApplication::focusWidget());
+    QWidget* to = nullptr;
+    if (at == stops.end())
+        to = next ? stops.front() : stops.back();
+    else if (next)
+        to = std::next(at) == stops.end() ? stops.front() : *std::next(at);
+    else
+        to = at == stops.begin() ? stops.back() : *std::prev(at);
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 bool DialogHost::eventFilter(QObject* watched, QEvent* event) {

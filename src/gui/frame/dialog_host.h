@@ -35,6 +35,11 @@ public:
     void setCancelControl(QAbstractButton* button) { _cancelControl = button; }
     Placement placement() const { return _placement; }
     void setPlacement(Placement placement) { _placement = placement; }
+    // The dialog's main action, which Enter presses when the focus is on no other button and
+    // in no text field (a field's Enter is the dialog's to wire). One set here wins over the
+    // dialog's own choice.
+    virtual QAbstractButton* defaultButton() const { return _defaultButton; }
+    void setDefaultButton(QAbstractButton* button) { _defaultButton = button; }
 
     // Closes with nothing.
     virtual void cancel() = 0;
@@ -50,6 +55,7 @@ protected:
 private:
     bool _dismissible = true;
     QPointer<QAbstractButton> _cancelControl;
+    QPointer<QAbstractButton> _defaultButton;
     Placement _placement = Placement::center;
 };
 
@@ -115,6 +121,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab goes round the top dialog's controls and never reaches what lies under the barrier.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend class DialogBase;

@@ -7,6 +7,7 @@
 #include "gui/shell/shell_texts.h"
 #include "gui/shell/startup.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -93,6 +94,7 @@ AppStartErrorTranslatedMessage::AppStartErrorTranslatedMessage(AppStartErrorTran
     connect(_model, &AppStartErrorTranslatedMessageModel::changed, this, &AppStartErrorTranslatedMessage::_render);
     _render();
     retranslate(this, [this] { _model->retranslate(); });
+    new KeyboardFocus(this);
 }
 
 void AppStartErrorTranslatedMessage::_render() {

@@ -54,22 +54,27 @@ QPushButton:disabled { background: #BDBDBD; color: white; }
 QPushButton[kelvaroMainAction="true"] { min-height: 24px; }
 QPushButton[kelvaroRole="outlined"] { background: transparent; color: #00ABA9; border: 1px solid #00ABA9; }
 QPushButton[kelvaroRole="outlined"]:hover { background: rgba(0, 171, 169, 0.08); }
-QPushButton[kelvaroRole="text"] { background: transparent; color: #00ABA9; padding: 8px 8px; }
-QPushButton[kelvaroRole="text"]:hover { background: rgba(0, 171, 169, 0.08); }
+/* Texts are dark blue: teal text on white reads at 2.8:1. */
+QPushButton[kelvaroRole="text"] { background: transparent; color: #2C5384; padding: 8px 8px; }
+QPushButton[kelvaroRole="text"]:hover { background: rgba(44, 83, 132, 0.08); }
 QPushButton[kelvaroRole="text"]:disabled { background: transparent; color: #BDBDBD; }
 QPushButton[kelvaroRole="danger"] { background: transparent; color: #B00020; padding: 8px 8px; }
 QPushButton[kelvaroRole="danger"]:hover { background: rgba(176, 0, 32, 0.08); }
 QPushButton[kelvaroRole="tonal"] { background: #D5EEEE; color: #2C5384; }
-QPushButton[kelvaroRole="warning"] { background: transparent; color: #A86500; padding: 8px 8px; }
-QPushButton[kelvaroRole="warning"]:hover { background: rgba(246, 164, 0, 0.1); }
+/* A dialog's button in amber: the amber behind a dark caption, since amber text on white, or
+   white on amber, reads at 2:1. */
+QPushButton[kelvaroRole="warning"] { background: #F6A400; color: #212121; padding: 8px 12px; }
+QPushButton[kelvaroRole="warning"]:hover { background: #FFB524; }
 QPushButton[kelvaroRole="perso"] { background: #2C5384; color: white; border-radius: 22px; min-height: 45px;
                                     padding: 0 24px; }
-/* A deep amber: white on the plain amber is too pale to read; text on the plain amber is dark. */
-QPushButton[kelvaroRole="pro"] { background: #A86500; color: white; border-radius: 22px; min-height: 45px;
+/* The amber tells a pro vault; its texts are dark, as white on amber is too pale to read. */
+QPushButton[kelvaroRole="pro"] { background: #F6A400; color: #212121; border-radius: 22px; min-height: 45px;
                                   padding: 0 24px; }
 QPushButton[kelvaroRole="caution"] { background: #F6A400; color: #212121; }
 QPushButton[kelvaroRole="caution"]:hover { background: #FFB524; }
 QPushButton[kelvaroRole="clear"] { background: #F6A400; color: #212121; border-radius: 22px; padding: 0 18px; min-height: 44px; }
+/* The focus shows as the program's ring (KeyboardFocus), not the style's own. */
+QPushButton, QToolButton, QCheckBox, QRadioButton { outline: none; }
 QToolButton { border: none; background: transparent; padding: 4px; border-radius: 4px; }
 QToolButton:hover { background: rgba(44, 83, 132, 0.08); }
 
@@ -85,6 +90,7 @@ QLineEdit[kelvaroInvalid="true"], QComboBox[kelvaroInvalid="true"] { border: 2px
    where its round ends meet its straight edges, and darker dots showed there. */
 QLineEdit[kelvaroRole="search"] { border: 2px solid #96A9C2; border-radius: 24px;
               padding: 0 16px; min-height: 44px; }
+QLineEdit[kelvaroRole="search"]:focus { border-color: #2C5384; }
 QComboBox { padding-right: 32px; combobox-popup: 0; }
 QComboBoxPrivateContainer { border: none; background: transparent; padding: 0; margin: 0; }
 QComboBox:focus { padding-right: 31px; }
@@ -153,7 +159,13 @@ void KelvaroThemeData::apply(QApplication& application) {
 }
 
 void KelvaroThemeData::setRole(QWidget* widget, const char* role) {
-    widget->setProperty("kelvaroRole", QString::fromLatin1(role));
+    const QString name = QString::fromLatin1(role);
+    widget->setProperty("kelvaroRole", name);
+    // The focus ring follows the shape the role draws.
+    if (name == QLatin1String("appBarIcon"))
+        widget->setProperty("kelvaroFocusShape", QStringLiteral("round"));
+    else if (name == QLatin1String("perso") || name == QLatin1String("pro") || name == QLatin1String("clear"))
+        widget->setProperty("kelvaroFocusRadius", kPillRadius);
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
 }

@@ -76,6 +76,8 @@ public:
 
     // Sets a button's role and refreshes its style.
     static void setRole(QWidget* widget, const char* role);
+    // The corner radius of the pill-shaped buttons (the vault buttons, "Clear").
+    static constexpr int kPillRadius = 22;
 };
 
 }  // namespace kelvaro

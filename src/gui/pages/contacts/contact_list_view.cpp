@@ -9,6 +9,7 @@
 #include "gui/controls/search_footer.h"
 #include "gui/pages/credentials/credential_row_painter.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -264,7 +265,10 @@ void ContactListView::_render() {
     for (const auto& contact : state.contacts) {
         if (!first) _tileColumn->addWidget(horizontalDivider(_tiles));
         first = false;
-        _tileColumn->addWidget(new TrustedContactTile(contact, onAction, _tiles));
+        auto* tile = new TrustedContactTile(contact, onAction, _tiles);
+        _tileColumn->addWidget(tile);
+        // The floating add button, at the bottom, after every contact.
+        KeyboardFocus::placeAfter(tile, _add);
     }
 }
 

@@ -161,6 +161,8 @@ void PersonalForgottenPasswordConfig::_render() {
         _holderColumn->addWidget(row);
         _deactivate.push_back(remove);
         _holderNames.push_back(name);
+        // Each row before "Add another contact", under them.
+        setTabOrder(remove, _add);
     }
 }
 

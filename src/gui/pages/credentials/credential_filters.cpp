@@ -39,8 +39,9 @@ CredentialFilters::CredentialFilters(CredentialsViewModel& viewModel, QWidget* p
     _addSection([] { return qtTrId("filter_header_tree"); }, {});
     _buildTreeExplanation();
     _buildScrollHint();
-    _reset = frame().addButton([] { return qtTrId("filter_reset"); }, "text", [this] { _viewModel.onResetFilter(); });
-    _reset->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
+    // In amber, behind a dark caption that reads on it.
+    _reset =
+        frame().addButton([] { return qtTrId("filter_reset"); }, "warning", [this] { _viewModel.onResetFilter(); });
     _ok = frame().addButton([] { return qtTrId("dialog_ok"); }, "text", [this] { finish(std::monostate{}); });
 
     connect(&_viewModel, &CredentialsViewModel::changed, this, &CredentialFilters::_render);

@@ -1,6 +1,7 @@
 #include "gui/pages/credentials/credential_list_widget.h"
 
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -162,6 +163,7 @@ void CredentialListView::reload() {
         _expandedWidget = kept;
         if (auto* tile = qobject_cast<CredentialTile*>(kept)) tile->setRow(*_expandedRow);
         setIndexWidget(_model->index(keptAt), kept);
+        KeyboardFocus::placeAfter(this, kept);
         scheduleDelayedItemsLayout();
     }
     _syncExpanded();
@@ -209,6 +211,8 @@ void CredentialListView::_syncExpanded() {
     _expandedRow = (*_rows)[expanded];
     _expandedWidget = _callbacks.expandedTile((*_rows)[expanded], viewport());
     setIndexWidget(_model->index(expanded), _expandedWidget);
+    // The tile's controls are where the tile is in the list: right after the list itself.
+    if (_expandedWidget) KeyboardFocus::keepAfter(this, _expandedWidget);
     scheduleDelayedItemsLayout();
 }
 

@@ -10,6 +10,7 @@
 #include "gui/l10n/exception_translations.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -172,6 +173,8 @@ void DeviceListFrame::addTile(DeviceTile* tile) {
     if (!_tiles.empty()) _listColumn->insertWidget(before, divider(_listArea));
     _listColumn->insertWidget(_listColumn->count() - 1, tile);
     _tiles.push_back(tile);
+    // The floating add button, at the bottom, after every device.
+    KeyboardFocus::placeAfter(tile, _add);
 }
 
 QMenu* DeviceListFrame::newMenu() {

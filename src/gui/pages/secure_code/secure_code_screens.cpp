@@ -5,6 +5,7 @@
 #include "gui/controls/icons.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@ SecureCodeForm::SecureCodeForm(SecureCodeFormViewModel* viewModel, bool nextFiel
     }
     _buildNote(column, body);
     column->addStretch();
+    // Save, at the foot of the page, after the fields made above it.
+    KeyboardFocus::placeLast(body, _save);
 
     const auto& v = _viewModel->values();
     _title.field->setText(v.name);

@@ -55,6 +55,8 @@ CreateVaultScaffold::CreateVaultScaffold(QWidget* parent) : Page(parent) {
         if (navigator()) navigator()->popToRoot();
     });
     setBackControl(_back);
+    // The cross stands at the top: the keyboard reaches it before the page's content.
+    setTabOrder(_close, scroll);
 }
 
 void CreateVaultScaffold::setBack(TextFn label, std::function<void()> action) {

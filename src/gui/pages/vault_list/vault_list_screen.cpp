@@ -21,10 +21,16 @@ namespace kelvaro {
 
 namespace {
 
-QLabel* passThroughLabel(QWidget* parent) {
+// The texts of a vault's button: white on the dark blue, dark on the amber (white on amber reads
+// at 2:1).
+QColor textColourOn(const VaultPublicDescription& vault) {
+    return std::holds_alternative<PersoVaultPublicDescription>(vault) ? QColor(Qt::white) : KelvaroColors::darkText;
+}
+
+QLabel* passThroughLabel(QWidget* parent, const QColor& colour) {
     auto* label = new QLabel(parent);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour.name()));
     return label;
 }
 
@@ -49,8 +55,10 @@ void VaultTile::addMenu(QHBoxLayout* row, std::function<void()> onDelete) {
     _menuButton = new QToolButton(this);
     _menuButton->setText(QStringLiteral("⋮"));
     _menuButton->setCursor(Qt::PointingHandCursor);
-    _menuButton->setStyleSheet(QStringLiteral(
-        "QToolButton { color: white; background: transparent; border: none; font-size: 20px; padding: 0 6px; }"));
+    _menuButton->setStyleSheet(
+        QStringLiteral(
+            "QToolButton { color: %1; background: transparent; border: none; font-size: 20px; padding: 0 6px; }")
+            .arg(textColourOn(_vault).name()));
     _menu = new QMenu(_menuButton);
     _delete = _menu->addAction(kelvaroIcon(IconName::trash, KelvaroColors::error, 20), QString());
     KelvaroThemeData::setRole(_menu, "danger");
@@ -70,7 +78,7 @@ PersoVaultButton::PersoVaultButton(PersoVaultPublicDescription vault, std::funct
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 4, 8, 4);
     row->setSpacing(12);
-    auto* name = passThroughLabel(this);
+    auto* name = passThroughLabel(this, textColourOn(this->vault()));
     name->setText(vault.name);
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(name->styleSheet() + QStringLiteral("font-size: 15px;"));
@@ -87,17 +95,18 @@ ProVaultButton::ProVaultButton(ProVaultPublicDescription vault, std::function<vo
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 4, 8, 4);
     row->setSpacing(12);
-    auto* label = passThroughLabel(this);
+    const QColor text = textColourOn(this->vault());
+    auto* label = passThroughLabel(this, text);
     label->setStyleSheet(label->styleSheet() + QStringLiteral("font-weight: 700; font-size: 15px;"));
     bindText(label, [] { return qtTrId("pro_vault_label"); });
     row->addWidget(label);
     auto* column = new QVBoxLayout();
     column->setSpacing(0);
-    auto* company = passThroughLabel(this);
+    auto* company = passThroughLabel(this, text);
     company->setText(vault.config.bankName);
     company->setStyleSheet(company->styleSheet() + QStringLiteral("font-weight: 600;"));
     column->addWidget(company);
-    _email = passThroughLabel(this);
+    _email = passThroughLabel(this, text);
     _email->setStyleSheet(_email->styleSheet() + QStringLiteral("font-size: 12px;"));
     _email->setMinimumWidth(10);
     _email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -166,7 +175,6 @@ void VaultListView::_render() {
             },
             this);
         _listLayout->addWidget(tile);
-        if (previous) setTabOrder(previous, tile);
         previous = tile;
     }
     _welcome->setVisible(vaults.empty());
@@ -218,13 +226,19 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
     _corner->adjustSize();
     _corner->raise();
 
-    // "Add a vault" comes after the last vault in the focus chain.
-    const auto chain = [this](QWidget* last) {
-        if (last) setTabOrder(last, _add);
+    // The keyboard goes in reading order: the corner buttons at the top, each vault and its
+    // menu, then "Add a vault".
+    const auto chain = [this] {
+        std::vector<QWidget*> order{_extension, _settings};
+        for (auto* tile : _list->tiles()) {
+            order.push_back(tile);
+            if (tile->menuButton()) order.push_back(tile->menuButton());
+        }
+        order.push_back(_add);
+        for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
     };
     connect(_list, &VaultListView::rendered, this, chain);
-    const auto tiles = _list->tiles();
-    chain(tiles.empty() ? nullptr : tiles.back());
+    chain();
 }
 
 void VaultListScreen::resizeEvent(QResizeEvent* event) {

@@ -1,0 +1,511 @@
+// The program used from the keyboard alone, in its own look. On every page and dialog the test
+// reaches, each press of Tab moves the focus to a control that shows it: the window grabbed with
+// the focus there and again with it taken away differs, around the control, by 3:1 or more in
+// at least a line of pixels as long as the control's outline. The stops follow the reading
+// order, a dialog keeps Tab among its own controls, Enter presses the focused button or takes
+// the dialog's main action, and Escape cancels the dialog.
+#include "app/screenshot_worlds.h"
+
+#include "gui/controls/search_footer.h"
+#include "gui/dialogs/common_dialogs.h"
+#include "gui/pages/browser_extension/browser_extension_statuses.h"
+#include "gui/pages/credentials/credential_filters.h"
+#include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/secure_code/secure_code_screens.h"
+#include "gui/pages/settings/global_settings.h"
+#include "gui/pages/unlock/unlock_password_dialog.h"
+#include "gui/pages/vault_creation/vault_creation_screens.h"
+#include "gui/shell/app_start_error.h"
+#include "gui/shell/startup.h"
+#include "gui/theme/contrast.h"
+#include "gui/theme/keyboard_focus.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+using namespace testing;
+
+// Pixels as the window shows them.
+QImage shot(QWidget* window) {
+    return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QString describe(const QWidget* widget) {
+    QString text;
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) text = button->text();
+    if (text.isEmpty()) text = widget->toolTip();
+    if (text.isEmpty()) text = widget->accessibleName();
+    return QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"") + text + QLatin1Char('"');
+}
+
+// Where a control stands on its page as if nothing were scrolled, in `root`'s coordinates.
+QRect readingBox(const QWidget* widget, const QWidget* root) {
+    QPoint at;
+    for (const QWidget* c = widget; c && c != root; c = c->parentWidget()) {
+        const QWidget* parent = c->parentWidget();
+        const auto* scroll = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+        if (!(scroll && scroll->viewport() == parent)) at += c->pos();
+    }
+    return {at, widget->size()};
+}
+
+// One place the focus stopped at, and what showed it.
+struct Stop {
+    QString name;
+    QRect reading;
+    bool inside = true;  // within the root the round was made in
+    int strong = 0;
+    int needed = 0;
+};
+
+// What the focus draws at the control that has it.
+Stop measure(QWidget* window, QWidget* focused, const QWidget* root) {
+    Stop stop{describe(focused), readingBox(focused, root), root->isAncestorOf(focused)};
+    settle();
+    const QImage with = shot(window);
+    focused->clearFocus();
+    settle();
+    const QImage without = shot(window);
+    focused->setFocus(Qt::TabFocusReason);
+    settle();
+    const QRect whole(QPoint(0, 0), with.size());
+    const QRect box = QRect(focused->mapTo(window, QPoint(0, 0)), focused->size()) & whole;
+    const QRect around = box.adjusted(-6, -6, 6, 6) & whole;
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (contrastRatio(with.pixelColor(x, y), without.pixelColor(x, y)) >= 3.0) ++stop.strong;
+    // A line round the control, give or take its rounded corners.
+    stop.needed = (box.width() + box.height()) * 2 * 9 / 10;
+    return stop;
+}
+
+// Presses Tab until the focus comes back to where it first stopped; what each stop showed.
+std::vector<Stop> tabAround(QWidget* window, const QWidget* root, int most = 60) {
+    std::vector<Stop> stops;
+    std::vector<QWidget*> seen;
+    for (int i = 0; i < most; ++i) {
+        QWidget* from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused) {
+            ADD_FAILURE() << "Tab left the focus nowhere";
+            break;
+        }
+        if (!seen.empty() && focused == seen.front()) break;
+        if (std::find(seen.begin(), seen.end(), focused) != seen.end()) {
+            ADD_FAILURE() << "Tab went round without coming back to " << describe(seen.front()).toStdString();
+            break;
+        }
+        seen.push_back(focused);
+        stops.push_back(measure(window, focused, root));
+    }
+    return stops;
+}
+
+// Every stop shows the focus; each control comes after the one before in the reading order
+// (lower down, or on the same line further right), the round starting where reading starts. A
+// stop that holds others (a scrolling region) is where they are, not before or after them.
+void expectShownInReadingOrder(std::vector<Stop> stops) {
+    EXPECT_FALSE(stops.empty());
+    for (const Stop& stop : stops) EXPECT_GE(stop.strong, stop.needed) << stop.name.toStdString() << " shows no focus";
+    std::erase_if(stops, [all = stops](const Stop& region) {
+        return std::any_of(all.begin(), all.end(), [&](const Stop& other) {
+            return other.reading != region.reading && region.reading.contains(other.reading);
+        });
+    });
+    if (stops.empty()) return;
+    const auto first = std::min_element(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+        return std::pair(a.reading.top(), a.reading.left()) < std::pair(b.reading.top(), b.reading.left());
+    });
+    std::rotate(stops.begin(), first, stops.end());
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        const QRect a = stops[i - 1].reading, b = stops[i].reading;
+        const int middle = b.center().y();
+        const bool lower = middle > a.bottom();
+        const bool sameLine = middle >= a.top() && middle <= a.bottom();
+        EXPECT_TRUE(lower || (sameLine && b.left() >= a.left()))
+            << stops[i].name.toStdString() << " comes after " << stops[i - 1].name.toStdString()
+            << " out of reading order";
+    }
+}
+
+// The window has the keyboard (the unlock hides it and shows it again, after its biometric
+// attempt: it must take the keyboard back).
+void activate(RunningProgram& p) {
+    settle();
+    ASSERT_TRUE(p.window->isActiveWindow());
+}
+
+// --- the world and the places in it ---
+
+class Keyboard : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        world = new PersoWorld();
+        furnish(*world);
+    }
+    static void TearDownTestSuite() {
+        delete world;
+        world = nullptr;
+    }
+    void SetUp() override {
+        if (!world || ::testing::Test::HasFatalFailure()) GTEST_SKIP() << "no world";
+    }
+
+    static PersoWorld* world;
+    ProgramTheme theme;
+};
+
+PersoWorld* Keyboard::world = nullptr;
+
+struct Place {
+    const char* name;
+    std::function<void(RunningProgram&)> reach;
+};
+
+void openAnnasVault(RunningProgram& p) {
+    unlock(p);
+}
+
+void onTab(RunningProgram& p, VaultTab tab) {
+    unlock(p);
+    chooseTab(p, tab);
+    p.passTime();
+}
+
+TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
+    const std::vector<Place> places = {
+        {"vault list", [](RunningProgram&) {}},
+        {"vault kinds",
+         [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton); }},
+        {"personal vault ways",
+         [](RunningProgram& p) {
+             QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+             QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+         }},
+        {"new empty vault",
+         [](RunningProgram& p) {
+             QTest::mouseClick(p.current<VaultListScreen>()->addVaultButton(), Qt::LeftButton);
+             QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+             QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
+         }},
+        {"global settings",
+         [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); }},
+        {"credentials", openAnnasVault},
+        {"payments", [](RunningProgram& p) { onTab(p, VaultTab::payment); }},
+        {"devices", [](RunningProgram& p) { onTab(p, VaultTab::devices); }},
+        {"trusted contacts", [](RunningProgram& p) { onTab(p, VaultTab::contacts); }},
+        {"new account",
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
+             pageShown<InternetAccountCreationScreen>(p);
+         }},
+        {"expanded account",
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(spinUntil([&] { return expandedAccount(p, QStringLiteral("Mailbox")) != nullptr; }));
+         }},
+        {"new secure code",
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::secureCode));
+             ASSERT_NE(pageShown<SecureCodeCreationScreen>(p), nullptr);
+         }},
+        {"new device",
+         [](RunningProgram& p) {
+             onTab(p, VaultTab::devices);
+             QTest::mouseClick(buttonWithToolTip(p.current<VaultScreen>(), QStringLiteral("Connect a new device")),
+                               Qt::LeftButton);
+             ASSERT_NE(pageShown<ConnectNewDeviceScreen>(p), nullptr);
+         }},
+        {"vault settings",
+         [](RunningProgram& p) {
+             unlock(p);
+             openVaultSettings(p);
+         }},
+        {"vault password",
+         [](RunningProgram& p) {
+             unlock(p);
+             openVaultSettings(p)->passwordRow()->tap();
+             settle();
+         }},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        RunningProgram p(world->anna);
+        ASSERT_TRUE(p.start());
+        place.reach(p);
+        activate(p);
+        ASSERT_FALSE(HasFatalFailure());
+        p.passTime();
+        ASSERT_EQ(p.dialogs().count(), 0);
+        const auto stops = tabAround(p.window.get(), p.navigator().currentPage());
+        expectShownInReadingOrder(stops);
+    }
+}
+
+// --- the dialogs ---
+
+// A dialog reached the way a user reaches it, and what its main action and its cancelling do.
+struct DialogCase {
+    const char* name;
+    ProgramWorld& (*world)(PersoWorld&);
+    std::function<void(RunningProgram&)> open;
+    // What Enter, pressed where the dialog put the focus, does (after `beforeEnter`).
+    std::function<void(RunningProgram&)> beforeEnter;
+    std::function<bool(RunningProgram&)> mainTaken;
+    std::function<bool(RunningProgram&)> cancelled;
+};
+
+ProgramWorld& annas(PersoWorld& w) {
+    return w.anna;
+}
+ProgramWorld& carlas(PersoWorld& w) {
+    return w.carla;
+}
+
+void openVaultMenuDelete(RunningProgram& p) {
+    auto* tile = p.current<VaultListScreen>()->tiles().front();
+    QTest::mouseClick(tile->menuButton(), Qt::LeftButton);
+    settle();
+    chooseInMenu(qtTrId("vault_list_menu_delete"));
+}
+
+// The folder the last run made for itself.
+QString& lastFolder() {
+    static QString name;
+    return name;
+}
+
+// A folder of its own for each run that changes it.
+QString newFolder(RunningProgram& p) {
+    static int made = 0;
+    const QString name = QStringLiteral("Drafts %1").arg(++made);
+    runTask(storyCreateFolder(p.program->environment(), name, QStringLiteral("0_0"), {}));
+    p.passTime();
+    return name;
+}
+
+// What a story changes shows once the servers have answered, the vault file is saved (on a
+// worker) and the list is drawn again.
+bool eventually(RunningProgram& p, const std::function<bool()>& shown) {
+    return spinUntil([&] {
+        p.passTime();
+        return shown();
+    });
+}
+
+bool noDialog(RunningProgram& p) {
+    settle();
+    return p.dialogs().count() == 0;
+}
+
+TEST_F(Keyboard, DialogsKeepTabAmongTheirControlsEnterTakesTheMainActionEscapeCancels) {
+    const std::vector<DialogCase> cases = {
+        {"unlock", annas,
+         [](RunningProgram& p) {
+             QTest::mouseClick(p.current<VaultListScreen>()->tiles().front(), Qt::LeftButton);
+             dialogOnTop<UnlockPasswordDialog>(p);
+         },
+         [](RunningProgram&) { QTest::keyClicks(QApplication::focusWidget(), kVaultPassword); },
+         [](RunningProgram& p) { return spinUntil([&] { return credentials(p) && p.dialogs().count() == 0; }); },
+         [](RunningProgram& p) { return noDialog(p) && p.current<VaultListScreen>(); }},
+        {"Deletion forbidden",
+         annas,
+         [](RunningProgram& p) {
+             unlock(p);
+             openRowMenu(p, QStringLiteral("Cloud console"), false);
+             chooseInMenu(qtTrId("credential_menu_delete"));
+             dialogOnTop<InformationDialog>(p);
+         },
+         {},
+         [](RunningProgram& p) { return noDialog(p) && rowOf(p, QStringLiteral("Cloud console"), false) >= 0; },
+         [](RunningProgram& p) { return noDialog(p); }},
+        {"folder deletion, in French",
+         annas,
+         [](RunningProgram& p) {
+             Localization::instance().setLanguage(Language::fr);
+             unlock(p);
+             const QString name = newFolder(p);
+             lastFolder() = name;
+             openRowMenu(p, name, true);
+             chooseInMenu(qtTrId("credential_menu_delete"));
+             auto* dialog = dialogOnTop<ConfirmationDialog>(p);
+             ASSERT_NE(dialog, nullptr);
+             EXPECT_EQ(dialog->frame().titleLabel()->text(), QStringLiteral("Supprimer ce dossier\u00A0?"));
+         },
+         {},
+         [](RunningProgram& p) {
+             return eventually(p, [&] { return noDialog(p) && rowOf(p, lastFolder(), true) < 0; });
+         },
+         [](RunningProgram& p) {
+             p.passTime();
+             return noDialog(p) && rowOf(p, lastFolder(), true) >= 0;
+         }},
+        {"folder name", annas,
+         [](RunningProgram& p) {
+             unlock(p);
+             const QString name = newFolder(p);
+             lastFolder() = name;
+             openRowMenu(p, name, true);
+             chooseInMenu(qtTrId("folder_menu_rename"));
+             dialogOnTop<TextEditDialog>(p);
+         },
+         [](RunningProgram&) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" renamed")); },
+         [](RunningProgram& p) {
+             return eventually(
+                 p, [&] { return noDialog(p) && rowOf(p, lastFolder() + QStringLiteral(" renamed"), true) >= 0; });
+         },
+         [](RunningProgram& p) {
+             p.passTime();
+             return noDialog(p) && rowOf(p, lastFolder(), true) >= 0;
+         }},
+        {"new folder", annas,
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::folder));
+             dialogOnTop<FolderCreationDialog>(p);
+         },
+         [](RunningProgram&) { QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed with keys")); },
+         [](RunningProgram& p) {
+             return eventually(p,
+                               [&] { return noDialog(p) && rowOf(p, QStringLiteral("Typed with keys"), true) >= 0; });
+         },
+         [](RunningProgram& p) { return noDialog(p); }},
+        {"filters",
+         annas,
+         [](RunningProgram& p) {
+             unlock(p);
+             QTest::mouseClick(credentials(p)->filtersButton(), Qt::LeftButton);
+             dialogOnTop<CredentialFilters>(p);
+         },
+         {},
+         [](RunningProgram& p) { return noDialog(p); },
+         [](RunningProgram& p) { return noDialog(p); }},
+        {"browser extensions",
+         annas,
+         [](RunningProgram& p) {
+             QTest::mouseClick(p.current<VaultListScreen>()->browserExtensionButton(), Qt::LeftButton);
+             dialogOnTop<BrowserExtensionStatusesDialog>(p);
+         },
+         {},
+         {},
+         [](RunningProgram& p) { return noDialog(p); }},
+        {"vault removal",
+         carlas,
+         openVaultMenuDelete,
+         {},
+         [](RunningProgram& p) {
+             return eventually(p, [&] { return noDialog(p) && p.current<VaultListScreen>()->tiles().empty(); });
+         },
+         [](RunningProgram& p) {
+             p.passTime();
+             return noDialog(p) && p.current<VaultListScreen>()->tiles().size() == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = [&](const std::function<void(RunningProgram&)>& act,
+                             const std::function<bool(RunningProgram&)>& expect, const char* what) {
+            SCOPED_TRACE(what);
+            LanguageGuard english(Language::en);
+            RunningProgram p(c.world(*world));
+            ASSERT_TRUE(p.start());
+            c.open(p);
+            ASSERT_FALSE(HasFatalFailure());
+            activate(p);
+            DialogBase* dialog = p.dialogs().top();
+            ASSERT_NE(dialog, nullptr);
+            act(p);
+            EXPECT_TRUE(expect(p));
+        };
+        // Tab goes round the dialog's own controls, each showing the focus, in reading order.
+        run(
+            [&](RunningProgram& p) {
+                DialogBase* dialog = p.dialogs().top();
+                const auto stops = tabAround(p.window.get(), dialog);
+                for (const auto& stop : stops)
+                    EXPECT_TRUE(stop.inside) << stop.name.toStdString() << " is not in the dialog";
+                expectShownInReadingOrder(stops);
+            },
+            [](RunningProgram& p) { return p.dialogs().count() == 1; }, "Tab");
+        run([](RunningProgram&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, c.cancelled,
+            "Escape");
+        if (c.mainTaken)
+            run(
+                [&](RunningProgram& p) {
+                    if (c.beforeEnter) c.beforeEnter(p);
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                },
+                c.mainTaken, "Enter");
+    }
+}
+
+// Enter and Space press the focused button, on a page and in a dialog (where Enter on another
+// button than the main one presses that button).
+TEST_F(Keyboard, EnterAndSpacePressTheFocusedButton) {
+    RunningProgram p(world->anna);
+    ASSERT_TRUE(p.start());
+    activate(p);
+    auto* list = p.current<VaultListScreen>();
+    list->settingsButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list->settingsButton(), Qt::Key_Return);
+    EXPECT_NE(pageShown<SettingsScreen>(p), nullptr);
+    p.navigator().popToRoot();
+    settle();
+    list->browserExtensionButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list->browserExtensionButton(), Qt::Key_Space);
+    EXPECT_NE(dialogOnTop<BrowserExtensionStatusesDialog>(p), nullptr);
+    p.dialogs().cancelAll();
+    settle();
+
+    unlock(p);
+    activate(p);
+    const QString name = newFolder(p);
+    openRowMenu(p, name, true);
+    chooseInMenu(qtTrId("credential_menu_delete"));
+    auto* confirmation = dialogOnTop<ConfirmationDialog>(p);
+    ASSERT_NE(confirmation, nullptr);
+    confirmation->cancelButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(confirmation->cancelButton(), Qt::Key_Return);
+    p.passTime();
+    EXPECT_EQ(p.dialogs().count(), 0);
+    EXPECT_GE(rowOf(p, name, true), 0) << "Enter on CANCEL deleted the folder";
+}
+
+// The page shown when the program cannot start is used from the keyboard too: Tab shows the
+// focus on its button, and Enter presses it.
+TEST(KeyboardOnTheStartError, TabShowsTheQuitButtonAndEnterPressesIt) {
+    ProgramTheme theme;
+    const StartupFailure failure{QStringLiteral("initAppVersionCache"), QStringLiteral("broken"), QString(),
+                                 std::make_exception_ptr(std::runtime_error("broken"))};
+    QMainWindow window;
+    window.resize(800, 600);
+    AppStartErrorTranslatedMessage* page = AppStartError::run(window, failure, QStringLiteral("help@kelvaro.test"));
+    // The test's own process goes on.
+    QObject::disconnect(page, &AppStartErrorTranslatedMessage::quitRequested, qApp, nullptr);
+    window.show();
+    settle();
+    ASSERT_TRUE(window.isActiveWindow());
+    const auto stops = tabAround(&window, page);
+    ASSERT_FALSE(stops.empty());
+    expectShownInReadingOrder(stops);
+    QSignalSpy quit(page, &AppStartErrorTranslatedMessage::quitRequested);
+    page->quitButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->quitButton(), Qt::Key_Return);
+    EXPECT_EQ(quit.count(), 1);
+}
+
+}  // namespace
+}  // namespace kelvaro

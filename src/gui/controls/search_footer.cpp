@@ -168,7 +168,7 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         setTabOrder(previous, action);
         previous = action;
     }
-    if (_add) setTabOrder(previous, _add);
+    if (_dial) setTabOrder(previous, _dial->button());
     // The field takes the focus when the bar is first shown.
     QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
 }

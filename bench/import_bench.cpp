@@ -125,7 +125,7 @@ void BM_ImportLongestValuesUpToTheTextCap(benchmark::State& state) {
                               QStringLiteral("password"), QStringLiteral("note")};
     constexpr int kLongRows = 100;
     // Under the cap with the header's few characters.
-    static_assert(std::int64_t(kLongRows) * 5 * kImportLimits.maxValueLength + 64 <= kImportLimits.maxWorkbookText);
+    static_assert(std::int64_t(kLongRows) * 5 * kImportLimits.maxValueLength + 64 <= kImportLimits.maxRepeatedText);
     const QByteArray workbook = workbookSharingOneString(kImportLimits.maxValueLength, kLongRows, columns);
     state.counters["file_KB"] = double(workbook.size()) / 1024;
     timeImports(state, workbook, ImportType::xlsx, [](const std::exception_ptr& failure, std::size_t queued) {

@@ -54,6 +54,14 @@ std::exception_ptr sample<ElementValueTooLargeException>() {
     return std::make_exception_ptr(ElementValueTooLargeException({"Bank of Mars", "Door"}, 262144));
 }
 template <>
+std::exception_ptr sample<ImportFolderTooDeepException>() {
+    return std::make_exception_ptr(ImportFolderTooDeepException({"Bank of Mars", "Door", "Gate"}, 60));
+}
+template <>
+std::exception_ptr sample<TooManyImportEntriesException>() {
+    return std::make_exception_ptr(TooManyImportEntriesException(100000));
+}
+template <>
 std::exception_ptr sample<ImportFileRefusedException>() {
     return std::make_exception_ptr(
         ImportFileRefusedException(ImportFileProblem::tooLarge, "part x inflates past 64 MB"));
@@ -106,8 +114,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 80u);
-    ASSERT_EQ(kExceptionClassCount, 80);
+    ASSERT_EQ(all.size(), 82u);
+    ASSERT_EQ(kExceptionClassCount, 82);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -121,7 +129,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 80u);
+    EXPECT_EQ(names.size(), 82u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));
@@ -142,6 +150,8 @@ TEST(Exceptions, DiagnosticTexts) {
         {"ExportCellTooLongException", "ExportCellTooLongException: entry 12, column note, 40000 characters"},
         {"ElementValueTooLargeException", "ElementValueTooLargeException: 2 entries, a value over 262144 characters"},
         {"ImportFileRefusedException", "ImportFileRefusedException too large: part x inflates past 64 MB"},
+        {"ImportFolderTooDeepException", "ImportFolderTooDeepException: 3 entries, a folder path over 60 levels"},
+        {"TooManyImportEntriesException", "TooManyImportEntriesException: more than 100000 entries"},
         {"HttpTransportException", "HttpTransportException: POST request to https://api.example/x threw timeout"},
         {"UnexpectedApiResult", "UnexpectedApiResult: https://s/api2/x returned 418, I'm a teapot, -"},
         {"ServerInternalErrorException",

@@ -228,6 +228,19 @@ TEST(ExceptionTexts, SentencesWithTheirFieldsInBothLanguages) {
         {std::make_shared<ImportFileRefusedException>(ImportFileProblem::damaged, QStringLiteral("xml")),
          "This file is damaged: it cannot be imported.",
          "Ce fichier est endommagé\u00a0: il ne peut pas être importé."},
+        {std::make_shared<ImportFileRefusedException>(ImportFileProblem::noEntry, QStringLiteral("rows")),
+         "This file holds no entry: nothing was imported.",
+         "Ce fichier ne contient aucune entrée\u00a0: rien n’a été importé."},
+        {std::make_shared<TooManyImportEntriesException>(100000),
+         "This file holds more than 100,000 entries: it cannot be imported. Split it into files of 100,000 entries "
+         "at most.",
+         "Ce fichier contient plus de 100\u202f000 entrées\u00a0: il ne peut pas être importé. Divisez-le en fichiers "
+         "de 100\u202f000 entrées au plus."},
+        {std::make_shared<ImportFolderTooDeepException>(QStringList{"Bank", "Door"}, 60),
+         "Folders nest at most 60 deep; these entries were placed in the folder at that depth on their path: Bank, "
+         "Door",
+         "Les dossiers s’imbriquent sur 60 niveaux au plus\u00a0; ces entrées ont été placées dans le dossier de ce "
+         "niveau sur leur chemin\u00a0: Bank, Door"},
         {std::make_shared<EmptyVaultDataException>(), "The file of this vault is missing. Please contact our support.",
          "Le fichier de ce coffre-fort est introuvable. Veuillez contacter notre support."},
         {std::make_shared<UnreadableVaultFileException>(FileProblem::folder),

@@ -1,6 +1,7 @@
 #include "gui/l10n/exception_translations.h"
 
 #include "foundation/exceptions/exceptions.h"
+#include "gui/l10n/localization.h"
 
 #include <QLocale>
 #include <QUrl>
@@ -15,6 +16,13 @@ namespace {
 template <typename E>
 const E& as(const KelvaroException& exception) {
     return static_cast<const E&>(exception);
+}
+
+// Entries named in a sentence, each cut to a readable length: a name may be a value far too long.
+QString shortenedNames(const QStringList& entryNames) {
+    QStringList names;
+    for (const QString& name : entryNames) names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
+    return names.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -78,20 +86,25 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     }
     case ExceptionKind::ElementValueTooLargeException: {
         const auto& tooLarge = as<ElementValueTooLargeException>(e);
-        // A name may be the very value that is too long.
-        QStringList names;
-        for (const QString& name : tooLarge.entryNames)
-            names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
         return qtTrId("exception_element_value_too_large")
-            .arg(QLocale().toString(qlonglong(tooLarge.limit)), names.join(QStringLiteral(", ")));
+            .arg(QLocale().toString(qlonglong(tooLarge.limit)), shortenedNames(tooLarge.entryNames));
     }
     case ExceptionKind::ImportFileRefusedException:
         switch (as<ImportFileRefusedException>(e).problem) {
         case ImportFileProblem::tooLarge: return qtTrId("exception_import_file_too_large");
         case ImportFileProblem::notAWorkbook: return qtTrId("exception_import_file_not_a_workbook");
         case ImportFileProblem::damaged: return qtTrId("exception_import_file_damaged");
+        case ImportFileProblem::noEntry: return qtTrId("exception_import_file_no_entry");
         }
         return qtTrId("exception_import_file_damaged");
+    case ExceptionKind::TooManyImportEntriesException:
+        return qtTrId("exception_import_too_many_entries")
+            .arg(formatNumber(double(as<TooManyImportEntriesException>(e).limit)));
+    case ExceptionKind::ImportFolderTooDeepException: {
+        const auto& tooDeep = as<ImportFolderTooDeepException>(e);
+        return qtTrId("exception_import_folder_too_deep")
+            .arg(formatNumber(double(tooDeep.maxDepth)), shortenedNames(tooDeep.entryNames));
+    }
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");
     case ExceptionKind::DataFolderInUseException: return qtTrId("exception_data_folder_in_use");

@@ -3,8 +3,8 @@
 #include "business_logic/services/csv/csv_parse.h"
 #include "business_logic/services/csv/import_columns.h"
 #include "business_logic/services/csv/import_errors.h"
-#include "business_logic/services/csv/zip_archive_reader.h"
 #include "business_logic/services/csv/xlsx_encode.h"
+#include "business_logic/services/csv/zip_archive_reader.h"
 
 #include <QHash>
 #include <QStringList>
@@ -158,9 +158,9 @@ struct Workbook {
     QString handOn(QString value) {
         value = cut(std::move(value));
         textRead += value.size();
-        if (textRead > limits.maxWorkbookText)
+        if (textRead > limits.maxRepeatedText)
             refuseImportFile(ImportFileProblem::tooLarge,
-                             "the cells of the workbook give more than " + std::to_string(limits.maxWorkbookText) +
+                             "the cells of the workbook give more than " + std::to_string(limits.maxRepeatedText) +
                                  " characters of text, each use of a shared string counted");
         return value;
     }
@@ -265,9 +265,9 @@ void readSheet(const pugi::xml_node& sheetData, Workbook& workbook, std::vector<
                 texts[f] = cellValue(found->second, workbook);
         }
         if (ownExport)
-            results.push_back(classifyOwnExportRow(std::move(texts), kExportXlsxUrlSeparator));
+            addEntry(results, classifyOwnExportRow(std::move(texts), kExportXlsxUrlSeparator), workbook.limits);
         else if (auto parsed = classifyImportRow(std::move(texts)))
-            results.push_back(std::move(*parsed));
+            addEntry(results, std::move(*parsed), workbook.limits);
     }
 }
 

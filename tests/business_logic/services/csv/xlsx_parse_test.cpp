@@ -100,7 +100,7 @@ TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
 // workbook's text, each use of a shared string again, header included: past it the file is
 // refused before the rows are classified.
 TEST(ParseXlsx, LongValuesAreCutWhereReadAndEveryUseCountsAgainstTheText) {
-    const ImportLimits limits{.maxValueLength = 8, .maxWorkbookText = 100};
+    const ImportLimits limits{.maxValueLength = 8, .maxRepeatedText = 100};
     const QString longText = QStringLiteral("https://") + QString(40, QLatin1Char('a'));
     const QString cut = longText.left(9);
     // 15 characters of header, 26 a row.

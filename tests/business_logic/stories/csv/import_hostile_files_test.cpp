@@ -119,6 +119,25 @@ TEST_F(HostileImport, UnbalancedQuotes) {
               "CSVWrongFormatException No suitable delimiter could be found");
 }
 
+// Two million rows of two fields (8 MB): refused once past the hundred-thousandth entry, the
+// delimiter trials having kept nothing of what they read.
+TEST_F(HostileImport, MoreEntriesThanOneImportTakes) {
+    const QByteArray csv = "name,password\n" + QByteArray("Door,1234\n").repeated(2'000'000);
+    const auto failure = import("rows.csv", csv, 300);
+    EXPECT_EQ(failureText<TooManyImportEntriesException>(failure),
+              "TooManyImportEntriesException: more than 100000 entries");
+}
+
+// Nested half a million deep: the user's damaged file, told as such and not sent as the program's
+// fault.
+TEST_F(HostileImport, AJsonExportNestedFarTooDeep) {
+    const QByteArray json = QByteArray(500'000, '[') + QByteArray(500'000, ']');
+    const auto failure = import("deep.json", json, 100);
+    EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
+              "ImportFileRefusedException damaged: the JSON file does not read as an export: invalid JSON: too deep");
+    EXPECT_TRUE(isUserException(failure));
+}
+
 TEST_F(HostileImport, XmlWithEntities) {
     const QByteArray external = R"(<?xml version="1.0"?><!DOCTYPE KeePassFile [<!ENTITY x SYSTEM "file:///etc/passwd">]>
 <KeePassFile><Root><Entry><String><Key>Title</Key><Value>&x;</Value></String></Entry></Root></KeePassFile>)";

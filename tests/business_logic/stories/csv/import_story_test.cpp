@@ -425,6 +425,65 @@ TYPED_TEST(ImportStory, ARowWithAValueTooLongToSendIsLeftOutAndTheOthersSynchron
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// A vault's folders nest 60 deep at most (the tree given to the browser extension stops there). A
+// path that goes deeper, a CSV cell of 30,000 levels or a KeePass file of 30,000 nested groups,
+// makes the 60 folders of its first levels once, and its rows go into the last of them, named to
+// the user; a row whose path stays within the depth is not named. The file, which alone still
+// holds the deeper levels, is not offered for deletion.
+TYPED_TEST(ImportStory, AFolderPathDeeperThanAVaultNestsEndsInItsDeepestFolderAndItsRowsAreNamed) {
+    constexpr int kLevels = 30'000;
+    QStringList levels, groups;
+    for (int i = 1; i <= kLevels; ++i) {
+        levels << QString::number(i);
+        groups << QStringLiteral("g%1").arg(i);
+    }
+    QByteArray xml = "<KeePassFile><Root>";
+    for (int i = 1; i <= kLevels; ++i) {
+        xml += "<Group><Name>" + groups[i - 1].toUtf8() + "</Name>";
+        if (i == 10) xml += "<Entry><String><Key>Title</Key><Value>Within</Value></String></Entry>";
+    }
+    xml += "<Entry><String><Key>Title</Key><Value>Bottom</Value></String></Entry>";
+    xml += QByteArray("</Group>").repeated(kLevels) + "</Root></KeePassFile>";
+    const QString first60 = levels.mid(0, 60).join(QLatin1Char('/'));
+    struct Case {
+        const char* label;
+        QString path;
+        std::set<QString> added;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"csv",
+         this->write("deep.csv", "name,url,folder\nDeep,https://a.example," + levels.join(QLatin1Char('/')).toUtf8() +
+                                     "\nShallow,https://b.example,1/2\n"),
+         {"account | " + first60 + " | Deep |  |  | https://a.example | <none> | <none>",
+          "account | 1/2 | Shallow |  |  | https://b.example | <none> | <none>"},
+         {"Deep"}},
+        {"keepass",
+         this->write("deep.xml", xml),
+         {"account | " + groups.mid(0, 60).join(QLatin1Char('/')) + " | Bottom |  |  |  | <none> | <none>",
+          "account | " + groups.mid(0, 10).join(QLatin1Char('/')) + " | Within |  |  |  | <none> | <none>"},
+         {"Bottom"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t folders = this->vault.state()->folders.size();
+        PageReactions page{c.path, true};
+        std::set<QString> added;
+        const auto before = elementsOf(*this->vault.state());
+        EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onImported", "onError"}));
+        for (const auto& line : elementsOf(*this->vault.state()))
+            if (!before.count(line)) added.insert(line);
+        EXPECT_EQ(text(added), text(c.added));
+        EXPECT_EQ(this->vault.state()->folders.size(), folders + 60);
+        ASSERT_TRUE(page.failure);
+        const auto& placed = dynamic_cast<const ImportFolderTooDeepException&>(*page.failure);
+        EXPECT_EQ(placed.entryNames, c.named);
+        EXPECT_EQ(placed.maxDepth, 60);
+        EXPECT_TRUE(QFile::exists(c.path));
+    }
+    EXPECT_TRUE(this->reporter->reports.empty());
+}
+
 // However many rows, the events go in one synchronisation.
 TYPED_TEST(ImportStory, ALargeFileGoesInOneSynchronisation) {
     QByteArray csv = "name,url,username,password,folder\n";

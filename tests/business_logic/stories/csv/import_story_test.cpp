@@ -484,6 +484,53 @@ TYPED_TEST(ImportStory, AFolderPathDeeperThanAVaultNestsEndsInItsDeepestFolderAn
     EXPECT_TRUE(this->reporter->reports.empty());
 }
 
+// A file that reads but has nothing to import is never "Data imported": a formatted table of a
+// million empty rows, rows that are neither accounts nor codes; and a workbook whose one string
+// sits behind a document type is refused as damaged. Nothing is queued.
+TYPED_TEST(ImportStory, AFileWithNothingToImportIsNeverReportedAsImported) {
+    auto parts = xlsxParts({{"Sheet", {{shared("name"), shared("password")}, {shared("Door"), number("1234")}}}});
+    for (auto& part : parts)
+        if (part.name == QLatin1String("xl/sharedStrings.xml"))
+            part.bytes = "<!DOCTYPE sst [<si><t>Door</t></si>]><sst><si><t>name</t></si><si><t>password</t></si></sst>";
+    struct Case {
+        const char* label;
+        QString path;
+        ImportFileProblem problem;
+    };
+    const Case cases[] = {
+        {"styled empty rows", this->write("empty.xlsx", workbookOfStyledEmptyRows(1'048'575)),
+         ImportFileProblem::noEntry},
+        {"a string behind a document type", this->write("doctype.xlsx", zipArchive(parts)), ImportFileProblem::damaged},
+        {"rows of a name alone", this->write("names.csv", "name,password\nDoor,\nGate,\n"), ImportFileProblem::noEntry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t queued = this->vault.queued();
+        PageReactions page{c.path};
+        EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onError"}));
+        ASSERT_TRUE(page.failure);
+        EXPECT_EQ(dynamic_cast<const ImportFileRefusedException&>(*page.failure).problem, c.problem);
+        EXPECT_EQ(this->vault.queued(), queued);
+    }
+    EXPECT_TRUE(elementsOf(*this->vault.state()).empty());
+}
+
+// Ten rows whose address is one shared string of 60 MB, among fifty ordinary rows: the fifty are
+// imported and the ten named as left out, the string cut where it is read and never copied for
+// each row that uses it.
+TYPED_TEST(ImportStory, RowsOfAWorkbookStringTooLongToSendAreNamed) {
+    const QString path = this->write("long.xlsx", workbookWithLongSharedAddresses(50, 10, 60 * 1024 * 1024));
+    PageReactions page{path, true};
+    EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onImported", "onError"}));
+    ASSERT_TRUE(page.failure);
+    const auto& refused = dynamic_cast<const ElementValueTooLargeException&>(*page.failure);
+    QStringList named;
+    for (int i = 0; i < 10; ++i) named << QStringLiteral("Long %1").arg(i);
+    EXPECT_EQ(refused.entryNames, named);
+    EXPECT_EQ(this->vault.state()->internetAccounts.size(), 50u);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
 // However many rows, the events go in one synchronisation.
 TYPED_TEST(ImportStory, ALargeFileGoesInOneSynchronisation) {
     QByteArray csv = "name,url,username,password,folder\n";

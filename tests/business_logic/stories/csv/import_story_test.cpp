@@ -485,13 +485,17 @@ TYPED_TEST(ImportStory, AFolderPathDeeperThanAVaultNestsEndsInItsDeepestFolderAn
 }
 
 // A file that reads but has nothing to import is never "Data imported": a formatted table of a
-// million empty rows, rows that are neither accounts nor codes; and a workbook whose one string
-// sits behind a document type is refused as damaged. Nothing is queued.
+// million empty rows, rows that are neither accounts nor codes; and a workbook whose one row sits
+// behind a document type, in an entity it declares, is refused as damaged. Nothing is queued.
 TYPED_TEST(ImportStory, AFileWithNothingToImportIsNeverReportedAsImported) {
-    auto parts = xlsxParts({{"Sheet", {{shared("name"), shared("password")}, {shared("Door"), number("1234")}}}});
+    auto parts = xlsxParts({{"Sheet", {{inlineText("name"), inlineText("password")}}}});
     for (auto& part : parts)
-        if (part.name == QLatin1String("xl/sharedStrings.xml"))
-            part.bytes = "<!DOCTYPE sst [<si><t>Door</t></si>]><sst><si><t>name</t></si><si><t>password</t></si></sst>";
+        if (part.name == QLatin1String("xl/worksheets/sheet1.xml"))
+            part.bytes =
+                R"(<!DOCTYPE worksheet [<!ENTITY row "<row r='2'><c t='inlineStr'><is><t>Door</t></is></c>)"
+                R"(<c t='inlineStr'><is><t>1234</t></is></c></row>">]><worksheet><sheetData><row r="1">)"
+                R"(<c t="inlineStr"><is><t>name</t></is></c><c t="inlineStr"><is><t>password</t></is></c></row>)"
+                R"(&row;</sheetData></worksheet>)";
     struct Case {
         const char* label;
         QString path;

@@ -122,7 +122,7 @@ ZipArchiveReader::ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTota
                         ? std::numeric_limits<std::int64_t>::max()
                         : std::int64_t(info.uncompressed_size);
         // The first of two parts of one name, as a search by name would find it.
-        _state->parts.insert(name, part);
+        if (!_state->parts.contains(name)) _state->parts.insert(name, part);
     }
     if (status != UNZ_END_OF_LIST_OF_FILE)
         refuseImportFile(ImportFileProblem::damaged, "the directory of the archive cannot be read");

@@ -236,6 +236,19 @@ TEST(ExceptionTexts, SentencesWithTheirFieldsInBothLanguages) {
          "at most.",
          "Ce fichier contient plus de 100\u202f000 entrées\u00a0: il ne peut pas être importé. Divisez-le en fichiers "
          "de 100\u202f000 entrées au plus."},
+        // The first twenty named, then their number.
+        {std::make_shared<ImportFolderTooDeepException>(
+             [] {
+                 QStringList names;
+                 for (int i = 1; i <= 1200; ++i) names << QStringLiteral("E%1").arg(i);
+                 return names;
+             }(),
+             60),
+         "Folders nest at most 60 deep; these entries were placed in the folder at that depth on their path: E1, E2, "
+         "E3, E4, E5, E6, E7, E8, E9, E10, E11, E12, E13, E14, E15, E16, E17, E18, E19, E20, … (1,200 in all)",
+         "Les dossiers s’imbriquent sur 60 niveaux au plus\u00a0; ces entrées ont été placées dans le dossier de ce "
+         "niveau sur leur chemin\u00a0: E1, E2, E3, E4, E5, E6, E7, E8, E9, E10, E11, E12, E13, E14, E15, E16, E17, "
+         "E18, E19, E20, … (1\u202f200 en tout)"},
         {std::make_shared<ImportFolderTooDeepException>(QStringList{"Bank", "Door"}, 60),
          "Folders nest at most 60 deep; these entries were placed in the folder at that depth on their path: Bank, "
          "Door",

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <algorithm>
+
 // A new kind of exception must get its sentence: a switch that misses one does not compile.
 #pragma GCC diagnostic error "-Wswitch"
 
@@ -18,11 +20,17 @@ const E& as(const KelvaroException& exception) {
     return static_cast<const E&>(exception);
 }
 
-// Entries named in a sentence, each cut to a readable length: a name may be a value far too long.
+// Entries named in a sentence, each cut to a readable length (a name may be a value far too long),
+// the first twenty of them and their number past that: an import may name a hundred thousand.
 QString shortenedNames(const QStringList& entryNames) {
+    constexpr qsizetype kShown = 20;
     QStringList names;
-    for (const QString& name : entryNames) names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
-    return names.join(QStringLiteral(", "));
+    for (const QString& name : entryNames.first(std::min(kShown, entryNames.size())))
+        names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
+    QString text = names.join(QStringLiteral(", "));
+    if (entryNames.size() > kShown)
+        text += QStringLiteral(", ") + qtTrId("import_entries_in_all").arg(formatNumber(double(entryNames.size())));
+    return text;
 }
 
 }  // namespace

@@ -167,5 +167,9 @@
         <source>Folders nest at most %1 deep; these entries were placed in the folder at that depth on their path: %2</source>
         <translation>Folders nest at most %1 deep; these entries were placed in the folder at that depth on their path: %2</translation>
     </message>
+    <message id="import_entries_in_all">
+        <source>… (%1 in all)</source>
+        <translation>… (%1 in all)</translation>
+    </message>
 </context>
 </TS>

@@ -170,5 +170,9 @@
         <source>Folders nest at most %1 deep; these entries were placed in the folder at that depth on their path: %2</source>
         <translation>Les dossiers s’imbriquent sur %1 niveaux au plus ; ces entrées ont été placées dans le dossier de ce niveau sur leur chemin : %2</translation>
     </message>
+    <message id="import_entries_in_all">
+        <source>… (%1 in all)</source>
+        <translation>… (%1 en tout)</translation>
+    </message>
 </context>
 </TS>

@@ -58,6 +58,14 @@ std::exception_ptr sample<PairingDataTooLargeException>() {
     return std::make_exception_ptr(PairingDataTooLargeException(49380440, 12582912));
 }
 template <>
+std::exception_ptr sample<ImportFolderTooDeepException>() {
+    return std::make_exception_ptr(ImportFolderTooDeepException({"Bank of Mars", "Door", "Gate"}, 60));
+}
+template <>
+std::exception_ptr sample<TooManyImportEntriesException>() {
+    return std::make_exception_ptr(TooManyImportEntriesException(100000));
+}
+template <>
 std::exception_ptr sample<ImportFileRefusedException>() {
     return std::make_exception_ptr(
         ImportFileRefusedException(ImportFileProblem::tooLarge, "part x inflates past 64 MB"));
@@ -110,8 +118,8 @@ std::vector<Sample> everyException() {
 
 TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
     const auto all = everyException();
-    ASSERT_EQ(all.size(), 81u);
-    ASSERT_EQ(kExceptionClassCount, 81);
+    ASSERT_EQ(all.size(), 83u);
+    ASSERT_EQ(kExceptionClassCount, 83);
     std::set<QString> names;
     for (const auto& s : all) {
         auto e = asKelvaroException(s.error);
@@ -125,7 +133,7 @@ TEST(Exceptions, EveryClassHasExactlyOneKindAndItsText) {
         EXPECT_TRUE(e->stackTrace().has_value()) << s.name;
         names.insert(QString::fromLatin1(s.name));
     }
-    EXPECT_EQ(names.size(), 81u);
+    EXPECT_EQ(names.size(), 83u);
     EXPECT_FALSE(isKelvaroException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isUserException(std::make_exception_ptr(std::runtime_error("x"))));
     EXPECT_FALSE(isProgrammingError(std::exception_ptr()));
@@ -148,6 +156,8 @@ TEST(Exceptions, DiagnosticTexts) {
         {"ImportFileRefusedException", "ImportFileRefusedException too large: part x inflates past 64 MB"},
         {"PairingDataTooLargeException",
          "PairingDataTooLargeException: 49380440 bytes needed, at most 12582912 in a transfer"},
+        {"ImportFolderTooDeepException", "ImportFolderTooDeepException: 3 entries, a folder path over 60 levels"},
+        {"TooManyImportEntriesException", "TooManyImportEntriesException: more than 100000 entries"},
         {"HttpTransportException", "HttpTransportException: POST request to https://api.example/x threw timeout"},
         {"UnexpectedApiResult", "UnexpectedApiResult: https://s/api2/x returned 418, I'm a teapot, -"},
         {"ServerInternalErrorException",

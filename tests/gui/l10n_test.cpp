@@ -228,6 +228,32 @@ TEST(ExceptionTexts, SentencesWithTheirFieldsInBothLanguages) {
         {std::make_shared<ImportFileRefusedException>(ImportFileProblem::damaged, QStringLiteral("xml")),
          "This file is damaged: it cannot be imported.",
          "Ce fichier est endommagé\u00a0: il ne peut pas être importé."},
+        {std::make_shared<ImportFileRefusedException>(ImportFileProblem::noEntry, QStringLiteral("rows")),
+         "This file holds no entry: nothing was imported.",
+         "Ce fichier ne contient aucune entrée\u00a0: rien n’a été importé."},
+        {std::make_shared<TooManyImportEntriesException>(100000),
+         "This file holds more than 100,000 entries: it cannot be imported. Split it into files of 100,000 entries "
+         "at most.",
+         "Ce fichier contient plus de 100\u202f000 entrées\u00a0: il ne peut pas être importé. Divisez-le en fichiers "
+         "de 100\u202f000 entrées au plus."},
+        // The first twenty named, then their number.
+        {std::make_shared<ImportFolderTooDeepException>(
+             [] {
+                 QStringList names;
+                 for (int i = 1; i <= 1200; ++i) names << QStringLiteral("E%1").arg(i);
+                 return names;
+             }(),
+             60),
+         "Folders nest at most 60 deep; these entries were placed in the folder at that depth on their path: E1, E2, "
+         "E3, E4, E5, E6, E7, E8, E9, E10, E11, E12, E13, E14, E15, E16, E17, E18, E19, E20, … (1,200 in all)",
+         "Les dossiers s’imbriquent sur 60 niveaux au plus\u00a0; ces entrées ont été placées dans le dossier de ce "
+         "niveau sur leur chemin\u00a0: E1, E2, E3, E4, E5, E6, E7, E8, E9, E10, E11, E12, E13, E14, E15, E16, E17, "
+         "E18, E19, E20, … (1\u202f200 en tout)"},
+        {std::make_shared<ImportFolderTooDeepException>(QStringList{"Bank", "Door"}, 60),
+         "Folders nest at most 60 deep; these entries were placed in the folder at that depth on their path: Bank, "
+         "Door",
+         "Les dossiers s’imbriquent sur 60 niveaux au plus\u00a0; ces entrées ont été placées dans le dossier de ce "
+         "niveau sur leur chemin\u00a0: Bank, Door"},
         {std::make_shared<EmptyVaultDataException>(), "The file of this vault is missing. Please contact our support.",
          "Le fichier de ce coffre-fort est introuvable. Veuillez contacter notre support."},
         {std::make_shared<UnreadableVaultFileException>(FileProblem::folder),

@@ -154,6 +154,28 @@ inline QByteArray xlsxWorkbook(const std::vector<XlsxSheet>& sheets) {
     return zipArchive(xlsxParts(sheets));
 }
 
+// The shared strings part with one more string after those it holds: an address of `length`
+// characters, written as the archive goes.
+inline void appendLongAddress(ZipPart& strings, std::int64_t length) {
+    const QByteArray head = strings.bytes.left(strings.bytes.lastIndexOf("</sst>")) + "<si><t>https://";
+    strings.bytes.clear();
+    auto written = std::make_shared<std::int64_t>(-1);
+    strings.chunks = [written, length, head]() -> QByteArray {
+        if (*written < 0) {
+            *written = 8;
+            return head;
+        }
+        if (*written > length) return {};
+        if (*written == length) {
+            ++*written;
+            return "</t></si></sst>";
+        }
+        const QByteArray chunk(int(std::min<std::int64_t>(1 << 20, length - *written)), 'a');
+        *written += chunk.size();
+        return chunk;
+    };
+}
+
 // One sheet whose header names the columns and whose every other cell, rows of them, is one
 // shared string: an address of the given length, written as the archive goes. Small on disk
 // whatever the length; its cells give rows × columns × length characters.
@@ -162,25 +184,9 @@ inline QByteArray workbookSharingOneString(std::int64_t length, int rows, const 
     for (const QString& column : columns) sheetRows[0].push_back(shared(column));
     auto parts = xlsxParts({{QStringLiteral("Sheet"), sheetRows}});
     const QByteArray index = QByteArray::number(columns.size());
-    auto written = std::make_shared<std::int64_t>(-1);
     for (auto& part : parts) {
         if (part.name == QLatin1String("xl/sharedStrings.xml")) {
-            QByteArray head = part.bytes.left(part.bytes.lastIndexOf("</sst>")) + "<si><t>https://";
-            part.bytes.clear();
-            part.chunks = [written, length, head]() -> QByteArray {
-                if (*written < 0) {
-                    *written = 8;
-                    return head;
-                }
-                if (*written > length) return {};
-                if (*written == length) {
-                    ++*written;
-                    return "</t></si></sst>";
-                }
-                const QByteArray chunk(int(std::min<std::int64_t>(1 << 20, length - *written)), 'a');
-                *written += chunk.size();
-                return chunk;
-            };
+            appendLongAddress(part, length);
         } else if (part.name.startsWith(QLatin1String("xl/worksheets/"))) {
             part.bytes.chop(int(qstrlen("</sheetData></worksheet>")));
             // Without references, rows and cells follow each other and the sheet packs into little.
@@ -188,6 +194,104 @@ inline QByteArray workbookSharingOneString(std::int64_t length, int rows, const 
             for (qsizetype c = 0; c < columns.size(); ++c) row += "<c t=\"s\"><v>" + index + "</v></c>";
             row += "</row>";
             part.bytes += row.repeated(rows);
+            part.bytes += "</sheetData></worksheet>";
+        }
+    }
+    return zipArchive(parts);
+}
+
+// A workbook whose book lists its one sheet `times` times, each through a relationship of its own
+// to the same part: small on disk, it would have the part read again for every listing.
+inline QByteArray workbookListingOneSheet(int times) {
+    auto parts = xlsxParts(
+        {{QStringLiteral("Sheet"), {{shared("name"), shared("password")}, {shared("Door"), number("1234")}}}});
+    QByteArray book = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets>)";
+    QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    for (int i = 1; i <= times; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        book += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n +
+                "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                "Target=\"worksheets/sheet1.xml\"/>";
+    }
+    book += "</sheets></workbook>";
+    rels +=
+        R"(<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+    for (auto& part : parts) {
+        if (part.name == QLatin1String("xl/workbook.xml")) part.bytes = book;
+        if (part.name == QLatin1String("xl/_rels/workbook.xml.rels")) part.bytes = rels;
+    }
+    return zipArchive(parts);
+}
+
+// A workbook of `sheets` sheets, each a header and rows of an account written as the archive goes
+// until the sheet holds about `sheetSize` bytes: small on disk, each sheet within the cap of a part.
+inline QByteArray workbookOfLargeSheets(int sheets, std::int64_t sheetSize) {
+    std::vector<XlsxSheet> list;
+    for (int s = 0; s < sheets; ++s)
+        list.push_back({QStringLiteral("Sheet%1").arg(s + 1), {{inlineText("name"), inlineText("password")}}});
+    auto parts = xlsxParts(list);
+    const QByteArray row =
+        R"(<row><c t="inlineStr"><is><t>Door</t></is></c><c t="inlineStr"><is><t>1234</t></is></c></row>)";
+    for (auto& part : parts) {
+        if (!part.name.startsWith(QLatin1String("xl/worksheets/"))) continue;
+        QByteArray head = part.bytes;
+        head.chop(int(qstrlen("</sheetData></worksheet>")));
+        part.bytes.clear();
+        auto written = std::make_shared<std::int64_t>(-1);
+        part.chunks = [written, sheetSize, head, rows = row.repeated(10'000)]() -> QByteArray {
+            if (*written < 0) {
+                *written = head.size();
+                return head;
+            }
+            if (*written > sheetSize) return {};
+            if (*written + rows.size() > sheetSize) {
+                *written = sheetSize + 1;
+                return "</sheetData></worksheet>";
+            }
+            *written += rows.size();
+            return rows;
+        };
+    }
+    return zipArchive(parts);
+}
+
+// A sheet whose header names the columns and whose `rows` rows below are styled but empty, as a
+// spreadsheet writes a formatted table with nothing in it.
+inline QByteArray workbookOfStyledEmptyRows(int rows) {
+    auto parts = xlsxParts({{QStringLiteral("Sheet"), {{shared("name"), shared("url"), shared("password")}}}});
+    for (auto& part : parts) {
+        if (!part.name.startsWith(QLatin1String("xl/worksheets/"))) continue;
+        part.bytes.chop(int(qstrlen("</sheetData></worksheet>")));
+        QByteArray body;
+        body.reserve(qsizetype(rows) * 40);
+        for (int r = 2; r < rows + 2; ++r)
+            body += "<row r=\"" + QByteArray::number(r) + "\" s=\"1\" customFormat=\"1\"/>";
+        part.bytes += body + "</sheetData></worksheet>";
+    }
+    return zipArchive(parts);
+}
+
+// A sheet of `ordinary` accounts, then `long` accounts whose address is one shared string of
+// `length` characters, written as the archive goes: small on disk whatever the length.
+inline QByteArray workbookWithLongSharedAddresses(int ordinary, int longRows, std::int64_t length) {
+    std::vector<XlsxRow> rows{{shared("name"), shared("url"), shared("username"), shared("password")}};
+    for (int i = 0; i < ordinary; ++i)
+        rows.push_back({inlineText(QStringLiteral("Site %1").arg(i)),
+                        inlineText(QStringLiteral("https://site%1.example").arg(i)), inlineText("me"),
+                        inlineText("pw")});
+    auto parts = xlsxParts({{QStringLiteral("Sheet"), rows}});
+    for (auto& part : parts) {
+        if (part.name == QLatin1String("xl/sharedStrings.xml")) {
+            // The long string comes after the header's four.
+            appendLongAddress(part, length);
+        } else if (part.name.startsWith(QLatin1String("xl/worksheets/"))) {
+            part.bytes.chop(int(qstrlen("</sheetData></worksheet>")));
+            for (int i = 0; i < longRows; ++i)
+                part.bytes += "<row><c t=\"inlineStr\"><is><t>Long " + QByteArray::number(i) +
+                              "</t></is></c><c t=\"s\"><v>4</v></c><c t=\"inlineStr\"><is><t>me</t></is></c></row>";
             part.bytes += "</sheetData></worksheet>";
         }
     }

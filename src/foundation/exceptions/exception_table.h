@@ -39,6 +39,8 @@
     X(ExportCellTooLongException, export, U, 1)                             \
     X(ElementValueTooLargeException, export, U, 1)                          \
     X(ImportFileRefusedException, export, U, 1)                             \
+    X(TooManyImportEntriesException, export, U, 1)                          \
+    X(ImportFolderTooDeepException, export, U, 1)                           \
     X(ReadFilesDirectoryException, files, P, 1)                             \
     X(UnreadableVaultFileException, files, U, 1)                            \
     X(DataFolderInUseException, files, U, 0)                                \

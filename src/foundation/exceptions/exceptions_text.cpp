@@ -112,8 +112,18 @@ QString PairingDataTooLargeException::toString() const {
         .arg(limitBytes);
 }
 
+QString ImportFolderTooDeepException::toString() const {
+    return QStringLiteral("ImportFolderTooDeepException: %1 entries, a folder path over %2 levels")
+        .arg(entryNames.size())
+        .arg(maxDepth);
+}
+
+QString TooManyImportEntriesException::toString() const {
+    return QStringLiteral("TooManyImportEntriesException: more than %1 entries").arg(limit);
+}
+
 QString ImportFileRefusedException::toString() const {
-    static const char* const names[] = {"too large", "not a workbook", "damaged"};
+    static const char* const names[] = {"too large", "not a workbook", "damaged", "no entry"};
     return QStringLiteral("ImportFileRefusedException %1: %2")
         .arg(QString::fromLatin1(names[int(problem)]), message().value_or(QString()));
 }

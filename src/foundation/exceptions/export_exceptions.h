@@ -47,12 +47,38 @@ public:
     const qsizetype limit;  // in UTF-16 code units
 };
 
+// Entries of an import placed in a folder higher than their file's: their folder path nests
+// deeper than a vault's folders may. Their names are kept for the screen's message only: the
+// diagnostic text gives their count and the depth.
+class ImportFolderTooDeepException final : public UserException {
+public:
+    ImportFolderTooDeepException(QStringList entryNames, qsizetype maxDepth)
+        : entryNames(std::move(entryNames)), maxDepth(maxDepth) {}
+    ExceptionKind kind() const override { return ExceptionKind::ImportFolderTooDeepException; }
+    QString toString() const override;
+
+    const QStringList entryNames;
+    const qsizetype maxDepth;  // in folders, the vault's root not counted
+};
+
+// An import file that gives more entries than one import takes: refused before anything of it is
+// queued.
+class TooManyImportEntriesException final : public UserException {
+public:
+    explicit TooManyImportEntriesException(qsizetype limit) : limit(limit) {}
+    ExceptionKind kind() const override { return ExceptionKind::TooManyImportEntriesException; }
+    QString toString() const override;
+
+    const qsizetype limit;
+};
+
 // Why an import file is refused before anything of it is read into the vault, in terms the user
 // can be told.
 enum class ImportFileProblem {
     tooLarge,      // it unpacks, or its cells repeat, past what any export holds
     notAWorkbook,  // an ".xlsx" file that is no workbook
     damaged,       // its structure cannot be read (a broken archive, malformed XML, a missing part)
+    noEntry,       // it reads, but gives no account or code
 };
 
 // An import file refused as a whole. The detail names the part and the cap for the log (never a

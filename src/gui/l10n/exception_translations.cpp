@@ -1,9 +1,12 @@
 #include "gui/l10n/exception_translations.h"
 
 #include "foundation/exceptions/exceptions.h"
+#include "gui/l10n/localization.h"
 
 #include <QLocale>
 #include <QUrl>
+
+#include <algorithm>
 
 // A new kind of exception must get its sentence: a switch that misses one does not compile.
 #pragma GCC diagnostic error "-Wswitch"
@@ -15,6 +18,19 @@ namespace {
 template <typename E>
 const E& as(const KelvaroException& exception) {
     return static_cast<const E&>(exception);
+}
+
+// Entries named in a sentence, each cut to a readable length (a name may be a value far too long),
+// the first twenty of them and their number past that: an import may name a hundred thousand.
+QString shortenedNames(const QStringList& entryNames) {
+    constexpr qsizetype kShown = 20;
+    QStringList names;
+    for (const QString& name : entryNames.first(std::min(kShown, entryNames.size())))
+        names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
+    QString text = names.join(QStringLiteral(", "));
+    if (entryNames.size() > kShown)
+        text += QStringLiteral(", ") + qtTrId("import_entries_in_all").arg(formatNumber(double(entryNames.size())));
+    return text;
 }
 
 }  // namespace
@@ -78,20 +94,25 @@ QString KelvaroCoreExceptionTranslations::t(const KelvaroException& e, const Clo
     }
     case ExceptionKind::ElementValueTooLargeException: {
         const auto& tooLarge = as<ElementValueTooLargeException>(e);
-        // A name may be the very value that is too long.
-        QStringList names;
-        for (const QString& name : tooLarge.entryNames)
-            names << (name.size() > 60 ? name.left(59) + QChar(0x2026) : name);
         return qtTrId("exception_element_value_too_large")
-            .arg(QLocale().toString(qlonglong(tooLarge.limit)), names.join(QStringLiteral(", ")));
+            .arg(QLocale().toString(qlonglong(tooLarge.limit)), shortenedNames(tooLarge.entryNames));
     }
     case ExceptionKind::ImportFileRefusedException:
         switch (as<ImportFileRefusedException>(e).problem) {
         case ImportFileProblem::tooLarge: return qtTrId("exception_import_file_too_large");
         case ImportFileProblem::notAWorkbook: return qtTrId("exception_import_file_not_a_workbook");
         case ImportFileProblem::damaged: return qtTrId("exception_import_file_damaged");
+        case ImportFileProblem::noEntry: return qtTrId("exception_import_file_no_entry");
         }
         return qtTrId("exception_import_file_damaged");
+    case ExceptionKind::TooManyImportEntriesException:
+        return qtTrId("exception_import_too_many_entries")
+            .arg(formatNumber(double(as<TooManyImportEntriesException>(e).limit)));
+    case ExceptionKind::ImportFolderTooDeepException: {
+        const auto& tooDeep = as<ImportFolderTooDeepException>(e);
+        return qtTrId("exception_import_folder_too_deep")
+            .arg(formatNumber(double(tooDeep.maxDepth)), shortenedNames(tooDeep.entryNames));
+    }
     case ExceptionKind::NotKeepassFileException: return qtTrId("exception_not_keepass_file");
     case ExceptionKind::ReadFilesDirectoryException: return qtTrId("exception_read_files_directory");
     case ExceptionKind::DataFolderInUseException: return qtTrId("exception_data_folder_in_use");

@@ -155,5 +155,21 @@
         <source>This file is damaged: it cannot be imported.</source>
         <translation>This file is damaged: it cannot be imported.</translation>
     </message>
+    <message id="exception_import_file_no_entry">
+        <source>This file holds no entry: nothing was imported.</source>
+        <translation>This file holds no entry: nothing was imported.</translation>
+    </message>
+    <message id="exception_import_too_many_entries">
+        <source>This file holds more than %1 entries: it cannot be imported. Split it into files of %1 entries at most.</source>
+        <translation>This file holds more than %1 entries: it cannot be imported. Split it into files of %1 entries at most.</translation>
+    </message>
+    <message id="exception_import_folder_too_deep">
+        <source>Folders nest at most %1 deep; these entries were placed in the folder at that depth on their path: %2</source>
+        <translation>Folders nest at most %1 deep; these entries were placed in the folder at that depth on their path: %2</translation>
+    </message>
+    <message id="import_entries_in_all">
+        <source>… (%1 in all)</source>
+        <translation>… (%1 in all)</translation>
+    </message>
 </context>
 </TS>

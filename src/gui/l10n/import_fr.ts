@@ -158,5 +158,21 @@
         <source>This file is damaged: it cannot be imported.</source>
         <translation>Ce fichier est endommagé : il ne peut pas être importé.</translation>
     </message>
+    <message id="exception_import_file_no_entry">
+        <source>This file holds no entry: nothing was imported.</source>
+        <translation>Ce fichier ne contient aucune entrée : rien n’a été importé.</translation>
+    </message>
+    <message id="exception_import_too_many_entries">
+        <source>This file holds more than %1 entries: it cannot be imported. Split it into files of %1 entries at most.</source>
+        <translation>Ce fichier contient plus de %1 entrées : il ne peut pas être importé. Divisez-le en fichiers de %1 entrées au plus.</translation>
+    </message>
+    <message id="exception_import_folder_too_deep">
+        <source>Folders nest at most %1 deep; these entries were placed in the folder at that depth on their path: %2</source>
+        <translation>Les dossiers s’imbriquent sur %1 niveaux au plus ; ces entrées ont été placées dans le dossier de ce niveau sur leur chemin : %2</translation>
+    </message>
+    <message id="import_entries_in_all">
+        <source>… (%1 in all)</source>
+        <translation>… (%1 en tout)</translation>
+    </message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "business_logic/business_state/element_states/vault_tree_for_be.h"
 
+#include "business_logic/external_models/elements/element_id.h"
 #include "foundation/json_io.h"
 
 #include <QHash>
@@ -31,7 +32,6 @@ boost::json::array childrenToJson(const ItemsForBe& children) {
     };
     // Each folder takes two levels of the document (its object and its list of children); the
     // vault around them and an account inside the last take a few more.
-    constexpr std::size_t kMaxFolderLevels = 60;
     std::vector<Level> stack;
     stack.push_back(Level{nullptr, sortedItems(children)});
     for (;;) {
@@ -43,7 +43,7 @@ boost::json::array childrenToJson(const ItemsForBe& children) {
                 level.written.push_back(item->toMap());
                 continue;
             }
-            if (stack.size() > kMaxFolderLevels) throw JsonFormatError("children", "at most 60 nested folders");
+            if (stack.size() > kMaxFolderDepth) throw JsonFormatError("children", "at most 60 nested folders");
             stack.push_back(Level{folder, sortedItems(folder->children)});  // `level` is not used after this
             continue;
         }

@@ -5,12 +5,17 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace kelvaro {
 
 inline constexpr const char* kRootFolderId = "0_0";
+
+// The deepest a vault's folders nest: a folder inside 59 others. The tree the browser extension
+// is given stops there, and an import keeps to it.
+inline constexpr std::size_t kMaxFolderDepth = 60;
 
 namespace ElementIDX {
 

@@ -1,8 +1,9 @@
 #include "business_logic/services/csv/csv_parse.h"
 
-#include "business_logic/services/csv/import_columns.h"
 #include "business_logic/services/csv/csv_encode.h"
 #include "business_logic/services/csv/export_structure.h"
+#include "business_logic/services/csv/import_columns.h"
+#include "business_logic/services/csv/import_errors.h"
 #include "foundation/exceptions/export_exceptions.h"
 
 #include <QStringView>
@@ -176,7 +177,7 @@ bool isOwnExportHeader(const QStringList& header) {
     return true;
 }
 
-std::vector<CSVParseResult> readRows(QStringView text) {
+std::vector<CSVParseResult> readRows(QStringView text, const ImportLimits& limits) {
     const Reading reading = _robustParse(text);
 
     std::vector<CSVParseResult> results;
@@ -214,9 +215,9 @@ std::vector<CSVParseResult> readRows(QStringView text) {
                 texts[f] = ownExport ? withoutFormulaGuard(row[*column]) : row[*column].trimmed();
         }
         if (ownExport)
-            results.push_back(classifyOwnExportRow(std::move(texts), kExportCsvUrlSeparator));
+            addEntry(results, classifyOwnExportRow(std::move(texts), kExportCsvUrlSeparator), limits);
         else if (auto parsed = classifyImportRow(std::move(texts)))
-            results.push_back(std::move(*parsed));
+            addEntry(results, std::move(*parsed), limits);
     };
     readCsv(text, reading.delimiter, reading.lineEnd, &sink);
 
@@ -227,7 +228,7 @@ std::vector<CSVParseResult> readRows(QStringView text) {
 
 }  // namespace
 
-std::vector<CSVParseResult> parseCSV(const QString& text) {
+std::vector<CSVParseResult> parseCSV(const QString& text, const ImportLimits& limits) {
     if (text.isEmpty()) throw CSVEmptyException();
     QStringView view(text);
     // Anything before the header's first letter or quote goes: a byte-order mark most often.
@@ -236,15 +237,17 @@ std::vector<CSVParseResult> parseCSV(const QString& text) {
         view = view.mid(first.isHighSurrogate() && view.size() > 1 && view[1].isLowSurrogate() ? 2 : 1);
     if (holdsNoRow(view)) throw CSVEmptyException();
     try {
-        return readRows(view);
-    } catch (const CSVEmptyException&) {
+        return readRows(view, limits);
+    } catch (const UserException&) {
+        // An empty file, or one of too many entries, is told as such.
         throw;
     } catch (const std::exception& e) {
         throw CSVWrongFormatException(QString::fromUtf8(e.what()));
     }
 }
 
-std::vector<CSVParseResult> csvListFromMapList(const std::vector<QHash<QString, QString>>& rows) {
+std::vector<CSVParseResult> csvListFromMapList(const std::vector<QHash<QString, QString>>& rows,
+                                               const ImportLimits& limits) {
     std::vector<CSVParseResult> results;
     for (const auto& row : rows) {
         ImportRowTexts texts;
@@ -256,7 +259,7 @@ std::vector<CSVParseResult> csvListFromMapList(const std::vector<QHash<QString, 
                 break;
             }
         }
-        if (auto parsed = classifyImportRow(std::move(texts))) results.push_back(std::move(*parsed));
+        if (auto parsed = classifyImportRow(std::move(texts))) addEntry(results, std::move(*parsed), limits);
     }
     return results;
 }

@@ -2,16 +2,16 @@
 #include "business_logic/services/csv/export_structure.h"
 
 #include "business_logic/services/csv/import_columns.h"
+#include "business_logic/services/csv/import_errors.h"
 #include "foundation/json_io.h"
 
 namespace kelvaro {
 
-std::vector<CSVParseResult> ExportStructure::fromJson(const QString& text) {
+namespace {
+
+std::vector<CSVParseResult> entriesOf(const json::array& entries, const ImportLimits& limits) {
     std::vector<CSVParseResult> results;
-    if (text.isEmpty()) return results;
-    const QByteArray utf8 = text.toUtf8();
-    const json::value document = json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    const json::array& entries = json::asArray(document);
+    if (qsizetype(entries.size()) > limits.maxEntries) throw TooManyImportEntriesException(limits.maxEntries);
     results.reserve(entries.size());
     for (const json::value& value : entries) {
         const json::object& entry = json::asObject(value, "[]");
@@ -41,6 +41,22 @@ std::vector<CSVParseResult> ExportStructure::fromJson(const QString& text) {
         }
     }
     return results;
+}
+
+}  // namespace
+
+std::vector<CSVParseResult> ExportStructure::fromJson(const QString& text, const ImportLimits& limits) {
+    if (text.isEmpty()) return {};
+    const QByteArray utf8 = text.toUtf8();
+    // What does not read as our export is the user's file damaged (or another program's), not a
+    // fault of the program: the failure names the key and the expected type, never a value.
+    try {
+        const json::value document = json::parse(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        return entriesOf(json::asArray(document), limits);
+    } catch (const JsonFormatError& e) {
+        refuseImportFile(ImportFileProblem::damaged,
+                         std::string("the JSON file does not read as an export: ") + e.what());
+    }
 }
 
 }  // namespace kelvaro

@@ -3,6 +3,7 @@
 // JSON and CSV forms of a list of entries.
 
 #include "business_logic/services/csv/csv_parse_result.h"
+#include "business_logic/services/csv/import_limits.h"
 
 #include <QDate>
 #include <QString>
@@ -43,9 +44,10 @@ struct ExportStructure {
     // text gives no row. An object becomes a secure code whose code is its password when it has
     // no "urls" element, username or one-time-password value; every other object an internet
     // account keeping only the non-empty addresses. Missing or null keys read as empty.
-    // JsonFormatError (naming the key, never a value) for text that is not a JSON array of
-    // objects or a non-text value where a text belongs.
-    static std::vector<CSVParseResult> fromJson(const QString& text);
+    // ImportFileRefusedException (damaged; the detail names the key, never a value) for text that
+    // is not a JSON array of objects, nests too deep, or holds a non-text value where a text
+    // belongs; TooManyImportEntriesException for more entries than the limits take.
+    static std::vector<CSVParseResult> fromJson(const QString& text, const ImportLimits& limits = {});
 };
 
 // In the order the format dialog offers them; the file extension of each is its name.

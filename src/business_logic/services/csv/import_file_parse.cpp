@@ -1,10 +1,10 @@
 #include "business_logic/services/csv/import_file_parse.h"
 
 #include "business_logic/services/csv/csv_parse.h"
+#include "business_logic/services/csv/export_structure.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/keepass_parser.h"
 #include "business_logic/services/csv/xlsx_parse.h"
-#include "business_logic/services/csv/export_structure.h"
 #include "foundation/utf8.h"
 
 namespace kelvaro {
@@ -27,17 +27,24 @@ QString withoutByteOrderMark(QString text) {
 }  // namespace
 
 std::vector<CSVParseResult> parseImportFile(const QByteArray& bytes, ImportType type, const ImportLimits& limits) {
+    std::vector<CSVParseResult> entries;
     switch (type) {
         case ImportType::csv:
-            return parseCSV(decoded(bytes));
+            entries = parseCSV(decoded(bytes), limits);
+            break;
         case ImportType::keepass:
-            return parseKeepassXML(withoutByteOrderMark(decoded(bytes)));
+            entries = parseKeepassXML(withoutByteOrderMark(decoded(bytes)), limits);
+            break;
         case ImportType::xlsx:
-            return parseXlsx(bytes, limits);
+            entries = parseXlsx(bytes, limits);
+            break;
         case ImportType::json:
-            return ExportStructure::fromJson(withoutByteOrderMark(decoded(bytes)));
+            entries = ExportStructure::fromJson(withoutByteOrderMark(decoded(bytes)), limits);
+            break;
     }
-    return {};
+    // A file that reads but gives nothing to import is not an import that succeeded.
+    if (entries.empty()) refuseImportFile(ImportFileProblem::noEntry, "the file gives no account or code");
+    return entries;
 }
 
 }  // namespace kelvaro

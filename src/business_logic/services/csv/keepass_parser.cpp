@@ -1,5 +1,6 @@
 #include "business_logic/services/csv/keepass_parser.h"
 
+#include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "foundation/exceptions/export_exceptions.h"
@@ -84,40 +85,52 @@ CSVParseResult entryRow(const pugi::xml_node& entry, const QString& path) {
 
 // The entries under the element and under its groups, in document order, each in the folder
 // path of its groups. Groups nest as deep as the file says: the walk keeps its own stack rather
-// than recursing, and one path that each group extends while it is visited (a copy per level
-// would grow with the square of the depth).
-void _recursivelyParseGroup(const pugi::xml_node& element, std::vector<CSVParseResult>& results, QString path) {
+// than recursing. Each level holds its group's path once, which the entries directly in it share;
+// past the deepest level a path takes, a group shares its parent's.
+void _recursivelyParseGroup(const pugi::xml_node& element, std::vector<CSVParseResult>& results,
+                            const ImportLimits& limits) {
     struct Level {
-        pugi::xml_node next;   // the next child to visit
-        qsizetype pathLength;  // the path's length before this level's group extended it
+        pugi::xml_node next;  // the next child to visit
+        QString path;
+        std::size_t depth;  // the levels of the path
     };
-    std::vector<Level> stack{{element.first_child(), path.size()}};
+    std::int64_t pathText = 0;
+    std::vector<Level> stack{{element.first_child(), QString(), 0}};
     while (!stack.empty()) {
-        if (!stack.back().next) {
-            path.truncate(stack.back().pathLength);
+        Level& level = stack.back();
+        if (!level.next) {
             stack.pop_back();
             continue;
         }
-        const pugi::xml_node node = stack.back().next;
-        stack.back().next = node.next_sibling();
+        const pugi::xml_node node = level.next;
+        level.next = node.next_sibling();
         if (named(node, "Group")) {
-            const qsizetype before = path.size();
-            if (const pugi::xml_node name = firstChild(node, "Name")) {
-                QString levelName = textUnder(name);
-                levelName.replace(QLatin1Char('/'), QLatin1Char('\\'));
-                if (!path.isEmpty()) path += QLatin1Char('/');
-                path += levelName;
+            Level group{node.first_child(), level.path, level.depth};
+            if (level.depth <= kMaxFolderDepth) {
+                if (const pugi::xml_node name = firstChild(node, "Name")) {
+                    QString levelName = textUnder(name);
+                    if (!levelName.isEmpty()) {
+                        levelName.replace(QLatin1Char('/'), QLatin1Char('\\'));
+                        group.path = level.path.isEmpty() ? levelName : level.path + QLatin1Char('/') + levelName;
+                        ++group.depth;
+                        pathText += group.path.size();
+                        if (pathText > limits.maxRepeatedText)
+                            refuseImportFile(ImportFileProblem::tooLarge,
+                                             "the folder paths of the KeePass groups give more than " +
+                                                 std::to_string(limits.maxRepeatedText) + " characters of text");
+                    }
+                }
             }
-            stack.push_back({node.first_child(), before});
+            stack.push_back(std::move(group));  // `level` is not used after this
         } else if (named(node, "Entry")) {
-            results.push_back(entryRow(node, path));
+            addEntry(results, entryRow(node, level.path), limits);
         }
     }
 }
 
 }  // namespace
 
-std::vector<CSVParseResult> parseKeepassXML(const QString& text) {
+std::vector<CSVParseResult> parseKeepassXML(const QString& text, const ImportLimits& limits) {
     const QByteArray utf8 = text.toUtf8();
     pugi::xml_document document;
     // With the document type parsed, its presence can be refused: a KeePass export has none, and
@@ -139,7 +152,7 @@ std::vector<CSVParseResult> parseKeepassXML(const QString& text) {
     const pugi::xml_node root = firstChild(top, "Root");
     if (!root) return results;
 
-    _recursivelyParseGroup(root, results, QString());
+    _recursivelyParseGroup(root, results, limits);
     return results;
 }
 

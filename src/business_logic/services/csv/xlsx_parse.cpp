@@ -3,19 +3,24 @@
 #include "business_logic/services/csv/csv_parse.h"
 #include "business_logic/services/csv/import_columns.h"
 #include "business_logic/services/csv/import_errors.h"
-#include "business_logic/services/csv/zip_archive_reader.h"
 #include "business_logic/services/csv/xlsx_encode.h"
+#include "business_logic/services/csv/xml_stream_reader.h"
+#include "business_logic/services/csv/zip_archive_reader.h"
 
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
-#include <pugixml.hpp>
-
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kelvaro {
 
@@ -26,27 +31,6 @@ namespace {
 bool relationshipTypeIs(const char* type, const char* lastSegment) {
     const char* slash = std::strrchr(type, '/');
     return slash && std::strcmp(slash + 1, lastSegment) == 0;
-}
-
-// The local name of an element (workbooks may prefix the main namespace).
-const char* localName(const pugi::xml_node& node) {
-    const char* name = node.name();
-    const char* colon = std::strchr(name, ':');
-    return colon ? colon + 1 : name;
-}
-
-bool named(const pugi::xml_node& node, const char* name) {
-    return node.type() == pugi::node_element && std::strcmp(localName(node), name) == 0;
-}
-
-pugi::xml_node child(const pugi::xml_node& parent, const char* name) {
-    for (pugi::xml_node node = parent.first_child(); node; node = node.next_sibling())
-        if (named(node, name)) return node;
-    return {};
-}
-
-QString text(const char* utf8) {
-    return QString::fromUtf8(utf8);
 }
 
 int hexValue(QChar c) {
@@ -87,29 +71,6 @@ QString unescapedCellText(QString t) {
     return result;
 }
 
-pugi::xml_document parsePart(const QByteArray& content, const std::string& what) {
-    pugi::xml_document document;
-    // No document type, no entities beyond the predefined ones: pugixml never loads anything.
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(content.constData(), std::size_t(content.size()),
-                             pugi::parse_default & ~pugi::parse_doctype, pugi::encoding_utf8);
-    if (!parsed)
-        refuseImportFile(ImportFileProblem::damaged, what + " is not well-formed XML (" + parsed.description() + ")");
-    return document;
-}
-
-// The text of a string item or inline string: its own text, or its runs of rich text, without
-// the phonetic guides.
-QString stringItemText(const pugi::xml_node& item) {
-    if (const pugi::xml_node t = child(item, "t")) return unescapedCellText(text(t.text().get()));
-    QString result;
-    for (pugi::xml_node run = item.first_child(); run; run = run.next_sibling()) {
-        if (!named(run, "r")) continue;
-        if (const pugi::xml_node t = child(run, "t")) result += text(t.text().get());
-    }
-    return unescapedCellText(result);
-}
-
 // "A1" → column 0; none for a reference without letters or past the widest sheet.
 std::optional<std::size_t> columnOfReference(const char* reference) {
     std::size_t column = 0;
@@ -122,6 +83,74 @@ std::optional<std::size_t> columnOfReference(const char* reference) {
     return column - 1;
 }
 
+// A part named by a relationship of the workbook: relative to the workbook's folder, or from the
+// archive's root when it starts with "/".
+QString partPath(const char* target) {
+    const QString path = QString::fromUtf8(target);
+    if (path.startsWith(QLatin1Char('/'))) return path.mid(1);
+    return QStringLiteral("xl/") + path;
+}
+
+// The character data of an element, kept up to what can give one character more than the longest
+// value once unescaped (an escape of seven bytes, "_xHHHH_", gives one character): a longer text
+// still reads as too long, and the rest of it is never held.
+class TextGatherer {
+public:
+    explicit TextGatherer(qsizetype maxValueLength)
+        : _maxBytes(maxValueLength >= std::numeric_limits<qsizetype>::max() / 8 ? std::numeric_limits<qsizetype>::max()
+                                                                                : 7 * (maxValueLength + 1)) {}
+    void add(std::string_view piece) {
+        const qsizetype room = _maxBytes - _utf8.size();
+        if (room > 0) _utf8.append(piece.data(), std::min<qsizetype>(room, qsizetype(piece.size())));
+    }
+    QString text() const { return QString::fromUtf8(_utf8); }
+    void clear() { _utf8.clear(); }
+
+private:
+    qsizetype _maxBytes;
+    QByteArray _utf8;
+};
+
+// The text of a string item (a shared string, an inline string), gathered as the item is read:
+// its own text, or its runs of rich text, without the phonetic guides.
+class StringItem {
+public:
+    explicit StringItem(qsizetype maxValueLength) : _plain(maxValueLength), _runs(maxValueLength) {}
+
+    void clear() {
+        _plain.clear();
+        _runs.clear();
+        _hasPlain = _plainDone = _inRun = false;
+        _into = nullptr;
+    }
+    // An element of the item starts, `depth` levels below it (1: a child of the item).
+    void start(std::string_view name, int depth) {
+        if (depth == 1 && name == "t") {
+            _hasPlain = true;
+            // The item's first text only.
+            if (!_plainDone) _into = &_plain;
+        } else if (depth == 1 && name == "r") {
+            _inRun = true;
+        } else if (depth == 2 && _inRun && name == "t") {
+            _into = &_runs;
+        }
+    }
+    void end(std::string_view name, int depth) {
+        if (depth == 1 && name == "t") _plainDone = true;
+        if (depth == 1 && name == "r") _inRun = false;
+        _into = nullptr;
+    }
+    void text(std::string_view piece) {
+        if (_into) _into->add(piece);
+    }
+    QString value() const { return unescapedCellText(_hasPlain ? _plain.text() : _runs.text()); }
+
+private:
+    TextGatherer _plain, _runs;
+    bool _hasPlain = false, _plainDone = false, _inRun = false;
+    TextGatherer* _into = nullptr;
+};
+
 struct Workbook {
     ZipArchiveReader archive;
     ImportLimits limits;
@@ -132,24 +161,10 @@ struct Workbook {
 
     Workbook(const QByteArray& bytes, const ImportLimits& limits) : archive(bytes, kMaxWorkbookSize), limits(limits) {}
 
-    // Absent, a part the workbook cannot do without means the file is no workbook (main) or a
-    // damaged one.
-    enum class Need { optional, main, sheet };
-    pugi::xml_document part(const QString& name, Need need) {
-        const std::optional<QByteArray> content = archive.read(name, kMaxWorkbookPartSize);
-        if (!content) {
-            if (need == Need::main)
-                refuseImportFile(ImportFileProblem::notAWorkbook, "the archive has no part " + name.toStdString());
-            if (need == Need::sheet)
-                refuseImportFile(ImportFileProblem::damaged, "the workbook has no part " + name.toStdString());
-            return {};
-        }
-        return parsePart(*content, "workbook part " + name.toStdString());
-    }
-
-    // A fresh copy when cut: the long text is freed, not kept as spare capacity.
+    // A fresh copy when cut: the long text is freed, not kept as spare capacity. A value already
+    // cut (a shared string) is handed on as it is, with no copy for each use.
     QString cut(QString value) const {
-        if (value.size() > limits.maxValueLength) return value.first(limits.maxValueLength + 1);
+        if (value.size() > limits.maxValueLength + 1) return value.first(limits.maxValueLength + 1);
         return value;
     }
 
@@ -158,62 +173,215 @@ struct Workbook {
     QString handOn(QString value) {
         value = cut(std::move(value));
         textRead += value.size();
-        if (textRead > limits.maxWorkbookText)
+        if (textRead > limits.maxRepeatedText)
             refuseImportFile(ImportFileProblem::tooLarge,
-                             "the cells of the workbook give more than " + std::to_string(limits.maxWorkbookText) +
+                             "the cells of the workbook give more than " + std::to_string(limits.maxRepeatedText) +
                                  " characters of text, each use of a shared string counted");
         return value;
     }
+
+    // Reads a part through the reader, as it inflates; false when the archive has no such part.
+    bool read(const QString& name, XmlStreamReader& reader) {
+        const bool found =
+            archive.read(name, kMaxWorkbookPartSize, [&reader](std::string_view piece) { return reader.feed(piece); });
+        if (found) reader.finish();
+        return found;
+    }
 };
 
-// A part named by a relationship of the workbook: relative to the workbook's folder, or from the
-// archive's root when it starts with "/".
-QString partPath(const char* target) {
-    const QString path = text(target);
-    if (path.startsWith(QLatin1Char('/'))) return path.mid(1);
-    return QStringLiteral("xl/") + path;
+std::string partName(const QString& path) {
+    return "workbook part " + path.toStdString();
 }
 
-QString cellText(const pugi::xml_node& cell, const Workbook& workbook) {
-    const char* type = cell.attribute("t").as_string("n");
-    if (std::strcmp(type, "inlineStr") == 0) {
-        const pugi::xml_node is = child(cell, "is");
-        return is ? stringItemText(is) : QString();
+// The relationship ids of the sheets, in the workbook's order.
+class BookReader final : public XmlStreamReader {
+public:
+    BookReader() : XmlStreamReader(partName(QStringLiteral("xl/workbook.xml"))) {}
+    QStringList sheetIds;
+
+protected:
+    void onStart(std::string_view name, const char* const* attributes) override {
+        ++_depth;
+        _names.push_back(std::string(name));
+        if (_depth != 3 || name != "sheet" || _names[0] != "workbook" || _names[1] != "sheets") return;
+        // The relationship id is in the relationships namespace, whatever its prefix.
+        QString id;
+        for (const char* const* a = attributes; a[0]; a += 2) {
+            const char* colon = std::strchr(a[0], ':');
+            if (colon && std::strcmp(colon + 1, "id") == 0) id = QString::fromUtf8(a[1]);
+        }
+        sheetIds << id;
     }
-    const pugi::xml_node v = child(cell, "v");
-    if (!v) return {};
-    const char* value = v.text().get();
-    if (std::strcmp(type, "s") == 0) {
-        char* end = nullptr;
-        const unsigned long index = std::strtoul(value, &end, 10);
-        if (end == value || *end != '\0' || index >= static_cast<unsigned long>(workbook.sharedStrings.size()))
-            refuseImportFile(ImportFileProblem::damaged, "a cell refers to a shared string the workbook does not have");
-        return workbook.sharedStrings[qsizetype(index)];
+    void onEnd(std::string_view) override {
+        --_depth;
+        _names.pop_back();
     }
-    if (std::strcmp(type, "b") == 0)
-        return std::strcmp(value, "0") == 0 ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
-    return text(value);
+    void onText(std::string_view) override {}
+
+private:
+    int _depth = 0;
+    std::vector<std::string> _names;
+};
+
+// The parts the workbook's relationships name: its sheets by relationship id, its shared strings.
+class RelationshipsReader final : public XmlStreamReader {
+public:
+    RelationshipsReader() : XmlStreamReader(partName(QStringLiteral("xl/_rels/workbook.xml.rels"))) {}
+    QHash<QString, QString> sheets;
+    std::optional<QString> sharedStrings;
+
+protected:
+    void onStart(std::string_view name, const char* const* attributes) override {
+        ++_depth;
+        if (_depth == 1) _inRelationships = name == "Relationships";
+        if (_depth != 2 || !_inRelationships || name != "Relationship") return;
+        const char* type = attribute(attributes, "Type");
+        const char* target = attribute(attributes, "Target");
+        const char* id = attribute(attributes, "Id");
+        if (!type) return;
+        if (relationshipTypeIs(type, "sharedStrings")) {
+            if (!sharedStrings) sharedStrings = partPath(target ? target : "");
+        } else if (relationshipTypeIs(type, "worksheet")) {
+            const QString key = QString::fromUtf8(id ? id : "");
+            if (!sheets.contains(key)) sheets.insert(key, partPath(target ? target : ""));
+        }
+    }
+    void onEnd(std::string_view) override { --_depth; }
+    void onText(std::string_view) override {}
+
+private:
+    int _depth = 0;
+    bool _inRelationships = false;
+};
+
+// The shared strings, each cut to one character past the longest value.
+class SharedStringsReader final : public XmlStreamReader {
+public:
+    SharedStringsReader(const QString& path, Workbook& workbook)
+        : XmlStreamReader(partName(path)), _workbook(workbook), _item(workbook.limits.maxValueLength) {}
+
+protected:
+    void onStart(std::string_view name, const char* const*) override {
+        ++_depth;
+        if (_depth == 1) _inTable = name == "sst";
+        if (_depth == 2 && _inTable && name == "si") {
+            _inItem = true;
+            _item.clear();
+        } else if (_inItem) {
+            _item.start(name, _depth - 2);
+        }
+    }
+    void onEnd(std::string_view name) override {
+        if (_inItem && _depth == 2) {
+            _inItem = false;
+            _workbook.sharedStrings.append(_workbook.cut(_item.value()));
+        } else if (_inItem) {
+            _item.end(name, _depth - 2);
+        }
+        --_depth;
+    }
+    void onText(std::string_view text) override {
+        if (_inItem) _item.text(text);
+    }
+
+private:
+    Workbook& _workbook;
+    StringItem _item;
+    int _depth = 0;
+    bool _inTable = false;
+    bool _inItem = false;
+};
+
+bool isTextType(std::string_view type) {
+    return type == "s" || type == "inlineStr" || type == "str";
 }
 
-// The value of a cell as text, cut and counted.
-QString cellValue(const pugi::xml_node& cell, Workbook& workbook) {
-    return workbook.handOn(cellText(cell, workbook));
-}
+// One sheet, row by row as it inflates: its first row names the columns, every later row becomes
+// a parsed row at its end. Only the cells of named columns are kept; a sheet without any stops
+// being read at its first row.
+class SheetReader final : public XmlStreamReader {
+public:
+    SheetReader(const QString& path, Workbook& workbook, std::vector<CSVParseResult>& results)
+        : XmlStreamReader(partName(path)),
+          _workbook(workbook),
+          _results(results),
+          _value(workbook.limits.maxValueLength),
+          _inline(workbook.limits.maxValueLength) {}
 
-bool isTextCell(const pugi::xml_node& cell) {
-    const char* type = cell.attribute("t").as_string("n");
-    return std::strcmp(type, "s") == 0 || std::strcmp(type, "inlineStr") == 0 || std::strcmp(type, "str") == 0;
-}
+protected:
+    // worksheet (1) > sheetData (2) > row (3) > c (4) > v or is (5) > t or r (6) > t (7)
+    void onStart(std::string_view name, const char* const* attributes) override {
+        ++_depth;
+        switch (_depth) {
+            case 1:
+                _inSheet = name == "worksheet";
+                return;
+            case 2:
+                _inData = _inSheet && !_dataSeen && name == "sheetData";
+                if (_inData) _dataSeen = true;
+                return;
+            case 3:
+                if (_inData && name == "row") _startRow(attributes);
+                return;
+            case 4:
+                if (_inRow && name == "c") _startCell(attributes);
+                return;
+            case 5:
+                if (!_cell) return;
+                _inValue = name == "v";
+                _inInline = name == "is";
+                return;
+            default:
+                if (_inInline) _inline.start(name, _depth - 5);
+                return;
+        }
+    }
 
-// The cells of one row by column; a cell without reference follows the previous one.
-std::map<std::size_t, pugi::xml_node> cellsOf(const pugi::xml_node& row) {
-    std::map<std::size_t, pugi::xml_node> cells;
-    std::size_t next = 0;
-    for (pugi::xml_node cell = row.first_child(); cell; cell = cell.next_sibling()) {
-        if (!named(cell, "c")) continue;
-        std::size_t column = next;
-        if (const pugi::xml_attribute reference = cell.attribute("r")) {
-            const auto parsed = columnOfReference(reference.value());
+    void onEnd(std::string_view name) override {
+        switch (_depth) {
+            case 3:
+                if (_inRow) _endRow();
+                break;
+            case 4:
+                if (_cell) _endCell();
+                break;
+            case 5:
+                _inValue = _inInline = false;
+                break;
+            default:
+                if (_depth > 5 && _inInline) _inline.end(name, _depth - 5);
+                break;
+        }
+        --_depth;
+    }
+
+    void onText(std::string_view text) override {
+        if (_inValue)
+            _value.add(text);
+        else if (_inInline)
+            _inline.text(text);
+    }
+
+private:
+    struct Cell {
+        std::size_t column;
+        std::string type;
+    };
+
+    void _startRow(const char* const* attributes) {
+        _inRow = true;
+        const char* reference = attribute(attributes, "r");
+        _rowNumber = reference ? std::strtoull(reference, nullptr, 10) : _nextRow;
+        _nextRow = _rowNumber + 1;
+        _nextColumn = 0;
+        _header.clear();
+        _texts = ImportRowTexts{};
+    }
+
+    void _startCell(const char* const* attributes) {
+        std::size_t column = _nextColumn;
+        if (const char* reference = attribute(attributes, "r")) {
+            const auto parsed = columnOfReference(reference);
             if (!parsed)
                 refuseImportFile(ImportFileProblem::damaged, "a cell reference of the workbook cannot be read");
             column = *parsed;
@@ -221,97 +389,151 @@ std::map<std::size_t, pugi::xml_node> cellsOf(const pugi::xml_node& row) {
         if (column >= std::size_t(kMaxImportColumns))
             refuseImportFile(ImportFileProblem::damaged,
                              "a sheet is wider than " + std::to_string(kMaxImportColumns) + " columns");
-        cells[column] = cell;
-        next = column + 1;
+        _nextColumn = column + 1;
+        // Past the header, only the cells of named columns are read.
+        if (_columns && _fieldOfColumn(column) < 0) return;
+        const char* type = attribute(attributes, "t");
+        _cell = Cell{column, type ? type : "n"};
+        _value.clear();
+        _inline.clear();
     }
-    return cells;
-}
 
-void readSheet(const pugi::xml_node& sheetData, Workbook& workbook, std::vector<CSVParseResult>& results) {
-    std::optional<ImportColumns> columns;
-    // Our own export joins the addresses of a cell with line feeds alone (an address holding a
-    // comma stays whole), and tells its kinds of row apart its own way.
-    bool ownExport = false;
-    std::size_t nextRow = 1;
-    for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
-        if (!named(row, "row")) continue;
-        const std::size_t number = row.attribute("r").as_ullong(nextRow);
-        nextRow = number + 1;
-        const auto cells = cellsOf(row);
-        if (!columns) {
+    // The cell's value as text: a string's text, booleans as TRUE or FALSE, anything else as
+    // written.
+    QString _cellText(const Cell& cell) const {
+        const std::string& type = cell.type;
+        if (type == "inlineStr") return _inline.value();
+        const QString value = _value.text();
+        if (type == "s") {
+            bool ok = false;
+            const qsizetype index = value.toLongLong(&ok);
+            if (!ok || index < 0 || index >= _workbook.sharedStrings.size())
+                refuseImportFile(ImportFileProblem::damaged,
+                                 "a cell refers to a shared string the workbook does not have");
+            return _workbook.sharedStrings[index];
+        }
+        if (type == "b") return value == QLatin1String("0") ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+        return value;
+    }
+
+    void _endCell() {
+        const Cell cell = *std::exchange(_cell, std::nullopt);
+        if (!_columns) {
+            // A header cell that is not text names no column.
+            if (isTextType(cell.type))
+                _header[cell.column] = _workbook.handOn(_cellText(cell));
+            else
+                _header[cell.column] = std::nullopt;
+            return;
+        }
+        _texts[std::size_t(_fieldOfColumn(cell.column))] = _workbook.handOn(_cellText(cell));
+    }
+
+    void _endRow() {
+        _inRow = false;
+        if (!_columns) {
             // The first row of the sheet is its header; a sheet whose first row is missing has
             // no named column.
-            if (number == 1) {
-                const std::size_t width = cells.empty() ? 0 : cells.rbegin()->first + 1;
-                const auto headerCell = [&cells, &workbook](std::size_t j) -> std::optional<QString> {
-                    const auto found = cells.find(j);
-                    if (found == cells.end() || !isTextCell(found->second)) return std::nullopt;
-                    return cellValue(found->second, workbook);
-                };
-                columns = ImportColumns::fromHeader(width, headerCell);
-                ownExport = width == kExportXlsxHeader.size();
-                for (std::size_t j = 0; ownExport && j < width; ++j)
-                    ownExport = headerCell(j) == QLatin1String(kExportXlsxHeader[j]);
-                continue;
-            }
-            columns = ImportColumns();
+            if (_rowNumber != 1) return stop();
+            const std::size_t width = _header.empty() ? 0 : _header.rbegin()->first + 1;
+            const auto headerCell = [this](std::size_t j) -> std::optional<QString> {
+                const auto found = _header.find(j);
+                return found == _header.end() ? std::nullopt : found->second;
+            };
+            _columns = ImportColumns::fromHeader(width, headerCell);
+            if (!_columns->any()) return stop();
+            // Our own export joins the addresses of a cell with line feeds alone (an address
+            // holding a comma stays whole), and tells its kinds of row apart its own way.
+            _ownExport = width == kExportXlsxHeader.size();
+            for (std::size_t j = 0; _ownExport && j < width; ++j)
+                _ownExport = headerCell(j) == QLatin1String(kExportXlsxHeader[j]);
+            for (std::size_t f = 0; f < kImportFieldCount; ++f)
+                if (const auto& column = _columns->columnOf(static_cast<ImportField>(f))) _fields[*column] = int(f);
+            return;
         }
-        if (!columns->any()) return;
-        ImportRowTexts texts;
-        for (std::size_t f = 0; f < kImportFieldCount; ++f) {
-            const auto& column = columns->columnOf(static_cast<ImportField>(f));
-            if (!column) continue;
-            if (const auto found = cells.find(*column); found != cells.end())
-                texts[f] = cellValue(found->second, workbook);
-        }
-        if (ownExport)
-            results.push_back(classifyOwnExportRow(std::move(texts), kExportXlsxUrlSeparator));
-        else if (auto parsed = classifyImportRow(std::move(texts)))
-            results.push_back(std::move(*parsed));
+        if (_ownExport)
+            addEntry(_results, classifyOwnExportRow(std::move(_texts), kExportXlsxUrlSeparator), _workbook.limits);
+        else if (auto parsed = classifyImportRow(std::move(_texts)))
+            addEntry(_results, std::move(*parsed), _workbook.limits);
     }
-}
+
+    int _fieldOfColumn(std::size_t column) const {
+        const auto found = _fields.find(column);
+        return found == _fields.end() ? -1 : found->second;
+    }
+
+    Workbook& _workbook;
+    std::vector<CSVParseResult>& _results;
+    int _depth = 0;
+    bool _inSheet = false, _inData = false, _dataSeen = false, _inRow = false;
+    bool _inValue = false, _inInline = false;
+    std::uint64_t _rowNumber = 0, _nextRow = 1;
+    std::size_t _nextColumn = 0;
+    std::optional<Cell> _cell;
+    TextGatherer _value;
+    StringItem _inline;
+    // The header row's cells by column (none for a cell that is not text), until it ends.
+    std::map<std::size_t, std::optional<QString>> _header;
+    std::optional<ImportColumns> _columns;
+    std::map<std::size_t, int> _fields;  // the field each named column holds
+    bool _ownExport = false;
+    ImportRowTexts _texts;
+};
 
 }  // namespace
 
 std::vector<CSVParseResult> parseXlsx(const QByteArray& bytes, const ImportLimits& limits) {
     Workbook workbook(bytes, limits);
 
-    const pugi::xml_document book = workbook.part(QStringLiteral("xl/workbook.xml"), Workbook::Need::main);
-    const pugi::xml_document relationships =
-        workbook.part(QStringLiteral("xl/_rels/workbook.xml.rels"), Workbook::Need::main);
+    BookReader book;
+    if (!workbook.read(QStringLiteral("xl/workbook.xml"), book))
+        refuseImportFile(ImportFileProblem::notAWorkbook, "the archive has no part xl/workbook.xml");
+    RelationshipsReader relationships;
+    if (!workbook.read(QStringLiteral("xl/_rels/workbook.xml.rels"), relationships))
+        refuseImportFile(ImportFileProblem::notAWorkbook, "the archive has no part xl/_rels/workbook.xml.rels");
 
-    QHash<QString, QString> targets;
-    for (pugi::xml_node relationship = child(relationships, "Relationships").first_child(); relationship;
-         relationship = relationship.next_sibling()) {
-        if (!named(relationship, "Relationship")) continue;
-        const char* type = relationship.attribute("Type").value();
-        const QString target = partPath(relationship.attribute("Target").value());
-        if (relationshipTypeIs(type, "sharedStrings")) {
-            const pugi::xml_document strings = workbook.part(target, Workbook::Need::optional);
-            for (pugi::xml_node item = child(strings, "sst").first_child(); item; item = item.next_sibling())
-                if (named(item, "si")) workbook.sharedStrings.append(workbook.cut(stringItemText(item)));
-        } else if (relationshipTypeIs(type, "worksheet")) {
-            targets.insert(text(relationship.attribute("Id").value()), target);
-        }
-    }
-
-    std::vector<CSVParseResult> results;
-    const pugi::xml_node sheets = child(child(book, "workbook"), "sheets");
-    for (pugi::xml_node sheet = sheets.first_child(); sheet; sheet = sheet.next_sibling()) {
-        if (!named(sheet, "sheet")) continue;
-        // The relationship id is in the relationships namespace, whatever its prefix.
-        QString id;
-        for (pugi::xml_attribute attribute = sheet.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
-            const char* name = attribute.name();
-            const char* colon = std::strchr(name, ':');
-            if (colon && std::strcmp(colon + 1, "id") == 0) id = text(attribute.value());
-        }
+    // Every part to read is known before the first is: a workbook whose parts are too large
+    // together is refused at once, and a part is read once.
+    QStringList sheets;
+    QSet<QString> listed;
+    std::int64_t size = 0;
+    const auto count = [&](const QString& path, std::int64_t declared) {
+        if (declared > kMaxWorkbookPartSize)
+            refuseImportFile(ImportFileProblem::tooLarge, partName(path) + " inflates past " +
+                                                              std::to_string(kMaxWorkbookPartSize / (1024 * 1024)) +
+                                                              " MB: the workbook is refused");
+        size += declared;
+    };
+    const std::optional<std::int64_t> stringsSize =
+        relationships.sharedStrings ? workbook.archive.declaredSize(*relationships.sharedStrings) : std::nullopt;
+    if (stringsSize) count(*relationships.sharedStrings, *stringsSize);
+    for (const QString& id : book.sheetIds) {
         // Chart sheets and dialog sheets hold no cells.
-        const auto target = targets.constFind(id);
-        if (target == targets.constEnd()) continue;
-        const pugi::xml_document worksheet = workbook.part(*target, Workbook::Need::sheet);
-        readSheet(child(child(worksheet, "worksheet"), "sheetData"), workbook, results);
+        const auto target = relationships.sheets.constFind(id);
+        if (target == relationships.sheets.constEnd()) continue;
+        if (listed.contains(*target))
+            refuseImportFile(ImportFileProblem::damaged,
+                             "two sheets of the workbook are its one part " + target->toStdString());
+        listed.insert(*target);
+        const std::optional<std::int64_t> declared = workbook.archive.declaredSize(*target);
+        if (!declared)
+            refuseImportFile(ImportFileProblem::damaged, "the workbook has no part " + target->toStdString());
+        count(*target, *declared);
+        sheets << *target;
+    }
+    if (size > workbook.archive.left())
+        refuseImportFile(ImportFileProblem::tooLarge, "the workbook's parts inflate past " +
+                                                          std::to_string(kMaxWorkbookSize / (1024 * 1024)) +
+                                                          " MB together: the workbook is refused");
+
+    if (stringsSize) {
+        SharedStringsReader strings(*relationships.sharedStrings, workbook);
+        workbook.read(*relationships.sharedStrings, strings);
+    }
+    std::vector<CSVParseResult> results;
+    for (const QString& path : sheets) {
+        SheetReader sheet(path, workbook, results);
+        workbook.read(path, sheet);
     }
     return results;
 }

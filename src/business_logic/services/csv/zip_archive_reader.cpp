@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace kelvaro {
@@ -75,10 +76,16 @@ int ZCALLBACK errorOfStream(voidpf, voidpf) {
 }  // namespace
 
 struct ZipArchiveReader::State {
+    struct Part {
+        unz64_file_pos position;
+        std::int64_t size;
+    };
+
     MemoryStream stream;
     unzFile archive = nullptr;
     std::int64_t maxTotalSize = 0;
     std::int64_t inflated = 0;  // by the parts read so far
+    QHash<QByteArray, Part> parts;
 };
 
 ZipArchiveReader::ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTotalSize)
@@ -96,46 +103,98 @@ ZipArchiveReader::ZipArchiveReader(const QByteArray& bytes, std::int64_t maxTota
     functions.opaque = &_state->stream;
     _state->archive = unzOpen2_64("workbook", &functions);
     if (!_state->archive) refuseImportFile(ImportFileProblem::notAWorkbook, "the file is not a zip archive");
+
+    // The directory, once: looking each part up in it would read it again for every part.
+    unzFile archive = _state->archive;
+    int status = unzGoToFirstFile(archive);
+    for (; status == UNZ_OK; status = unzGoToNextFile(archive)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        QByteArray name(qsizetype(info.size_filename), Qt::Uninitialized);
+        State::Part part{};
+        if (unzGetCurrentFileInfo64(archive, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            unzGetFilePos64(archive, &part.position) != UNZ_OK) {
+            status = UNZ_BADZIPFILE;
+            break;
+        }
+        part.size = info.uncompressed_size > ZPOS64_T(std::numeric_limits<std::int64_t>::max())
+                        ? std::numeric_limits<std::int64_t>::max()
+                        : std::int64_t(info.uncompressed_size);
+        // The first of two parts of one name, as a search by name would find it.
+        if (!_state->parts.contains(name)) _state->parts.insert(name, part);
+    }
+    if (status != UNZ_END_OF_LIST_OF_FILE)
+        refuseImportFile(ImportFileProblem::damaged, "the directory of the archive cannot be read");
 }
 
 ZipArchiveReader::~ZipArchiveReader() {
     if (_state->archive) unzClose(_state->archive);
 }
 
-std::optional<QByteArray> ZipArchiveReader::read(const QString& name, std::int64_t maxSize) {
-    const QByteArray path = name.toUtf8();
-    unzFile archive = _state->archive;
-    if (unzLocateFile(archive, path.constData(), 1) != UNZ_OK) return std::nullopt;
-    const std::string part = "workbook part " + path.toStdString();
-    if (unzOpenCurrentFile(archive) != UNZ_OK) refuseImportFile(ImportFileProblem::damaged, part + " cannot be opened");
+std::optional<std::int64_t> ZipArchiveReader::declaredSize(const QString& name) const {
+    const auto found = _state->parts.constFind(name.toUtf8());
+    if (found == _state->parts.constEnd()) return std::nullopt;
+    return found->size;
+}
 
-    QByteArray content;
+std::int64_t ZipArchiveReader::left() const {
+    return _state->maxTotalSize - _state->inflated;
+}
+
+bool ZipArchiveReader::read(const QString& name, std::int64_t maxSize, const Sink& sink) {
+    const QByteArray path = name.toUtf8();
+    const auto found = _state->parts.constFind(path);
+    if (found == _state->parts.constEnd()) return false;
+    const std::string part = "workbook part " + path.toStdString();
+    // The directory's size bounds what the part inflates to: a part too large is refused before
+    // anything of it is inflated.
+    if (found->size > maxSize)
+        refuseImportFile(
+            ImportFileProblem::tooLarge,
+            part + " inflates past " + std::to_string(maxSize / (1024 * 1024)) + " MB: the workbook is refused");
+    if (found->size > left())
+        refuseImportFile(ImportFileProblem::tooLarge, "the workbook's parts inflate past " +
+                                                          std::to_string(_state->maxTotalSize / (1024 * 1024)) +
+                                                          " MB together: the workbook is refused");
+    unzFile archive = _state->archive;
+    unz64_file_pos position = found->position;
+    if (unzGoToFilePos64(archive, &position) != UNZ_OK || unzOpenCurrentFile(archive) != UNZ_OK)
+        refuseImportFile(ImportFileProblem::damaged, part + " cannot be opened");
+
+    // Closed whatever ends the reading, the sink's failures included.
+    struct Open {
+        unzFile archive;
+        bool closed = false;
+        int close() {
+            closed = true;
+            return unzCloseCurrentFile(archive);
+        }
+        ~Open() {
+            if (!closed) unzCloseCurrentFile(archive);
+        }
+    } open{archive};
+
+    std::int64_t inflated = 0;
     char buffer[64 * 1024];
+    bool whole = true;
     for (;;) {
         const int count = unzReadCurrentFile(archive, buffer, sizeof buffer);
-        if (count < 0) {
-            unzCloseCurrentFile(archive);
-            refuseImportFile(ImportFileProblem::damaged, part + " is damaged");
-        }
+        if (count < 0) refuseImportFile(ImportFileProblem::damaged, part + " is damaged");
         if (count == 0) break;
-        // The declared size cannot be trusted: the cap is checked on what actually inflates.
-        if (content.size() + count > maxSize) {
-            unzCloseCurrentFile(archive);
-            refuseImportFile(
-                ImportFileProblem::tooLarge,
-                part + " inflates past " + std::to_string(maxSize / (1024 * 1024)) + " MB: the workbook is refused");
+        inflated += count;
+        _state->inflated += count;
+        // The reader stops at the directory's size; counted all the same.
+        if (inflated > maxSize || _state->inflated > _state->maxTotalSize)
+            refuseImportFile(ImportFileProblem::tooLarge, part + " inflates past its cap: the workbook is refused");
+        if (!sink(std::string_view(buffer, std::size_t(count)))) {
+            whole = false;
+            break;
         }
-        if (_state->inflated + content.size() + count > _state->maxTotalSize) {
-            unzCloseCurrentFile(archive);
-            refuseImportFile(ImportFileProblem::tooLarge, "the workbook's parts inflate past " +
-                                                              std::to_string(_state->maxTotalSize / (1024 * 1024)) +
-                                                              " MB together: the workbook is refused");
-        }
-        content.append(buffer, count);
     }
-    _state->inflated += content.size();
-    if (unzCloseCurrentFile(archive) != UNZ_OK) refuseImportFile(ImportFileProblem::damaged, part + " is damaged");
-    return content;
+    // A part read whole is checked against its checksum.
+    if (open.close() != UNZ_OK && whole) refuseImportFile(ImportFileProblem::damaged, part + " is damaged");
+    return true;
 }
 
 }  // namespace kelvaro

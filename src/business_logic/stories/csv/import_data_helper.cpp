@@ -10,6 +10,7 @@
 #include "foundation/overloaded.h"
 
 #include <QHash>
+#include <QStringView>
 #include <QUrl>
 
 #include <optional>
@@ -29,38 +30,69 @@ struct ImportFolder {
     std::optional<std::size_t> parent;
 };
 
+// Where a row's folder path leads.
+struct PlannedFolder {
+    std::optional<std::size_t> folder;  // none for the root
+    bool cut = false;                   // the path went deeper than a vault's folders nest
+};
+
+// A folder of the import known by the folder it lies in and its name; looked up with a view of a
+// level of a row's path, so that finding a known folder copies nothing.
+constexpr std::size_t kRootParent = std::size_t(-1);
+struct FolderKey {
+    std::size_t parent;
+    QString name;
+};
+struct FolderKeyView {
+    std::size_t parent;
+    QStringView name;
+};
+struct FolderKeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const FolderKeyView& key) const noexcept { return qHashMulti(0, key.parent, key.name); }
+    std::size_t operator()(const FolderKey& key) const noexcept { return (*this)(FolderKeyView{key.parent, key.name}); }
+};
+struct FolderKeyEqual {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const noexcept {
+        return a.parent == b.parent && QStringView(a.name) == QStringView(b.name);
+    }
+};
+
 class FolderPlan {
 public:
     explicit FolderPlan(const ImportTarget& target) : _target(target) {}
 
-    // The folder that stands for the path (none for the root), planned level by level.
-    std::optional<std::size_t> folderOf(const QString& path) {
-        if (path.isEmpty()) return std::nullopt;
-        if (const auto known = _byPath.constFind(path); known != _byPath.constEnd()) {
-            if (*known == kRoot) return std::nullopt;
-            return *known;
-        }
-        std::optional<std::size_t> parent;
-        QString running;
-        for (const QString& level : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            running = running.isEmpty() ? level : running + QLatin1Char('/') + level;
-            if (const auto known = _byPath.constFind(running); known != _byPath.constEnd()) {
-                parent = *known;
-                continue;
+    // The folder that stands for the path, planned level by level down to the deepest a vault's
+    // folders nest.
+    PlannedFolder folderOf(const QString& path) {
+        PlannedFolder planned;
+        std::size_t depth = 0;
+        for (const QStringView level : QStringView(path).tokenize(u'/', Qt::SkipEmptyParts)) {
+            if (depth == kMaxFolderDepth) {
+                planned.cut = true;
+                break;
             }
-            const std::size_t index = folders.size();
-            folders.push_back(ImportFolder{_existing(level, parent), level, parent});
-            _byPath.insert(running, index);
-            parent = index;
+            ++depth;
+            planned.folder = _child(planned.folder, level);
         }
-        _byPath.insert(path, parent.value_or(kRoot));
-        return parent;
+        return planned;
     }
 
     std::vector<ImportFolder> folders;
 
 private:
-    static constexpr std::size_t kRoot = std::size_t(-1);
+    std::size_t _child(std::optional<std::size_t> parent, QStringView name) {
+        const std::size_t parentKey = parent.value_or(kRootParent);
+        if (const auto found = _children.find(FolderKeyView{parentKey, name}); found != _children.end())
+            return found->second;
+        const std::size_t index = folders.size();
+        QString owned = name.toString();
+        folders.push_back(ImportFolder{_existing(owned, parent), owned, parent});
+        _children.emplace(FolderKey{parentKey, std::move(owned)}, index);
+        return index;
+    }
 
     // A folder of the vault with that name under that parent (the last one listed), unless the
     // parent is itself new (it holds nothing yet) or the folder is a shared vault's.
@@ -86,7 +118,7 @@ private:
     }
 
     const ImportTarget& _target;
-    QHash<QString, std::size_t> _byPath;
+    std::unordered_map<FolderKey, std::size_t, FolderKeyHash, FolderKeyEqual> _children;
     std::optional<QHash<std::pair<QString, QString>, QString>> _vaultFolders;
 };
 
@@ -133,16 +165,23 @@ QString defaultSecureCodeName(int number) {
     return QStringLiteral("Code %1").arg(number);
 }
 
-void ImportRefusals::throwIfAny() const {
-    if (!entryNames.isEmpty()) throw ElementValueTooLargeException(entryNames, kMaxElementValueLength);
+std::vector<std::exception_ptr> ImportNotices::exceptions() const {
+    std::vector<std::exception_ptr> notices;
+    if (!leftOut.isEmpty())
+        notices.push_back(std::make_exception_ptr(ElementValueTooLargeException(leftOut, kMaxElementValueLength)));
+    if (!placedHigher.isEmpty())
+        notices.push_back(
+            std::make_exception_ptr(ImportFolderTooDeepException(placedHigher, qsizetype(kMaxFolderDepth))));
+    return notices;
 }
 
-ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target) {
+ImportNotices importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target) {
     std::vector<bool> fits(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) fits[i] = fitsElementValueLimit(rows[i]);
     FolderPlan plan(target);
+    std::vector<PlannedFolder> planned(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (fits[i]) plan.folderOf(folderOf(rows[i]));
+        if (fits[i]) planned[i] = plan.folderOf(folderOf(rows[i]));
 
     // Rows without a name share a number with the first row equal to them.
     std::unordered_map<CSVParseResult, int> firstPosition;
@@ -150,11 +189,19 @@ ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportT
         return firstPosition.try_emplace(rows[index], int(index)).first->second + 1;
     };
 
-    ImportRefusals refusals;
+    ImportNotices notices;
     std::vector<PendingElement> elements;
     elements.reserve(rows.size());
+    // The row is taken, or named among those left out; one placed higher than its path is named too.
+    const auto take = [&](std::size_t i, QString name, KelvaroEvent event) {
+        if (!fits[i]) {
+            notices.leftOut.append(std::move(name));
+            return;
+        }
+        if (planned[i].cut) notices.placedHigher.append(std::move(name));
+        elements.push_back({std::move(event), planned[i].folder});
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const auto folder = fits[i] ? plan.folderOf(folderOf(rows[i])) : std::nullopt;
         std::visit(Overloaded{
                        [&](const CSVParseResultInternetAccount& row) {
                            const std::optional<QString> firstUrl =
@@ -162,33 +209,27 @@ ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportT
                            QString name = row.name;
                            if (name.isEmpty())
                                name = getNonEmptyName(name, firstUrl, defaultInternetAccountName(numberOf(i)));
-                           if (!fits[i]) {
-                               refusals.entryNames.append(name);
-                               return;
-                           }
-                           elements.push_back({InternetAccountCreationEvent{{},
-                                                                            std::move(name),
-                                                                            row.urls,
-                                                                            row.username,
-                                                                            row.password,
-                                                                            noteOf(row.note),
-                                                                            totpOf(row.totp),
-                                                                            {},
-                                                                            target.now},
-                                               folder});
+                           take(i, name,
+                                InternetAccountCreationEvent{{},
+                                                             name,
+                                                             row.urls,
+                                                             row.username,
+                                                             row.password,
+                                                             noteOf(row.note),
+                                                             fits[i] ? totpOf(row.totp) : std::nullopt,
+                                                             {},
+                                                             target.now});
                        },
                        [&](const CSVParseResultSecureCode& row) {
-                           QString name = row.name.isEmpty() ? defaultSecureCodeName(numberOf(i)) : row.name;
-                           if (!fits[i]) {
-                               refusals.entryNames.append(name);
-                               return;
-                           }
-                           elements.push_back(
-                               {SecureCodeCreationEvent{{}, std::move(name), row.code, {}, noteOf(row.note)}, folder});
+                           const QString name = row.name.isEmpty() ? defaultSecureCodeName(numberOf(i)) : row.name;
+                           take(i, name, SecureCodeCreationEvent{{}, name, row.code, {}, noteOf(row.note)});
                        },
                    },
                    rows[i]);
     }
+    // Nothing to queue: the import did not take place.
+    if (elements.empty() && !notices.leftOut.isEmpty())
+        throw ElementValueTooLargeException(notices.leftOut, kMaxElementValueLength);
 
     // Every event is built: ids are drawn, then the events go in together.
     std::vector<QString> folderIds;
@@ -211,10 +252,10 @@ ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportT
         events.push_back(std::move(element.event));
     }
     for (auto& event : events) target.addEvent(std::move(event));
-    return refusals;
+    return notices;
 }
 
-ImportRefusals importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type) {
+ImportNotices importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type) {
     return importRows(parseImportFile(bytes, type, kImportLimits), target);
 }
 

@@ -6,6 +6,7 @@
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/services/csv/csv_parse_result.h"
 #include "business_logic/services/csv/import_limits.h"
+#include "business_logic/stories/csv/import_notices.h"
 #include "business_logic/stories/elements/element_value_limit.h"
 #include "foundation/date_time.h"
 
@@ -22,8 +23,9 @@ namespace kelvaro {
 class FolderState;
 
 // What the readers hand on to an import: no value longer than a vault takes (a longer one is cut
-// where it is read, its row left out below), and no more text than the caps let a workbook hold.
-inline constexpr ImportLimits kImportLimits{kMaxElementValueLength, kMaxWorkbookSize};
+// where it is read, its row left out below), no more repeated text than the caps let a file hold,
+// and no more entries than one import takes.
+inline constexpr ImportLimits kImportLimits{kMaxElementValueLength, kMaxWorkbookSize, kMaxImportEntries};
 
 // What the receiving vault lends the import.
 struct ImportTarget {
@@ -37,28 +39,25 @@ struct ImportTarget {
     DateTime now;
 };
 
-// The rows an import left out: each held a value too long to be synchronised.
-struct ImportRefusals {
-    QStringList entryNames;  // as the elements would have been named, in the file's order
-
-    // ElementValueTooLargeException naming them, when there are any.
-    void throwIfAny() const;
-};
-
 // Every event is built before the first id is drawn and the first event appended: a row that
 // fails (a one-time-password URL whose digits or period is not a number) leaves the vault as it
 // was, and the events then go in together. Folder events come first, in the order their paths
 // first appear (parents before children), then one event per row in row order; ids are drawn in
 // that order. Empty levels of a folder path ("/A", "A//B", "A/") are skipped; rows without a
-// folder go to the root. A folder that stands for a shared vault is never reused.
+// folder go to the root. A folder that stands for a shared vault is never reused. The work on a
+// row is linear in its texts: the import's folders are known by parent and name, never by every
+// prefix of a path.
 //
 // A row holding a value longer than kMaxElementValueLength (its folder path included) is left
 // out, with no folder made for it: queued, it could never be sent, and would keep every change
-// queued after it from the server. The other rows are imported; the caller tells the user.
-ImportRefusals importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target);
+// queued after it from the server. A row whose folder path has more levels than a vault's folders
+// nest (kMaxFolderDepth) goes into its folder at that depth; no deeper folder is made. The other
+// rows are imported as they stand; the caller tells the user. When every row is left out, nothing
+// is queued and ElementValueTooLargeException names them.
+ImportNotices importRows(const std::vector<CSVParseResult>& rows, const ImportTarget& target);
 
 // Reads the whole file (parseImportFile within kImportLimits), then importRows.
-ImportRefusals importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type);
+ImportNotices importDataHelper(const QByteArray& bytes, const ImportTarget& target, ImportType type);
 
 // The names given to rows without one (the same in every language).
 QString defaultInternetAccountName(int number);

@@ -58,8 +58,8 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
         scope.showLoader();
         CurrentVault current;
         std::exception_ptr failure;
-        // Rows left out for a value too long to be sent: the others are imported.
-        std::exception_ptr refused;
+        // The rows not taken as the file has them: the others are imported.
+        ImportNotices notices;
         try {
             auto read = fileWorkOnWorker([path] { return readImportFile(path); });
             QByteArray bytes = co_await std::move(read);
@@ -67,12 +67,9 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             const ImportType type = fromFilename(path);
             // The indicator turns once there is something to import into a vault.
             scope.startSync();
-            auto import = onImportExport(*environment, current, [&bytes, type](auto& vault) {
-                return vault.importDataFromFile(std::move(bytes), type);
-            });
-            co_await std::move(import);
-        } catch (const ElementValueTooLargeException&) {
-            refused = std::current_exception();
+            const auto vault = importExportOf(*environment, current);
+            auto import = vault->importDataFromFile(std::move(bytes), type);
+            notices = co_await std::move(import);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -102,13 +99,14 @@ QCoro::Task<void> storyOnImportPressed(std::shared_ptr<DeviceEnvironment> enviro
             scope.finish();
         }
         // The user's own data, not a fault of the program: shown, not reported.
-        if (refused && cb.onError) cb.onError(storyFailureOf(refused));
+        if (cb.onError)
+            for (const std::exception_ptr& notice : notices.exceptions()) cb.onError(storyFailureOf(notice));
         if (syncFailure && current.isPro) {
             call(cb.onSyncFailure);
             co_return;
         }
-        // The rows left out are only in the file: it is not offered for deletion.
-        if (refused) co_return;
+        // The file alone holds those rows as they were: it is not offered for deletion.
+        if (notices.any()) co_return;
 
         const bool deleteFile = cb.askDeleteImportedFile ? co_await cb.askDeleteImportedFile() : false;
         // A failed deletion leaves the passwords on the disk: the user is told (onError).

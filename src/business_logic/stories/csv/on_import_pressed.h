@@ -35,7 +35,8 @@ struct ImportCallbacks {
     // The file cannot be read, or its text is not UTF-8.
     std::function<void()> onFileSystemError;
     // Any other failure (the program's own exception, or null). Also, after the synchronisation,
-    // ElementValueTooLargeException for the rows left out of an import that went on without them.
+    // ElementValueTooLargeException for the rows left out of an import that went on without them,
+    // and ImportFolderTooDeepException for those placed in a higher folder than their file's.
     std::function<void(StoryFailure)> onError;
 };
 

@@ -5,6 +5,7 @@
 
 #include "business_logic/business_state/state_roots/current_vault.h"
 #include "business_logic/services/csv/csv_parse_result.h"
+#include "business_logic/stories/csv/import_notices.h"
 
 #include <QByteArray>
 
@@ -23,9 +24,9 @@ public:
     virtual ~ImportExportOperations() = default;
 
     // Queues the creation events of a whole file together and rebuilds the state; refuses a
-    // locked vault with VaultLockedException. Rows holding a value too long to be synchronised
-    // are left out: ElementValueTooLargeException names them once the others are queued.
-    virtual QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) = 0;
+    // locked vault with VaultLockedException. Gives the rows it did not take as the file has
+    // them (left out, or placed in a higher folder) for the user to be told.
+    virtual QCoro::Task<ImportNotices> importDataFromFile(QByteArray bytes, ImportType type) = 0;
     // The vault's synchronisation, then a rebuild.
     virtual QCoro::Task<void> syncAfterImport() = 0;
 

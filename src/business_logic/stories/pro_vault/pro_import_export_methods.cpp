@@ -4,8 +4,8 @@
 
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/files/worker_io.h"
-#include "business_logic/services/csv/import_file_parse.h"
 #include "business_logic/services/csv/export_structure.h"
+#include "business_logic/services/csv/import_file_parse.h"
 #include "business_logic/stories/csv/import_data_helper.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/export/export_rows.h"
@@ -17,7 +17,7 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, ImportType type) {
+QCoro::Task<ImportNotices> ProImportExportMethods::importDataFromFile(QByteArray bytes, ImportType type) {
     auto self = _vault.shared_from_this();
     if (!_vault.isUnlocked() || !_vault.unlockedState()) throw VaultLockedException();
     const auto token = _vault._unlockToken();
@@ -27,7 +27,7 @@ QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, I
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     if (!_vault._unlockedSince(token)) throw VaultLockedException();
     // Every imported element lands in the vault itself, never in a shared vault.
-    const ImportRefusals refused =
+    const ImportNotices notices =
         importRows(rows, ImportTarget{
                              .addEvent = [this](KelvaroEvent event) { _vault.queueEvent(std::move(event)); },
                              .getFolders = [this] { return _vault.unlockedState()->folders; },
@@ -36,7 +36,7 @@ QCoro::Task<void> ProImportExportMethods::importDataFromFile(QByteArray bytes, I
                          });
     _vault.recomputePasswordOccurenceMap();
     _vault.rebuildFullState();
-    refused.throwIfAny();
+    co_return notices;
 }
 
 QCoro::Task<void> ProImportExportMethods::syncAfterImport() {

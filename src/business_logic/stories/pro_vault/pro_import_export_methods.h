@@ -23,7 +23,7 @@ public:
     // Reads the whole file on a worker, then queues its creation events together in the pending
     // events, recounts the passwords and rebuilds the state (which shows them once synchronised).
     // A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
+    QCoro::Task<ImportNotices> importDataFromFile(QByteArray bytes, ImportType type) override;
     // The vault's synchronisation, then a rebuild; a failure is passed on without it and the
     // events stay pending.
     QCoro::Task<void> syncAfterImport() override;

@@ -1,7 +1,7 @@
 // The reader of the program's own JSON export.
+#include "business_logic/services/csv/export_structure.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "business_logic/services/csv/import_file_parse.h"
-#include "business_logic/services/csv/export_structure.h"
 #include "foundation/json_io.h"
 
 #include "support/parsed_rows_text.h"
@@ -46,21 +46,38 @@ TEST(ExportStructureFromJson, AnEntryWithoutAddressLoginOrOneTimePasswordIsACode
     EXPECT_TRUE(ExportStructure::fromJson(QString()).empty());
 }
 
-TEST(ExportStructureFromJson, RefusesWhatIsNotAnArrayOfEntries) {
-    const char* cases[] = {
-        R"({"name":"x"})", R"([1])", R"([{"name":3}])", R"([{"urls":"https://a.example"}])", R"([{"urls":[3]}])",
-        R"([{"name":"x")", " ",
+// What does not read as our export is the user's damaged file, told as such, never the
+// program's fault: nesting far past what the reader takes included.
+TEST(ExportStructureFromJson, RefusesWhatIsNotAnArrayOfEntriesAsADamagedFile) {
+    const QString cases[] = {
+        R"({"name":"x"})",
+        R"([1])",
+        R"([{"name":3}])",
+        R"([{"urls":"https://a.example"}])",
+        R"([{"urls":[3]}])",
+        R"([{"name":"x")",
+        " ",
+        QString(500'000, QLatin1Char('[')) + QString(500'000, QLatin1Char(']')),
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_THROW(ExportStructure::fromJson(QString::fromUtf8(text)), JsonFormatError);
+    for (const QString& text : cases) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        try {
+            ExportStructure::fromJson(text);
+            ADD_FAILURE() << "no failure";
+        } catch (const ImportFileRefusedException& e) {
+            EXPECT_EQ(e.problem, ImportFileProblem::damaged);
+        }
     }
 }
 
 TEST(ParseImportFile, TextFilesMustBeUtf8AndMayStartWithAByteOrderMark) {
     const QByteArray bom("\xEF\xBB\xBF");
     EXPECT_EQ(parseImportFile(bom + R"([{"name":"Door","password":"1"}])", ImportType::json).size(), 1u);
-    EXPECT_EQ(parseImportFile(bom + "<KeePassFile><Root></Root></KeePassFile>", ImportType::keepass).size(), 0u);
+    EXPECT_EQ(parseImportFile(bom + "<KeePassFile><Root><Entry><String><Key>Title</Key><Value>Door</Value></String>"
+                                    "</Entry></Root></KeePassFile>",
+                              ImportType::keepass)
+                  .size(),
+              1u);
     EXPECT_EQ(parseImportFile(bom + "name,password\nDoor,1\n", ImportType::csv).size(), 1u);
 
     const QByteArray latin1(

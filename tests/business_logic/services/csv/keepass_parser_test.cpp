@@ -1,6 +1,7 @@
 // The KeePass reader: groups as folder paths, entries in document order, the one-time-password
 // strings, and the documents it refuses.
 #include "business_logic/services/csv/keepass_parser.h"
+#include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "business_logic/services/csv/import_errors.h"
 #include "foundation/exceptions/export_exceptions.h"
@@ -39,13 +40,15 @@ TEST(ParseKeepassXml, GroupsBecomeThePathOfTheirEntries) {
              "<Group><Name>Web/Mail</Name>" +
              entry(string("Title", "Mail") + string("URL", "https://mail.example") + string("Notes", "a\nb") +
                    "<History>" + entry(string("Title", "Old mail")) + "</History>") +
-             "<Group><UUID>no name</UUID>" + entry(string("Title", "Unnamed group")) + "</Group>" + "</Group>" +
+             "<Group><UUID>no name</UUID>" + entry(string("Title", "Unnamed group")) + "</Group>" +
+             "<Group><Name></Name>" + entry(string("Title", "Empty name")) + "</Group>" + "</Group>" +
              entry(string("Title", "After")) + "</Group>" + entry(string("Title", "Outside any group")));
     EXPECT_EQ(rowsText(parseKeepassXML(xml)),
               rowsText({
                   Account{"Database", "", "Top", {}, "me", "pw", ""},
                   Account{"Database/Web\\Mail", "a\nb", "Mail", {"https://mail.example"}, "", "", ""},
                   Account{"Database/Web\\Mail", "", "Unnamed group", {}, "", "", ""},
+                  Account{"Database/Web\\Mail", "", "Empty name", {}, "", "", ""},
                   Account{"Database", "", "After", {}, "", "", ""},
                   Account{"", "", "Outside any group", {}, "", "", ""},
               }));
@@ -71,6 +74,8 @@ TEST(ParseKeepassXml, ProtectedAndCdataValuesAreTakenAsTheyStand) {
     EXPECT_EQ(rowsText(parseKeepassXML(xml)), rowsText({Account{"", "", "a < b", {}, "", "<clear> & plain", ""}}));
 }
 
+// Walked without recursion; the path stops one level past the deepest a vault nests, so the
+// import knows the entry lay deeper.
 TEST(ParseKeepassXml, NestingDeeperThanAnyStackIsWalked) {
     const int depth = 100'000;
     QString xml = QStringLiteral("<KeePassFile><Root>");
@@ -80,7 +85,7 @@ TEST(ParseKeepassXml, NestingDeeperThanAnyStackIsWalked) {
     xml += QStringLiteral("</Root></KeePassFile>");
     const auto rows = parseKeepassXML(xml);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(folderOf(rows[0]).size(), 2 * depth - 1);
+    EXPECT_EQ(folderOf(rows[0]).size(), 2 * qsizetype(kMaxFolderDepth + 1) - 1);
 }
 
 TEST(ParseKeepassXml, WithoutRootNothingIsRead) {

@@ -51,6 +51,20 @@ TEST(ParseXlsx, AHeaderOfNonTextCellsNamesNoColumn) {
     EXPECT_TRUE(parseXlsx(workbook).empty());
 }
 
+// The archive with the part's inflated size, in its local header and in the directory, replaced.
+QByteArray withDeclaredSize(QByteArray archive, const char* name, quint32 size) {
+    const QByteArray part(name);
+    const auto patch = [&](const QByteArray& signature, qsizetype sizeOffset, qsizetype nameOffset) {
+        for (qsizetype at = archive.indexOf(signature); at >= 0; at = archive.indexOf(signature, at + 1)) {
+            if (archive.mid(at + nameOffset, part.size()) != part) continue;
+            for (int b = 0; b < 4; ++b) archive[at + sizeOffset + b] = char((size >> (8 * b)) & 0xFF);
+        }
+    };
+    patch(QByteArray("PK\x03\x04", 4), 22, 30);
+    patch(QByteArray("PK\x01\x02", 4), 24, 46);
+    return archive;
+}
+
 TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
     auto parts = xlsxParts({{"Sheet", {{shared("name")}, {shared("Door")}}}});
     auto withoutPart = [parts](const char* name) {
@@ -83,6 +97,15 @@ TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
          replaced("xl/worksheets/sheet1.xml",
                   "<worksheet><sheetData><row r=\"1\"><c r=\"ZZZZ1\"><v>1</v></c></row></sheetData></worksheet>"),
          ImportFileProblem::damaged},
+        // No spreadsheet writes one; its declarations would decide what the cells say.
+        {"a part that declares a document type",
+         replaced("xl/sharedStrings.xml",
+                  "<!DOCTYPE sst [<!ENTITY n \"name\">]><sst><si><t>&n;</t></si><si><t>Door</t></si></sst>"),
+         ImportFileProblem::damaged},
+        {"two sheets that are one part", workbookListingOneSheet(2), ImportFileProblem::damaged},
+        // The archive's directory says how far a part inflates: one that goes on is cut there.
+        {"a part longer than the archive says", withDeclaredSize(zipArchive(parts), "xl/worksheets/sheet1.xml", 40),
+         ImportFileProblem::damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -100,7 +123,7 @@ TEST(ParseXlsx, RefusesWhatIsNotASoundWorkbook) {
 // workbook's text, each use of a shared string again, header included: past it the file is
 // refused before the rows are classified.
 TEST(ParseXlsx, LongValuesAreCutWhereReadAndEveryUseCountsAgainstTheText) {
-    const ImportLimits limits{.maxValueLength = 8, .maxWorkbookText = 100};
+    const ImportLimits limits{.maxValueLength = 8, .maxRepeatedText = 100};
     const QString longText = QStringLiteral("https://") + QString(40, QLatin1Char('a'));
     const QString cut = longText.left(9);
     // 15 characters of header, 26 a row.
@@ -113,6 +136,13 @@ TEST(ParseXlsx, LongValuesAreCutWhereReadAndEveryUseCountsAgainstTheText) {
 
     const Account row{"", "", cut, {cut}, "exactly8", "", ""};
     EXPECT_EQ(rowsText(parseXlsx(workbook(3), limits)), rowsText({row, row, row}));
+    // A text of escaped characters is cut once they are read: it stays one character too long.
+    const QString escapes = QStringLiteral("_x0041_").repeated(40);
+    EXPECT_EQ(
+        rowsText(parseXlsx(
+            xlsxWorkbook({{"Sheet", {{shared("name"), shared("username")}, {shared(escapes), inlineText(escapes)}}}}),
+            limits)),
+        rowsText({Account{"", "", "AAAAAAAAA", {}, "AAAAAAAAA", "", ""}}));
     try {
         parseXlsx(workbook(4), limits);
         ADD_FAILURE() << "no failure";

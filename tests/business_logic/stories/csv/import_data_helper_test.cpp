@@ -153,12 +153,23 @@ TEST(ImportRows, AKeePassEntryKeepsItsOneTimePasswordWhicheverStringsHoldIt) {
     EXPECT_EQ(vault.queue[3], account("1_4", "Both", "1_1", {}, TotpUrlDescriptor::fromSecret("GEZDGNBVGY3TQOJQ")));
 }
 
-// The failure of one row is met before any id is drawn or event appended.
+// The failure of one row is met before any id is drawn or event appended; a file whose every row
+// is too long to be sent imports nothing, and says so rather than succeeding with nothing.
 TEST(ImportRows, ARowThatFailsAddsNothing) {
     FakeVault vault;
     EXPECT_THROW(importRows({row("New folder", "First"), row("", "Bad", {}, "otpauth://totp/x?secret=A&digits=six")},
                             vault.target()),
                  TotpFormatError);
+    EXPECT_TRUE(vault.queue.empty());
+    EXPECT_EQ(vault.lastId, 0);
+
+    const QString tooLong(kMaxElementValueLength + 1, QLatin1Char('x'));
+    try {
+        importRows({row("New folder", "Huge", {}, {}, tooLong), codeRow("", tooLong)}, vault.target());
+        ADD_FAILURE() << "no failure";
+    } catch (const ElementValueTooLargeException& e) {
+        EXPECT_EQ(e.entryNames.size(), 2);
+    }
     EXPECT_TRUE(vault.queue.empty());
     EXPECT_EQ(vault.lastId, 0);
 }

@@ -119,6 +119,25 @@ TEST_F(HostileImport, UnbalancedQuotes) {
               "CSVWrongFormatException No suitable delimiter could be found");
 }
 
+// Two million rows of two fields (8 MB): refused once past the hundred-thousandth entry, the
+// delimiter trials having kept nothing of what they read.
+TEST_F(HostileImport, MoreEntriesThanOneImportTakes) {
+    const QByteArray csv = "name,password\n" + QByteArray("Door,1234\n").repeated(2'000'000);
+    const auto failure = import("rows.csv", csv, 300);
+    EXPECT_EQ(failureText<TooManyImportEntriesException>(failure),
+              "TooManyImportEntriesException: more than 100000 entries");
+}
+
+// Nested half a million deep: the user's damaged file, told as such and not sent as the program's
+// fault.
+TEST_F(HostileImport, AJsonExportNestedFarTooDeep) {
+    const QByteArray json = QByteArray(500'000, '[') + QByteArray(500'000, ']');
+    const auto failure = import("deep.json", json, 100);
+    EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
+              "ImportFileRefusedException damaged: the JSON file does not read as an export: invalid JSON: too deep");
+    EXPECT_TRUE(isUserException(failure));
+}
+
 TEST_F(HostileImport, XmlWithEntities) {
     const QByteArray external = R"(<?xml version="1.0"?><!DOCTYPE KeePassFile [<!ENTITY x SYSTEM "file:///etc/passwd">]>
 <KeePassFile><Root><Entry><String><Key>Title</Key><Value>&x;</Value></String></Entry></Root></KeePassFile>)";
@@ -157,6 +176,26 @@ TEST_F(HostileImport, AZipBomb) {
               "workbook is refused");
 }
 
+// A book that lists one sheet 90,000 times: the part is read once, and two sheets that are one
+// part make a damaged workbook rather than 90,000 copies of its rows.
+TEST_F(HostileImport, AWorkbookListingOneSheetNinetyThousandTimes) {
+    const auto failure = import("listed.xlsx", workbookListingOneSheet(90'000), 100);
+    EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
+              "ImportFileRefusedException damaged: two sheets of the workbook are its one part "
+              "xl/worksheets/sheet1.xml");
+}
+
+// Three sheets of 60 MB of rows, each within the cap of a part but past the workbook's together:
+// refused from the sizes the archive gives, before any sheet is inflated.
+TEST_F(HostileImport, AWorkbookOfLargeSheets) {
+    const QByteArray workbook = workbookOfLargeSheets(3, 60 * 1024 * 1024);
+    ASSERT_LT(workbook.size(), 4 * 1024 * 1024);
+    const auto failure = import("sheets.xlsx", workbook, 50);
+    EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
+              "ImportFileRefusedException too large: the workbook's parts inflate past 128 MB together: the workbook "
+              "is refused");
+}
+
 // A workbook of some 75 KB within every cap: one shared string of 60 MB, 63 MB inflated in all,
 // is the name and the address of 58,000 rows. Each use of it hands on no more than the longest
 // value, and the uses are counted: the file is refused once they have given as much text as a
@@ -166,7 +205,7 @@ TEST_F(HostileImport, ASixtyMegabyteSharedStringInEveryRow) {
         workbookSharingOneString(60 * 1024 * 1024, 58'000, {QStringLiteral("name"), QStringLiteral("url")});
     ASSERT_LT(workbook.size(), 100 * 1024);
 
-    const auto failure = import("shared.xlsx", workbook, 600);
+    const auto failure = import("shared.xlsx", workbook, 50);
     EXPECT_EQ(failureText<ImportFileRefusedException>(failure),
               "ImportFileRefusedException too large: the cells of the workbook give more than 134217728 characters "
               "of text, each use of a shared string counted");

@@ -425,6 +425,116 @@ TYPED_TEST(ImportStory, ARowWithAValueTooLongToSendIsLeftOutAndTheOthersSynchron
     EXPECT_TRUE(QFile::exists(path));
 }
 
+// A vault's folders nest 60 deep at most (the tree given to the browser extension stops there). A
+// path that goes deeper, a CSV cell of 30,000 levels or a KeePass file of 30,000 nested groups,
+// makes the 60 folders of its first levels once, and its rows go into the last of them, named to
+// the user; a row whose path stays within the depth is not named. The file, which alone still
+// holds the deeper levels, is not offered for deletion.
+TYPED_TEST(ImportStory, AFolderPathDeeperThanAVaultNestsEndsInItsDeepestFolderAndItsRowsAreNamed) {
+    constexpr int kLevels = 30'000;
+    QStringList levels, groups;
+    for (int i = 1; i <= kLevels; ++i) {
+        levels << QString::number(i);
+        groups << QStringLiteral("g%1").arg(i);
+    }
+    QByteArray xml = "<KeePassFile><Root>";
+    for (int i = 1; i <= kLevels; ++i) {
+        xml += "<Group><Name>" + groups[i - 1].toUtf8() + "</Name>";
+        if (i == 10) xml += "<Entry><String><Key>Title</Key><Value>Within</Value></String></Entry>";
+    }
+    xml += "<Entry><String><Key>Title</Key><Value>Bottom</Value></String></Entry>";
+    xml += QByteArray("</Group>").repeated(kLevels) + "</Root></KeePassFile>";
+    const QString first60 = levels.mid(0, 60).join(QLatin1Char('/'));
+    struct Case {
+        const char* label;
+        QString path;
+        std::set<QString> added;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"csv",
+         this->write("deep.csv", "name,url,folder\nDeep,https://a.example," + levels.join(QLatin1Char('/')).toUtf8() +
+                                     "\nShallow,https://b.example,1/2\n"),
+         {"account | " + first60 + " | Deep |  |  | https://a.example | <none> | <none>",
+          "account | 1/2 | Shallow |  |  | https://b.example | <none> | <none>"},
+         {"Deep"}},
+        {"keepass",
+         this->write("deep.xml", xml),
+         {"account | " + groups.mid(0, 60).join(QLatin1Char('/')) + " | Bottom |  |  |  | <none> | <none>",
+          "account | " + groups.mid(0, 10).join(QLatin1Char('/')) + " | Within |  |  |  | <none> | <none>"},
+         {"Bottom"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t folders = this->vault.state()->folders.size();
+        PageReactions page{c.path, true};
+        std::set<QString> added;
+        const auto before = elementsOf(*this->vault.state());
+        EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onImported", "onError"}));
+        for (const auto& line : elementsOf(*this->vault.state()))
+            if (!before.count(line)) added.insert(line);
+        EXPECT_EQ(text(added), text(c.added));
+        EXPECT_EQ(this->vault.state()->folders.size(), folders + 60);
+        ASSERT_TRUE(page.failure);
+        const auto& placed = dynamic_cast<const ImportFolderTooDeepException&>(*page.failure);
+        EXPECT_EQ(placed.entryNames, c.named);
+        EXPECT_EQ(placed.maxDepth, 60);
+        EXPECT_TRUE(QFile::exists(c.path));
+    }
+    EXPECT_TRUE(this->reporter->reports.empty());
+}
+
+// A file that reads but has nothing to import is never "Data imported": a formatted table of a
+// million empty rows, rows that are neither accounts nor codes; and a workbook whose one row sits
+// behind a document type, in an entity it declares, is refused as damaged. Nothing is queued.
+TYPED_TEST(ImportStory, AFileWithNothingToImportIsNeverReportedAsImported) {
+    auto parts = xlsxParts({{"Sheet", {{inlineText("name"), inlineText("password")}}}});
+    for (auto& part : parts)
+        if (part.name == QLatin1String("xl/worksheets/sheet1.xml"))
+            part.bytes =
+                R"(<!DOCTYPE worksheet [<!ENTITY row "<row r='2'><c t='inlineStr'><is><t>Door</t></is></c>)"
+                R"(<c t='inlineStr'><is><t>1234</t></is></c></row>">]><worksheet><sheetData><row r="1">)"
+                R"(<c t="inlineStr"><is><t>name</t></is></c><c t="inlineStr"><is><t>password</t></is></c></row>)"
+                R"(&row;</sheetData></worksheet>)";
+    struct Case {
+        const char* label;
+        QString path;
+        ImportFileProblem problem;
+    };
+    const Case cases[] = {
+        {"styled empty rows", this->write("empty.xlsx", workbookOfStyledEmptyRows(1'048'575)),
+         ImportFileProblem::noEntry},
+        {"a string behind a document type", this->write("doctype.xlsx", zipArchive(parts)), ImportFileProblem::damaged},
+        {"rows of a name alone", this->write("names.csv", "name,password\nDoor,\nGate,\n"), ImportFileProblem::noEntry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::size_t queued = this->vault.queued();
+        PageReactions page{c.path};
+        EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onError"}));
+        ASSERT_TRUE(page.failure);
+        EXPECT_EQ(dynamic_cast<const ImportFileRefusedException&>(*page.failure).problem, c.problem);
+        EXPECT_EQ(this->vault.queued(), queued);
+    }
+    EXPECT_TRUE(elementsOf(*this->vault.state()).empty());
+}
+
+// Ten rows whose address is one shared string of 60 MB, among fifty ordinary rows: the fifty are
+// imported and the ten named as left out, the string cut where it is read and never copied for
+// each row that uses it.
+TYPED_TEST(ImportStory, RowsOfAWorkbookStringTooLongToSendAreNamed) {
+    const QString path = this->write("long.xlsx", workbookWithLongSharedAddresses(50, 10, 60 * 1024 * 1024));
+    PageReactions page{path, true};
+    EXPECT_EQ(this->run(page), (ImportCalls{"pickFile", "onImported", "onError"}));
+    ASSERT_TRUE(page.failure);
+    const auto& refused = dynamic_cast<const ElementValueTooLargeException&>(*page.failure);
+    QStringList named;
+    for (int i = 0; i < 10; ++i) named << QStringLiteral("Long %1").arg(i);
+    EXPECT_EQ(refused.entryNames, named);
+    EXPECT_EQ(this->vault.state()->internetAccounts.size(), 50u);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
 // However many rows, the events go in one synchronisation.
 TYPED_TEST(ImportStory, ALargeFileGoesInOneSynchronisation) {
     QByteArray csv = "name,url,username,password,folder\n";

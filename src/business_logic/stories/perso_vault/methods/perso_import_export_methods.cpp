@@ -3,8 +3,8 @@
 
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/files/worker_io.h"
-#include "business_logic/services/csv/import_file_parse.h"
 #include "business_logic/services/csv/export_structure.h"
+#include "business_logic/services/csv/import_file_parse.h"
 #include "business_logic/stories/csv/import_data_helper.h"
 #include "business_logic/stories/export/export_rows.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -12,7 +12,7 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> PersoImportExportMethods::importDataFromFile(QByteArray bytes, ImportType type) {
+QCoro::Task<ImportNotices> PersoImportExportMethods::importDataFromFile(QByteArray bytes, ImportType type) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._requireUnlocked();
     // A large file is read away from the screens; the reading touches nothing of the vault.
@@ -20,7 +20,7 @@ QCoro::Task<void> PersoImportExportMethods::importDataFromFile(QByteArray bytes,
         fileWorkOnWorker([bytes = std::move(bytes), type] { return parseImportFile(bytes, type, kImportLimits); });
     const std::vector<CSVParseResult> rows = co_await std::move(parse);
     _vault._ensureUnlockedSince(token);
-    const ImportRefusals refused =
+    const ImportNotices notices =
         importRows(rows, ImportTarget{
                              .addEvent = [this](KelvaroEvent event) { _vault.events().addEvent(std::move(event)); },
                              .getFolders = [this] { return _vault.unlockedState()->folders; },
@@ -28,7 +28,7 @@ QCoro::Task<void> PersoImportExportMethods::importDataFromFile(QByteArray bytes,
                              .now = _vault._now(),
                          });
     _vault.publisher()._rebuildFullState();
-    refused.throwIfAny();
+    co_return notices;
 }
 
 QCoro::Task<void> PersoImportExportMethods::syncAfterImport() {

@@ -22,7 +22,7 @@ public:
 
     // Reads the whole file on a worker, then queues its creation events together and rebuilds
     // the state; nothing is sent. A file that does not read, or a lock meanwhile, queues nothing.
-    QCoro::Task<void> importDataFromFile(QByteArray bytes, ImportType type) override;
+    QCoro::Task<ImportNotices> importDataFromFile(QByteArray bytes, ImportType type) override;
     // The device synchronisation, then a rebuild; a failed synchronisation is passed on without it.
     QCoro::Task<void> syncAfterImport() override;
 

@@ -2,6 +2,7 @@
 // the company's server once the network is back, with nothing for the user to do. Also where
 // the platform cannot tell that the network went and came back: then the requests tell.
 #include "app/pro_vault_pages.h"
+#include "app/screenshot_worlds.h"
 
 #include "../business_logic/platform_and_web_services/perso_api/loopback_http_companion.h"
 #include "business_logic/business_state/connectivity/request_connectivity_source.h"
@@ -14,6 +15,8 @@
 #include "gui/controls/panels.h"
 #include "gui/controls/sync_button.h"
 #include "gui/l10n/exception_translations.h"
+#include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "support/fake_server_http_host.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +290,87 @@ TEST(OfflineProSync, AfterOneTimeOutEachChangeIsDoneAtOnceAndTheCompanyGetsThemO
     }));
     EXPECT_EQ(company->requestCount(QStringLiteral("update-vault-data")), uploads + 1);
     EXPECT_EQ(storedNames(*company), shown);
+}
+
+// What must not run offline says why, at once and in the user's language: a move and a share
+// refused after the screen's failure text, and a shared folder's accesses, which are only on
+// the server, without asking it.
+TEST(OfflineProSync, OfflineRefusalsSayWhyBeforeAnyRequest) {
+    ProgramWorld world;
+    auto company = addCompany(world);
+    RunningProgram p(world);
+    const auto vault = openProVault(p, *company);
+    ASSERT_TRUE(vault);
+    runTask(vault->sharing().createSharedFolder(QStringLiteral("Team")));
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Old")));
+    ASSERT_TRUE(spinUntil([&] {
+        p.passTime();
+        return rowOf(p, QStringLiteral("Old"), true) >= 0;
+    }));
+    addAccount(p, QStringLiteral("Wiki"), QStringLiteral("https://wiki.company.test"), kCompanyUser,
+               QStringLiteral("wiki-Secret-61"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    p.networkState->send({ConnectivityResult::none});
+    auto& transport = world.network.transport;
+    const auto sent = transport.exchangesTo(RequestTarget::under(QUrl(kCompanyUrl))).size();
+    const struct {
+        Language language;
+        QString move, share, accesses;
+    } languages[] = {
+        {Language::en,
+         QStringLiteral("Cannot move account: This operation is forbidden when offline to avoid inconsistencies."),
+         QStringLiteral("Cannot share credential: This operation is forbidden when offline to avoid inconsistencies."),
+         QStringLiteral("This operation is forbidden when offline to avoid inconsistencies.")},
+        {Language::fr,
+         QStringLiteral(
+             "Impossible de déplacer le compte\u00a0: Cette opération est interdite hors ligne pour éviter des "
+             "incohérences."),
+         QStringLiteral("Cannot share credential\u00a0: Cette opération est interdite hors ligne pour éviter des "
+                        "incohérences."),
+         QStringLiteral("Cette opération est interdite hors ligne pour éviter des incohérences.")},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(int(l.language));
+        Localization::instance().setLanguage(l.language);
+        p.app().toasts().dismissAll();
+
+        openRowMenu(p, QStringLiteral("Wiki"), false);
+        chooseInMenu(credentialActionText(CredentialAction::move)());
+        auto* picker = dialogOnTop<FolderList>(p);
+        ASSERT_NE(picker, nullptr);
+        CredentialKey old;
+        for (const auto& row : picker->viewModel().rows())
+            if (row.element->name == QStringLiteral("Old")) old = row.key;
+        ASSERT_FALSE(old.id.isEmpty());
+        detach(picker->viewModel().onTapped(old), QStringLiteral("test"));
+        auto* chosen = dialogOnTop<ConfirmationDialog>(p);
+        ASSERT_NE(chosen, nullptr);
+        QTest::mouseClick(chosen->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return p.toastShown(l.move); })) << p.toasts().size();
+
+        openRowMenu(p, QStringLiteral("Wiki"), false);
+        chooseInMenu(credentialActionText(CredentialAction::share)());
+        auto* confirm = dialogOnTop<ConfirmationDialog>(p);
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return p.toastShown(l.share); })) << p.toasts().size();
+
+        openAccesses(p, QStringLiteral("Team"));
+        auto* accesses = p.current<ProSharedVaultInfosScreen>();
+        ASSERT_NE(accesses, nullptr);
+        EXPECT_EQ(accesses->viewModel().state().errorText, l.accesses);
+        ASSERT_NE(accesses->retryButton(), nullptr);
+        QTest::mouseClick(accesses->retryButton(), Qt::LeftButton);
+        p.passTime();
+        EXPECT_EQ(p.current<ProSharedVaultInfosScreen>()->viewModel().state().errorText, l.accesses);
+        p.navigator().pop();
+        ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr; }));
+    }
+    Localization::instance().setLanguage(Language::en);
+    EXPECT_EQ(transport.exchangesTo(RequestTarget::under(QUrl(kCompanyUrl))).size(), sent);
+    EXPECT_TRUE(account(p, QStringLiteral("Wiki")));
+    EXPECT_EQ(account(p, QStringLiteral("Wiki"))->parentID, QStringLiteral("0_0"));
 }
 
 }  // namespace

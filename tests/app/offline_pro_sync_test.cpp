@@ -2,15 +2,21 @@
 // the company's server once the network is back, with nothing for the user to do. Also where
 // the platform cannot tell that the network went and came back: then the requests tell.
 #include "app/pro_vault_pages.h"
+#include "app/screenshot_worlds.h"
 
 #include "../business_logic/platform_and_web_services/perso_api/loopback_http_companion.h"
 #include "business_logic/business_state/connectivity/request_connectivity_source.h"
+#include "business_logic/external_models/pro_vault/raw_pro_vault_content.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
+#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
+#include "foundation/json_io.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/sync_button.h"
 #include "gui/l10n/exception_translations.h"
+#include "gui/pages/credentials/folder_picker.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "support/fake_server_http_host.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +24,25 @@
 namespace kelvaro::testing {
 namespace {
 
+// The program started, the network up, and the company user's pro vault set up and open on its
+// vault screen; null when that failed (the failure is the test's).
+std::shared_ptr<ProVaultOrchestrator> openProVault(RunningProgram& p, FakeProServer& company,
+                                                   const QString& url = kCompanyUrl) {
+    if (!p.start()) return nullptr;
+    p.networkState->send({ConnectivityResult::wifi});
+    std::int64_t index = -1;
+    setUpProVault(p, company, index, url);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    auto vault = proVaultOrchestrator(p.environment(), index);
+    return vault && vault->isUnlocked() ? vault : nullptr;
+}
+
 TEST(OfflineProSync, AnEditMadeOfflineReachesTheCompanyWhenTheNetworkReturns) {
     ProgramWorld world;
     auto company = addCompany(world);
     RunningProgram p(world);
-    ASSERT_TRUE(p.start());
-    p.networkState->send({ConnectivityResult::wifi});
-
-    std::int64_t index = -1;
-    setUpProVault(p, *company, index);
-    ASSERT_FALSE(HasFatalFailure());
-    const auto vault = proVaultOrchestrator(p.environment(), index);
-    ASSERT_TRUE(vault && vault->isUnlocked());
+    const auto vault = openProVault(p, *company);
+    ASSERT_TRUE(vault);
     const auto uploads = [&] { return company->requestCount(QStringLiteral("update-vault-data")); };
 
     // The network goes; the account is made on the device and waits there.
@@ -184,6 +197,180 @@ TEST(OfflineProSync, WithoutNetworkInformationAnEditMadeWhileTheServerIsDownReac
     // Once that synchronisation is over, the button can be pressed again.
     EXPECT_TRUE(spinUntil([&] { return screen->syncButton()->isEnabled(); }));
     EXPECT_EQ(screen->syncButton()->toolTip(), QStringLiteral("Synchronised"));
+}
+
+// The company's content as its server stores it: each folder's and account's name, sorted.
+QStringList storedNames(const FakeProServer& company) {
+    const auto text = company.vaultDataOf(kCompanyUser);
+    if (!text) return {};
+    const auto opened =
+        runTask(KelvaroCryptographyV2::decryptWithPassword(*text, kVaultPassword, currentErrorReporter()));
+    if (!opened.authenticationSuccess || !opened.value) return {};
+    const auto content = RawProVaultContent::fromJson(json::asObject(json::parse(opened.value->toStdString())));
+    QStringList names;
+    for (const auto& folder : content.folderList) names << QStringLiteral("folder ") + folder.name;
+    for (const auto& account : content.internetAccountList) names << QStringLiteral("account ") + account.name;
+    names.sort();
+    return names;
+}
+
+bool loaderShown(RunningProgram& p) {
+    return p.environment().indicators->loadingStateNotifier().value().loading;
+}
+
+// The company's server takes requests and never answers; the platform still says the network
+// is up. The first change waits for its request's time limit, under the loader; then the vault
+// screen knows, and each change is done at once, with no request. Once the server answers a
+// light request again, the changes reach it by themselves, once.
+TEST(OfflineProSync, AfterOneTimeOutEachChangeIsDoneAtOnceAndTheCompanyGetsThemOnceWhenItAnswers) {
+    ProgramWorld world;
+    // A server of its own: an answer from another test's server at the same address, arriving
+    // late, would tell the program that this one answers.
+    const QString url = QStringLiteral("https://pro.hung.test");
+    auto company = addCompany(world, url);
+    RunningProgram p(world);
+    const auto vault = openProVault(p, *company, url);
+    ASSERT_TRUE(vault);
+    auto& transport = world.network.transport;
+    const auto toCompany = [&] { return transport.exchangesTo(RequestTarget::under(QUrl(url))).size(); };
+    // The opening's synchronisation is over, and what it asked of the server has had its answers.
+    int quietTurns = 0;
+    ASSERT_TRUE(spinUntil([&] {
+        p.passTime();
+        const bool quiet = transport.pendingCount() == 0 &&
+                           p.environment().indicators->synchronizationState().value() != SyncState::syncing;
+        quietTurns = quiet ? quietTurns + 1 : 0;
+        return quietTurns >= 3;
+    }));
+    const int uploads = company->requestCount(QStringLiteral("update-vault-data"));
+
+    transport.hang(RequestTarget::under(QUrl(url)), 1 << 20);
+    const auto uploadsTried = [&] {
+        return transport.exchangesTo(RequestTarget::under(QUrl(url), QStringLiteral("update-vault-data"))).size();
+    };
+    const auto triedBefore = uploadsTried();
+    // The first change: the account page closes once the upload has run out of its 30 s.
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
+    auto* creation = p.current<InternetAccountCreationScreen>();
+    ASSERT_NE(creation, nullptr);
+    QTest::keyClicks(creation->form()->titleField(), QStringLiteral("Intranet"));
+    QTest::keyClicks(creation->form()->passwordField(), QStringLiteral("intranet-Secret-93"));
+    QTest::mouseClick(creation->form()->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return uploadsTried() > triedBefore; }));
+    p.passTime();
+    EXPECT_TRUE(loaderShown(p));
+    EXPECT_FALSE(p.toastShown(QStringLiteral("Account created")));
+    world.network.timers->advance(std::chrono::seconds(30));
+    ASSERT_TRUE(spinUntil([&] { return p.toastShown(QStringLiteral("Account created")); }));
+    EXPECT_FALSE(loaderShown(p));
+    EXPECT_TRUE(account(p, QStringLiteral("Intranet")));
+
+    // The next ones: done within the few seconds the pages take, and nothing sent.
+    const auto sent = toCompany();
+    addAccount(p, QStringLiteral("Mail"), QStringLiteral("https://mail.company.test"), kCompanyUser,
+               QStringLiteral("mail-Secret-27"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_FALSE(loaderShown(p));
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Projects")));
+    // Its own work on the device (the queue saved, encrypted on a worker) takes real time, not
+    // the server's: no fake time passes here.
+    EXPECT_TRUE(spinUntil([&] { return p.toastShown(QStringLiteral("Folder created")); }));
+    EXPECT_FALSE(loaderShown(p));
+    EXPECT_EQ(toCompany(), sent);
+    EXPECT_EQ(transport.pendingCount(), 0);
+    EXPECT_EQ(p.environment().indicators->synchronizationState().value(), SyncState::failure);
+    const QStringList shown{"account Intranet", "account Mail", "folder Projects"};
+
+    // Back: the light request tried 30 s after the time-out finds the server, and the changes go.
+    transport.clearFaults();
+    world.network.timers->advance(std::chrono::seconds(30));
+    EXPECT_TRUE(spinUntil([&] {
+        p.passTime();
+        return vault->pendingEvents().empty();
+    }));
+    EXPECT_EQ(company->requestCount(QStringLiteral("update-vault-data")), uploads + 1);
+    EXPECT_EQ(storedNames(*company), shown);
+}
+
+// What must not run offline says why, at once and in the user's language: a move and a share
+// refused after the screen's failure text, and a shared folder's accesses, which are only on
+// the server, without asking it.
+TEST(OfflineProSync, OfflineRefusalsSayWhyBeforeAnyRequest) {
+    ProgramWorld world;
+    auto company = addCompany(world);
+    RunningProgram p(world);
+    const auto vault = openProVault(p, *company);
+    ASSERT_TRUE(vault);
+    runTask(vault->sharing().createSharedFolder(QStringLiteral("Team")));
+    ASSERT_TRUE(nameNewFolder(p, QStringLiteral("Old")));
+    ASSERT_TRUE(spinUntil([&] {
+        p.passTime();
+        return rowOf(p, QStringLiteral("Old"), true) >= 0;
+    }));
+    addAccount(p, QStringLiteral("Wiki"), QStringLiteral("https://wiki.company.test"), kCompanyUser,
+               QStringLiteral("wiki-Secret-61"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    p.networkState->send({ConnectivityResult::none});
+    auto& transport = world.network.transport;
+    const auto sent = transport.exchangesTo(RequestTarget::under(QUrl(kCompanyUrl))).size();
+    const struct {
+        Language language;
+        QString move, share, accesses;
+    } languages[] = {
+        {Language::en,
+         QStringLiteral("Cannot move account: This operation is forbidden when offline to avoid inconsistencies."),
+         QStringLiteral("Cannot share credential: This operation is forbidden when offline to avoid inconsistencies."),
+         QStringLiteral("This operation is forbidden when offline to avoid inconsistencies.")},
+        {Language::fr,
+         QStringLiteral(
+             "Impossible de déplacer le compte\u00a0: Cette opération est interdite hors ligne pour éviter des "
+             "incohérences."),
+         QStringLiteral("Cannot share credential\u00a0: Cette opération est interdite hors ligne pour éviter des "
+                        "incohérences."),
+         QStringLiteral("Cette opération est interdite hors ligne pour éviter des incohérences.")},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(int(l.language));
+        Localization::instance().setLanguage(l.language);
+        p.app().toasts().dismissAll();
+
+        openRowMenu(p, QStringLiteral("Wiki"), false);
+        chooseInMenu(credentialActionText(CredentialAction::move)());
+        auto* picker = dialogOnTop<FolderList>(p);
+        ASSERT_NE(picker, nullptr);
+        CredentialKey old;
+        for (const auto& row : picker->viewModel().rows())
+            if (row.element->name == QStringLiteral("Old")) old = row.key;
+        ASSERT_FALSE(old.id.isEmpty());
+        detach(picker->viewModel().onTapped(old), QStringLiteral("test"));
+        auto* chosen = dialogOnTop<ConfirmationDialog>(p);
+        ASSERT_NE(chosen, nullptr);
+        QTest::mouseClick(chosen->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return p.toastShown(l.move); })) << p.toasts().size();
+
+        openRowMenu(p, QStringLiteral("Wiki"), false);
+        chooseInMenu(credentialActionText(CredentialAction::share)());
+        auto* confirm = dialogOnTop<ConfirmationDialog>(p);
+        ASSERT_NE(confirm, nullptr);
+        QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(spinUntil([&] { return p.toastShown(l.share); })) << p.toasts().size();
+
+        openAccesses(p, QStringLiteral("Team"));
+        auto* accesses = p.current<ProSharedVaultInfosScreen>();
+        ASSERT_NE(accesses, nullptr);
+        EXPECT_EQ(accesses->viewModel().state().errorText, l.accesses);
+        ASSERT_NE(accesses->retryButton(), nullptr);
+        QTest::mouseClick(accesses->retryButton(), Qt::LeftButton);
+        p.passTime();
+        EXPECT_EQ(p.current<ProSharedVaultInfosScreen>()->viewModel().state().errorText, l.accesses);
+        p.navigator().pop();
+        ASSERT_TRUE(spinUntil([&] { return p.current<VaultScreen>() != nullptr; }));
+    }
+    Localization::instance().setLanguage(Language::en);
+    EXPECT_EQ(transport.exchangesTo(RequestTarget::under(QUrl(kCompanyUrl))).size(), sent);
+    EXPECT_TRUE(account(p, QStringLiteral("Wiki")));
+    EXPECT_EQ(account(p, QStringLiteral("Wiki"))->parentID, QStringLiteral("0_0"));
 }
 
 }  // namespace

@@ -93,8 +93,9 @@ inline std::int64_t onlyProVault(RunningProgram& p) {
 
 // From the vault list, the company user's pro vault set up and opened on its vault screen: the
 // address, the e-mail, the e-mailed code and the first master password. Gives its index.
-inline void setUpProVault(RunningProgram& p, FakeProServer& company, std::int64_t& index) {
-    auto* email = submitAddress(p, openAddressPage(p), kCompanyUrl);
+inline void setUpProVault(RunningProgram& p, FakeProServer& company, std::int64_t& index,
+                          const QString& url = kCompanyUrl) {
+    auto* email = submitAddress(p, openAddressPage(p), url);
     ASSERT_NE(email, nullptr);
     submitEmail(p, email, kCompanyUser);
     auto* confirmation = p.current<EmailConfirmationScreen>();

@@ -14,7 +14,7 @@ namespace kelvaro::testing {
 
 namespace {
 
-enum class FaultKind { delay, status, html, drop, loseAnswer };
+enum class FaultKind { delay, status, html, drop, loseAnswer, hang };
 
 struct Fault {
     RequestTarget target;
@@ -149,6 +149,15 @@ QCoro::Task<ChannelValue> handleRequest(std::shared_ptr<FakeTransport::State> st
     // Never within the caller's own turn: a real answer always comes later.
     co_await qtTimerFactory().sleep(std::chrono::milliseconds(0));
     for (auto& delay : delays) co_await std::move(delay);
+    const bool hung =
+        std::any_of(faults.begin(), faults.end(), [](const Fault& f) { return f.kind == FaultKind::hang; });
+    if (hung) {
+        // Nothing comes back: the request runs out of its own time, as the companion's do.
+        auto timers = state->delayTimers ? state->delayTimers : sharedQtTimerFactory();
+        co_await timers->sleep(std::chrono::seconds(request.timeoutSeconds));
+        --state->pending;
+        co_return noAnswer(QStringLiteral("The request timed out after %1 seconds").arg(request.timeoutSeconds));
+    }
     --state->pending;
 
     std::optional<FakeResponse> response;
@@ -167,6 +176,8 @@ QCoro::Task<ChannelValue> handleRequest(std::shared_ptr<FakeTransport::State> st
                 break;
             case FaultKind::loseAnswer:
                 lose = true;
+                break;
+            case FaultKind::hang:
                 break;
         }
     }
@@ -233,6 +244,10 @@ void FakeTransport::dropConnection(const RequestTarget& target, int times, int s
 
 void FakeTransport::loseAnswer(const RequestTarget& target, int times) {
     _state->faults.push_back({target, FaultKind::loseAnswer, times, {}, 0, {}});
+}
+
+void FakeTransport::hang(const RequestTarget& target, int times) {
+    _state->faults.push_back({target, FaultKind::hang, times, {}, 0, {}});
 }
 
 void FakeTransport::clearFaults() {

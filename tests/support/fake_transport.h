@@ -4,7 +4,8 @@
 // registered by base URL, always on a later turn of the event loop. Tests inject faults on the
 // requests a target names (an endpoint, a server's base URL, a device): delays (on a timer
 // factory they drive), forced statuses, HTML error pages, dropped connections (the server
-// never sees the request) and lost answers (it does).
+// never sees the request), lost answers (it does) and hung servers (the request runs out of
+// its time).
 //
 // The servers live in a router that several transports may share: each simulated device can
 // have a transport of its own onto the same fake servers, with its own faults and exchanges.
@@ -72,6 +73,10 @@ public:
     void dropConnection(const RequestTarget& target, int times = 1, int skip = 0);
     // The server handles the request, but its answer never arrives.
     void loseAnswer(const RequestTarget& target, int times = 1);
+    // The server accepts the connection and never answers (a paused or hung server): the
+    // request waits for its whole time limit (its "timeoutSeconds", on the delay timers) and
+    // ends without an answer, as the companion's do; the server never sees it.
+    void hang(const RequestTarget& target, int times = 1);
     void clearFaults();
 
     struct Exchange {

@@ -23,6 +23,7 @@
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "foundation/exceptions/exceptions.h"
 #include "support/fake_clock.h"
+#include "support/fake_connectivity_source.h"
 #include "support/fake_personal_server.h"
 #include "support/fake_transport.h"
 #include "support/recording_error_reporter.h"
@@ -207,10 +208,13 @@ public:
         options.files = KelvaroFiles::inDirectory(dir.path());
         options.cryptographyParameters = fastCryptographyParameters();
         options.reporter = std::move(reporter);
+        options.connectivitySource = networkState;
         env = DeviceEnvironment::create(std::move(options));
     }
 
     TempDir dir;
+    // The network as the device hears of it: online until the test says otherwise.
+    std::shared_ptr<FakeConnectivitySource> networkState = std::make_shared<FakeConnectivitySource>();
     std::shared_ptr<DeviceEnvironment> env;
 };
 
@@ -259,6 +263,9 @@ public:
     std::shared_ptr<FakeBiometry> biometry = std::make_shared<FakeBiometry>();
     std::shared_ptr<FlakyVaultFiles> vaultFiles;
     std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
+    // The network as the device hears of it (not this machine's): online until the test says
+    // otherwise.
+    std::shared_ptr<FakeConnectivitySource> networkState = std::make_shared<FakeConnectivitySource>();
     std::shared_ptr<DeviceEnvironment> env;
     int browserRefreshes = 0;
 
@@ -279,6 +286,7 @@ private:
         options.reporter = reporter;
         options.appVersion = QStringLiteral("6.0.0");
         options.persoServerBaseUrl = _persoServerBaseUrl;
+        options.connectivitySource = networkState;
         options.deviceMetadata = std::make_shared<DeviceMetadataProvider>(
             reporter,
             DeviceMetadataSources{

@@ -45,7 +45,8 @@ StoryScope::StoryScope(const StoryOptions& options)
       _environment(options.environment),
       _report(options.report),
       _passFailure(options.passFailure),
-      _callBackBeforeReport(options.callBackBeforeReport) {
+      _callBackBeforeReport(options.callBackBeforeReport),
+      _failureMarksSync(options.failureMarksSync) {
     if (options.log) logName();
     if (options.loader) showLoader();
     if (options.sync) startSync();
@@ -93,7 +94,7 @@ void StoryScope::fail(std::exception_ptr cause) {
     if (_ended) return;
     _ended = true;
     hideLoader();
-    if (_syncStarted) _environment.indicators()->syncLoaderFailure(std::move(cause));
+    if (_syncStarted || _failureMarksSync) _environment.indicators()->syncLoaderFailure(std::move(cause));
 }
 
 void StoryScope::report(std::exception_ptr error) const {
@@ -117,6 +118,16 @@ StoryFailure storyFailureOf(const std::exception_ptr& error) {
 StoryErrorCallback withoutFailure(std::function<void()> onError) {
     if (!onError) return {};
     return [onError = std::move(onError)](StoryFailure) { onError(); };
+}
+
+StoryErrorCallback ownFailureOr(std::function<void()> onError, std::function<void(StoryFailure)> onOwn) {
+    return [onError = std::move(onError), onOwn = std::move(onOwn)](StoryFailure failure) {
+        if (failure && onOwn) {
+            onOwn(failure);
+        } else if (onError) {
+            onError();
+        }
+    };
 }
 
 void reportStoryFailure(const StoryEnvironment& environment, const QString& tag, std::exception_ptr error,

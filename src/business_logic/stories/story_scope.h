@@ -65,6 +65,9 @@ struct StoryOptions {
     bool loader = true;
     // Drive the synchronisation indicator (stories that change synchronised data).
     bool sync = false;
+    // A failure marks the synchronisation indicator failed also when it came before the work
+    // started it (a refusal, a missing vault, a question that failed); a quiet end does not.
+    bool failureMarksSync = false;
     // A few stories call back before the report.
     bool callBackBeforeReport = false;
     // The error callback receives null even for the program's own failures (screens that show
@@ -103,8 +106,9 @@ public:
     // Success: hides the loader and marks a started synchronisation done. Call it before the
     // success callback.
     void finish();
-    // Failure: hides the loader and marks a started synchronisation failed. cause: the failure
-    // that ended it, when one did (a failed save is told from other failures by it).
+    // Failure: hides the loader and marks a started synchronisation failed (any synchronisation,
+    // for a story whose failures always mark it). cause: the failure that ended it, when one did
+    // (a failed save is told from other failures by it).
     void fail(std::exception_ptr cause = nullptr);
 
     // Reports a failure under the tag without ending the story: for work that failed after what
@@ -126,6 +130,7 @@ private:
     bool _report = true;
     bool _passFailure = true;
     bool _callBackBeforeReport = false;
+    bool _failureMarksSync = false;
     bool _loaderShown = false;
     bool _syncStarted = false;
     bool _ended = false;
@@ -145,6 +150,9 @@ void reportStoryFailure(const StoryEnvironment& environment, const QString& tag,
 
 // An error callback for screens whose callback takes no argument.
 StoryErrorCallback withoutFailure(std::function<void()> onError);
+// An error callback that hands the program's own failures to onOwn (whose text the screen
+// shows), and any other failure, or all of them without onOwn, to onError.
+StoryErrorCallback ownFailureOr(std::function<void()> onError, std::function<void(StoryFailure)> onOwn);
 
 // The program's own exception held by a failure, else null.
 StoryFailure storyFailureOf(const std::exception_ptr& error);

@@ -11,5 +11,21 @@
         <source>The list of your vaults was damaged and has been repaired. Vaults found on this computer are listed again.</source>
         <translation>La liste de vos coffres-forts était endommagée et a été réparée. Les coffres-forts trouvés sur cet ordinateur y figurent de nouveau.</translation>
     </message>
+    <message id="credential_move_failed_code_reason">
+        <source>Cannot move code: %1</source>
+        <translation>Impossible de déplacer le code : %1</translation>
+    </message>
+    <message id="credential_move_failed_account_reason">
+        <source>Cannot move account: %1</source>
+        <translation>Impossible de déplacer le compte : %1</translation>
+    </message>
+    <message id="folder_move_failed_reason">
+        <source>Cannot move this folder: %1</source>
+        <translation>Impossible de déplacer ce dossier : %1</translation>
+    </message>
+    <message id="credential_share_failed_reason">
+        <source>Cannot share credential: %1</source>
+        <translation>Cannot share credential : %1</translation>
+    </message>
 </context>
 </TS>

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
+#include <exception>
 
 #include <functional>
 #include <memory>
@@ -69,21 +71,68 @@ private:
 class KelvaroConnectivity final : public Observable<bool> {
 public:
     using OnConnectivityRestored = std::function<QCoro::Task<void>()>;
+    // True when the server at the origin answered, whatever the status.
+    using Probe = std::function<QCoro::Task<bool>(QUrl origin)>;
+
+    // A request that got no answer after keeping the device waiting this long tells that its
+    // server lets requests hang (a refused or broken connection fails at once, and costs
+    // nothing to try again).
+    static constexpr std::chrono::seconds kSilentAfter{10};
 
     // Online until the source says otherwise. Each change is logged to the device's reporter
-    // (required: std::invalid_argument without one).
+    // (required: std::invalid_argument without one). Without timers, no server is ever taken
+    // as silent. probe: how a silent server is tried again (none: a HEAD of its root).
     KelvaroConnectivity(std::shared_ptr<ConnectivitySource> source, std::shared_ptr<ErrorReporter> reporter,
-                        OnConnectivityRestored onConnectivityRestored = {});
+                        OnConnectivityRestored onConnectivityRestored = {},
+                        std::shared_ptr<TimerFactory> timers = nullptr, Probe probe = {});
     ~KelvaroConnectivity() override;
 
     // Listens to another source from now on; its first event is a first event again.
     void setSource(std::shared_ptr<ConnectivitySource> source);
     // Runs the work, without waiting, each time the network comes back, until the subscription
-    // ends. Each composed program adds its own (a test may run several side by side).
+    // ends. Each composed program adds its own (a test may run several side by side). A silent
+    // server that answers again, while the device stayed online, counts as the network's return.
     Subscription whenRestored(OnConnectivityRestored work);
 
     // Ethernet, mobile, wifi or vpn; anything else, or nothing, is offline.
     static bool isOnline(const std::vector<ConnectivityResult>& results);
+
+    // --- the servers ---
+    // Whether a request to the server at that address may be answered now, as far as the device
+    // knows: not while it is offline, nor while that server is silent (a request to it ran out
+    // of time), until a request to it is answered again, a light request tried now and then finds
+    // it back, or the network changes.
+    bool reaches(const QUrl& address) const;
+    // Whether the device, online, takes that server as silent.
+    bool knownSilent(const QUrl& address) const;
+    // HttpTransportException, at once and without a request, unless reaches(address).
+    void ensureReaches(const QUrl& address, const QString& method = QStringLiteral("POST")) const;
+    // What a request to a server known not to answer ends with without being sent: the
+    // HttpTransportException it would have ended with after its whole time limit.
+    [[noreturn]] static void throwNotSent(const QUrl& address, bool deviceOffline,
+                                          const QString& method = QStringLiteral("POST"));
+
+    // Watches one request to a server, from its start: told that the request failed without an
+    // answer after keeping the device waiting kSilentAfter or longer, it takes the server as
+    // silent. Outliving the connectivity does no harm.
+    class RequestWatch {
+    public:
+        RequestWatch(RequestWatch&&) noexcept;
+        RequestWatch& operator=(RequestWatch&&) noexcept;
+        ~RequestWatch();
+        // The request's failure: an HttpTransportException (no HTTP answer) after the wait makes
+        // its server silent; any other failure tells nothing.
+        void failed(const std::exception_ptr& failure);
+
+    private:
+        friend class KelvaroConnectivity;
+        struct Waiting;
+        explicit RequestWatch(std::shared_ptr<Waiting> waiting);
+        std::shared_ptr<Waiting> _waiting;
+    };
+    RequestWatch watch(const QUrl& address);
+
+    struct Servers;
 
 private:
     void _onEvent(const std::vector<ConnectivityResult>& results);
@@ -96,6 +145,8 @@ private:
     std::shared_ptr<detail::ListenerList> _restoredWork = std::make_shared<detail::ListenerList>();
     std::optional<std::vector<ConnectivityResult>> _lastEvent;
     std::optional<bool> _previousValue;
+    // The servers known to be silent while the device is online, and their probes.
+    std::shared_ptr<Servers> _servers;
 };
 
 }  // namespace kelvaro

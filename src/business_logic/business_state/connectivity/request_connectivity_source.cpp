@@ -2,11 +2,9 @@
 
 #include "business_logic/platform_and_web_services/transport/native_proxied_http_request.h"
 #include "business_logic/platform_and_web_services/transport/request_outcomes.h"
-#include "foundation/async.h"
 
 #include <QStringList>
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -16,10 +14,8 @@ struct RequestConnectivitySource::State : std::enable_shared_from_this<State> {
     Listener listener;
     Subscription outcomes;
     bool online = true;
-    // The server that did not answer: the probes go there.
-    QUrl unanswered;
-    std::chrono::milliseconds nextDelay = kFirstProbeDelay;
-    std::unique_ptr<TimerHandle> probeTimer;
+    // Tries the server that did not answer until it does.
+    std::unique_ptr<ServerProbe> probe;
 
     void send(ConnectivityResult result) {
         // A copy: the listener may end this source.
@@ -34,51 +30,20 @@ struct RequestConnectivitySource::State : std::enable_shared_from_this<State> {
         }
         if (!online) return;
         online = false;
-        unanswered = outcome.origin;
-        nextDelay = kFirstProbeDelay;
-        armProbe();
+        std::weak_ptr<State> weak = weak_from_this();
+        probe = std::make_unique<ServerProbe>(options.timers, options.probe, outcome.origin, [weak] {
+            if (const auto state = weak.lock()) state->setOnline();
+        });
         send(ConnectivityResult::none);
     }
 
     void setOnline() {
         if (online) return;
         online = true;
-        probeTimer.reset();
+        probe.reset();
         // The platform gives no medium: an answering network counts as wired, as a network
         // information backend that cannot tell the medium does.
         send(ConnectivityResult::ethernet);
-    }
-
-    void armProbe() {
-        std::weak_ptr<State> weak = weak_from_this();
-        probeTimer = options.timers->singleShot(nextDelay, [weak] {
-            if (!weak.expired()) detach(runProbe(weak), QStringLiteral("connectivityProbe"));
-        });
-    }
-
-    static QCoro::Task<void> runProbe(std::weak_ptr<State> weak) {
-        QUrl origin;
-        Probe probe;
-        if (const auto state = weak.lock(); state && !state->online) {
-            origin = state->unanswered;
-            probe = state->options.probe;
-        }
-        if (!probe) co_return;
-        bool answered = false;
-        try {
-            answered = co_await probe(origin);
-        } catch (...) {
-            answered = false;  // a probe that fails is no answer
-        }
-        const auto state = weak.lock();
-        if (!state || state->online) co_return;
-        if (answered) {
-            state->setOnline();
-            co_return;
-        }
-        state->nextDelay =
-            std::min<std::chrono::milliseconds>(state->nextDelay * 2, std::chrono::milliseconds(kLongestProbeDelay));
-        state->armProbe();
     }
 };
 
@@ -89,7 +54,7 @@ RequestConnectivitySource::RequestConnectivitySource(Options options) : _state(s
 
 RequestConnectivitySource::~RequestConnectivitySource() {
     _state->outcomes.cancel();
-    _state->probeTimer.reset();
+    _state->probe.reset();
 }
 
 void RequestConnectivitySource::start(Listener listener) {

@@ -6,6 +6,7 @@
 // after 30 s, then at doubling intervals up to 8 min, until one is answered.
 
 #include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
+#include "business_logic/business_state/connectivity/server_probe.h"
 #include "foundation/clock.h"
 
 #include <QUrl>
@@ -21,10 +22,10 @@ namespace kelvaro {
 class RequestConnectivitySource final : public ConnectivitySource {
 public:
     // True when the server at the origin answered, whatever the status.
-    using Probe = std::function<QCoro::Task<bool>(QUrl origin)>;
+    using Probe = ServerProbe::Probe;
 
-    static constexpr std::chrono::seconds kFirstProbeDelay{30};
-    static constexpr std::chrono::minutes kLongestProbeDelay{8};
+    static constexpr std::chrono::seconds kFirstProbeDelay = ServerProbe::kFirstDelay;
+    static constexpr std::chrono::minutes kLongestProbeDelay = ServerProbe::kLongestDelay;
 
     struct Options {
         std::shared_ptr<TimerFactory> timers;  // required

@@ -2,6 +2,7 @@
 // The screen-local state shared by the recipient hooks: data, loading and error flags, and a
 // revision that changes with them so that the screen rebuilds.
 
+#include "foundation/exceptions/kelvaro_exception.h"
 #include "foundation/observable.h"
 #include "foundation/report_to.h"
 
@@ -29,6 +30,8 @@ struct FetchedList {
     T data{};
     bool loading;
     bool error = false;
+    // The failure shown, when it is one of the program's own (the screen then says why).
+    std::shared_ptr<const KelvaroException> failure;
     QString tag;
     std::shared_ptr<ErrorReporter> reporter;
     // Only the latest fetch writes: an older answer arriving late must not replace a newer one.
@@ -42,6 +45,7 @@ struct FetchedList {
     static QCoro::Task<void> run(std::shared_ptr<FetchedList> self, std::function<QCoro::Task<T>()> fetch) {
         const auto fetchId = ++self->latestFetch;
         self->error = false;
+        self->failure = nullptr;
         self->loading = true;
         self->changed();
         std::exception_ptr failure;
@@ -59,6 +63,7 @@ struct FetchedList {
         if (fetchId == self->latestFetch) {
             self->loading = false;
             self->error = true;
+            self->failure = asKelvaroException(failure);
             self->changed();
         }
         reportTo(*self->reporter, self->tag, failure);

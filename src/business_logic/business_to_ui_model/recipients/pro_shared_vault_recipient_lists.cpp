@@ -78,7 +78,7 @@ RecipientListResult ProSharedVaultRecipientList::result() const {
     Refetch refetch = [weak = std::weak_ptr<Impl>(_impl)] { return refetchRecipients(weak); };
     const auto& list = *_impl->list;
     if (list.loading) return RecipientListLoading{std::move(refetch)};
-    if (list.error) return RecipientListError{std::move(refetch)};
+    if (list.error) return RecipientListError{std::move(refetch), list.failure};
     return RecipientList{list.data, std::move(refetch)};
 }
 
@@ -118,7 +118,7 @@ RecipientCandidateListResult ProSharedVaultRecipientCandidateList::result() cons
     Refetch refetch = [weak = std::weak_ptr<Impl>(_impl)] { return refetchCandidates(weak); };
     const auto& list = *_impl->list;
     if (list.loading) return RecipientCandidateListLoading{std::move(refetch)};
-    if (list.error) return RecipientCandidateListError{std::move(refetch)};
+    if (list.error) return RecipientCandidateListError{std::move(refetch), list.failure};
     return RecipientCandidateList{list.data, std::move(refetch)};
 }
 

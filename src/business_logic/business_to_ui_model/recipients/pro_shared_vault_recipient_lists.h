@@ -6,6 +6,7 @@
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_recipient.h"
+#include "foundation/exceptions/kelvaro_exception.h"
 #include "foundation/observable.h"
 
 #include <qcoro/qcorotask.h>
@@ -35,6 +36,8 @@ struct RecipientListLoading {
 };
 struct RecipientListError {
     Refetch refetch;
+    // The program's own exception that the load failed with, else null.
+    std::shared_ptr<const KelvaroException> failure = nullptr;
 };
 struct RecipientList {
     std::vector<ProSharedVaultRecipientWithEmail> recipients;
@@ -47,6 +50,8 @@ struct RecipientCandidateListLoading {
 };
 struct RecipientCandidateListError {
     Refetch refetch;
+    // The program's own exception that the search failed with, else null.
+    std::shared_ptr<const KelvaroException> failure = nullptr;
 };
 struct RecipientCandidateList {
     QStringList emails;

@@ -270,7 +270,8 @@ KelvaroConnectivity& DeviceEnvironment::connectivity() {
     if (!_connectivity)
         _connectivity = std::make_shared<KelvaroConnectivity>(
             _connectivitySource ? _connectivitySource : platformConnectivitySource(reporter, timers), reporter,
-            [work = std::weak_ptr<detail::ListenerList>(_connectivityRestored)] { return runRestoredWork(work); });
+            [work = std::weak_ptr<detail::ListenerList>(_connectivityRestored)] { return runRestoredWork(work); },
+            timers);
     return *_connectivity;
 }
 

@@ -41,7 +41,8 @@ QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environ
         co_await std::move(sync);
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyMoveCredential", environment), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyMoveCredential", environment), std::move(body),
+                          ownFailureOr(cb.onError, cb.onKnownFailure));
     co_await std::move(story);
 }
 
@@ -71,7 +72,8 @@ QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> enviro
         scope.finish();
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyShareCredential", environment), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyShareCredential", environment), std::move(body),
+                          ownFailureOr(cb.onError, cb.onKnownFailure));
     co_await std::move(story);
 }
 

@@ -141,7 +141,8 @@ QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment
         co_await std::move(sync);
         call(cb.onSuccess);
     };
-    auto story = runStory(startQuiet("storyMoveFolder", environment), std::move(body), plainError(cb.onError));
+    auto story = runStory(startQuiet("storyMoveFolder", environment), std::move(body),
+                          ownFailureOr(cb.onError, cb.onKnownFailure));
     co_await std::move(story);
 }
 
@@ -170,13 +171,8 @@ QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environmen
         call(cb.onSuccess);
     };
     // The program's own failures have a text the screen shows; the others its generic one.
-    StoryErrorCallback onFailure = [onKnownFailure = cb.onKnownFailure, onError = cb.onError](StoryFailure failure) {
-        if (failure && onKnownFailure)
-            onKnownFailure(failure);
-        else if (!failure && onError)
-            onError();
-    };
-    auto story = runStory(startQuiet("storyShareFolder", environment), std::move(body), std::move(onFailure));
+    auto story = runStory(startQuiet("storyShareFolder", environment), std::move(body),
+                          ownFailureOr(cb.onError, cb.onKnownFailure));
     co_await std::move(story);
 }
 

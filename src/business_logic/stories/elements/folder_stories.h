@@ -56,6 +56,7 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
                                     DeleteFolderCallbacks cb);
 
 struct MoveFolderCallbacks {
+    // A failure that is not one of the program's own exceptions (or any, without onKnownFailure).
     std::function<void()> onError;
     // The folder lies in a shared vault the user does not own, and the target is outside it.
     std::function<void()> onMoveOutRefused;
@@ -63,6 +64,8 @@ struct MoveFolderCallbacks {
     // The target lies in a shared vault where the user may not add anything.
     std::function<void()> onForbiddenTarget;
     FolderPicker pickFolder;
+    // One of the program's own exceptions (a move refused offline), whose text the screen shows.
+    std::function<void(StoryFailure failure)> onKnownFailure = {};
 };
 QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment,
                                   std::shared_ptr<const FolderForDisplay> folder, MoveFolderCallbacks cb);
@@ -72,7 +75,7 @@ struct ShareFolderCallbacks {
     std::function<void()> onError;
     std::function<void()> onSuccess;
     // One of the program's own exceptions, whose text the screen shows.
-    std::function<void(StoryFailure failure)> onKnownFailure;
+    std::function<void(StoryFailure failure)> onKnownFailure = {};
     std::function<QCoro::Task<bool>()> confirm;
     // Personal vaults only.
     DisplayNameRequest requestDisplayName;
@@ -87,21 +90,27 @@ bool useCanShareFolder(const DeviceEnvironment& environment, const FolderForDisp
 // --- one credential (internet account, secure code, connector account) ---
 
 struct MoveCredentialCallbacks {
+    // A failure that is not one of the program's own exceptions (or any, without onKnownFailure).
     std::function<void()> onError;
     std::function<void()> onSuccess;
     std::function<void()> onForbiddenTarget;
     FolderPicker pickFolder;
+    // One of the program's own exceptions (a move refused offline), whose text the screen shows.
+    std::function<void(StoryFailure failure)> onKnownFailure = {};
 };
 QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environment,
                                       std::shared_ptr<const CredentialElementState> element,
                                       MoveCredentialCallbacks cb);
 
 struct ShareCredentialCallbacks {
+    // A failure that is not one of the program's own exceptions (or any, without onKnownFailure).
     std::function<void()> onError;
     std::function<void()> onSuccess;
     std::function<QCoro::Task<bool>()> confirm;
     // Personal vaults only.
     DisplayNameRequest requestDisplayName;
+    // One of the program's own exceptions (sharing refused offline), whose text the screen shows.
+    std::function<void(StoryFailure failure)> onKnownFailure = {};
 };
 QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> environment,
                                        std::shared_ptr<const CredentialElementState> element,

@@ -1,6 +1,7 @@
 // Synchronising one personal shared vault with the personal server.
 
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_sync.h"
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/external_models/perso_server/encrypted_event.h"
@@ -115,12 +116,18 @@ QCoro::Task<bool> PersoSharedVaultSync::synchronizeSharedVault(SyncScope* parent
         parent,
         [](SyncScope&, std::shared_ptr<PersoSharedVaultOrchestrator> vault,
            std::shared_ptr<DeviceEnvironment> environment) -> QCoro::Task<bool> {
+            auto& connectivity = environment->connectivity();
+            const QUrl server(environment->api->baseUrl());
+            auto watch = connectivity.watch(server);
             std::exception_ptr failure;
             try {
+                // Not waited for when known not to answer: the queue is saved below.
+                connectivity.ensureReaches(server);
                 co_await vault->sync()._synchronizeSteps();
             } catch (...) {
                 failure = std::current_exception();
             }
+            watch.failed(failure);
             if (!failure) co_return false;
             if (isRevocation(failure)) {
                 auto revoked = PersoSharedVaultMethods::onSharedVaultRevoked(environment, vault->place());

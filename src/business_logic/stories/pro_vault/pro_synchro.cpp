@@ -132,8 +132,13 @@ struct ProSynchroSteps {
         // Folding again what an earlier attempt folded changes nothing.
         for (const auto& entry : self->_pendingEvents) content.applyEvent(entry.event, entry.remap);
         const QSet<QString> folded = tokensOf(self->_pendingEvents);
-        QByteArray text = content.toJsonText();
         if (!self->password()._masterPassword) co_return;
+        // Shown and kept: the queue waits on the device for the server to answer again.
+        if (self->serverKnownUnreachable()) {
+            co_await keepQueue(self, token, self->password()._heldPassword());
+            self->ensureServerReachable(QStringLiteral("update-vault-data"));
+        }
+        QByteArray text = content.toJsonText();
         const QString password = self->password()._heldPassword();
         auto environment = self->_environment();
         auto cryptography = environment->cryptography;
@@ -148,6 +153,7 @@ struct ProSynchroSteps {
         std::exception_ptr failure;
         bool outdated = false;
         QString newStamp;
+        auto watch = self->watchServer();
         try {
             newStamp = co_await api->updateVaultData(stamp, encrypted, stats);
         } catch (const OutdatedDataException&) {
@@ -156,6 +162,7 @@ struct ProSynchroSteps {
             failure = std::current_exception();
         }
         if (failure) {
+            watch.failed(failure);
             co_await keepQueue(self, token, password);
             std::rethrow_exception(failure);
         }

@@ -263,6 +263,38 @@ std::shared_ptr<DeviceEnvironment> ProVaultOrchestrator::_environment() const {
     return environment;
 }
 
+namespace {
+
+QUrl serverAddressOf(const ProVaultPublicDescription& description, const QString& endpoint) {
+    return KelvaroProApi::endpointUrl(description.serverUrl, endpoint);
+}
+
+// Online as the events slot says, else as the device's connectivity does.
+bool deviceOnline(const ProVaultServices& services, const KelvaroConnectivity& connectivity) {
+    return services.events.isOnline ? services.events.isOnline() : connectivity.value();
+}
+
+}  // namespace
+
+bool ProVaultOrchestrator::serverKnownUnreachable() const {
+    auto environment = _environment();
+    const auto& connectivity = environment->connectivity();
+    return !deviceOnline(*_services, connectivity) ||
+           connectivity.knownSilent(serverAddressOf(_publicDescription, QString()));
+}
+
+void ProVaultOrchestrator::ensureServerReachable(const QString& endpoint) const {
+    if (!serverKnownUnreachable()) return;
+    auto environment = _environment();
+    KelvaroConnectivity::throwNotSent(serverAddressOf(_publicDescription, endpoint),
+                                      !deviceOnline(*_services, environment->connectivity()));
+}
+
+KelvaroConnectivity::RequestWatch ProVaultOrchestrator::watchServer() const {
+    auto environment = _environment();
+    return environment->connectivity().watch(serverAddressOf(_publicDescription, QString()));
+}
+
 void ProVaultOrchestrator::_report(const QString& tag, std::exception_ptr error) const {
     reportTo(*_reporter, tag, std::move(error));
 }

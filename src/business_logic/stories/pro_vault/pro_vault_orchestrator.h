@@ -14,6 +14,7 @@
 // Every operation runs on the event loop. After each suspension an operation checks that no
 // lock came meanwhile; one that finds the vault locked stops without writing anything.
 
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_state/vault_list/vault_orchestrator_interfaces.h"
 #include "business_logic/business_state/vault_state/pro_vault_state.h"
 #include "business_logic/business_to_ui_model/vault_services.h"
@@ -167,6 +168,18 @@ public:
     // --- state ---
     // Publishes the state rebuilt from the content and the shared vaults; nothing while locked.
     void rebuildFullState();
+
+    // --- its server, as the device knows it ---
+    // Whether the device knows that the server cannot answer now: the device is offline (the
+    // events slot's test, else the device's connectivity), or the server let a request run out of
+    // time and has not answered since. Synchronisations then send nothing, and what must not run
+    // offline is refused, at once instead of after a request's whole time limit.
+    bool serverKnownUnreachable() const;
+    // When serverKnownUnreachable, what a request to that endpoint ends with unsent (an
+    // HttpTransportException); else nothing.
+    void ensureServerReachable(const QString& endpoint) const;
+    // Watches one request to the server from its start (KelvaroConnectivity::watch).
+    KelvaroConnectivity::RequestWatch watchServer() const;
 
     // --- queries ---
     // Owner outside shared vaults; else the user's own level in the element's shared vault.

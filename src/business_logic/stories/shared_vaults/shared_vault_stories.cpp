@@ -12,27 +12,19 @@ namespace kelvaro {
 namespace {
 
 StoryOptions quietStart(const char* name, bool log, const SharedVaultStories::Dependencies& d) {
-    // Guards and questions come before the loader: a refusal or a cancel shows nothing.
+    // Guards and questions come before the loader: a refusal or a cancel shows nothing. A
+    // failure, before the work or during it, shows on the synchronisation indicator.
     return StoryOptions{.name = QString::fromLatin1(name),
                         .log = log,
                         .loader = false,
                         .sync = false,
+                        .failureMarksSync = true,
                         .environment = StoryEnvironment(d.indicators, d.reporter)};
 }
 
 void beginWork(StoryScope& scope) {
     scope.showLoader();
     scope.startSync();
-}
-
-StoryErrorCallback ownOrPlain(std::function<void()> onError, std::function<void(StoryFailure)> onOwnException) {
-    return [onError = std::move(onError), onOwn = std::move(onOwnException)](StoryFailure failure) {
-        if (failure && onOwn) {
-            onOwn(failure);
-        } else if (onError) {
-            onError();
-        }
-    };
 }
 
 void call(const std::function<void()>& callback) {
@@ -433,7 +425,7 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_pt
     auto story = runStory(quietStart("storyDeleteSharedCredential", false, _d),
                           deleteBody(
                               _d, element->id, [withCode] { return withCode; }, cb),
-                          ownOrPlain(cb.onError, cb.onOwnException));
+                          ownFailureOr(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 
@@ -442,7 +434,7 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId,
     auto story = runStory(quietStart("storyDeleteSharedFolder", true, _d),
                           deleteBody(
                               _d, elementId, [holds, elementId] { return holds && holds(elementId); }, cb),
-                          ownOrPlain(cb.onError, cb.onOwnException));
+                          ownFailureOr(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 
@@ -485,7 +477,7 @@ QCoro::Task<void> SharedVaultStories::storyUnshareCredential(std::shared_ptr<con
             scope.finish();
             call(cb.onSuccess);
         },
-        ownOrPlain(cb.onError, cb.onOwnException));
+        ownFailureOr(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 
@@ -503,7 +495,7 @@ QCoro::Task<void> SharedVaultStories::storyCreatePersoSharedVaultFolder(CreatePe
             scope.finish();
             call(cb.onSuccess);
         },
-        ownOrPlain(cb.onError, cb.onOwnException));
+        ownFailureOr(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 
@@ -518,7 +510,7 @@ QCoro::Task<void> SharedVaultStories::storyCreateProSharedVaultFolder(QString na
             scope.finish();
             call(cb.onSuccess);
         },
-        ownOrPlain(cb.onError, cb.onOwnException));
+        ownFailureOr(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }
 

@@ -14,6 +14,13 @@ std::function<void()> toast(const std::function<void(QString)>& show, TextFn tex
     };
 }
 
+// A refusal the program explains (a move refused offline): the screen's failure text, then why.
+std::function<void(StoryFailure)> toastWithReason(const std::function<void(QString)>& show, TextFn withReason) {
+    return [show, withReason](StoryFailure failure) {
+        if (show) show(withReason().arg(errorText(failure.get())));
+    };
+}
+
 // Only the explicit button forces the deletion: a dismissed dialog keeps the item.
 QCoro::Task<bool> forceOnlyOnExplicitAnswer(std::function<QCoro::Task<std::optional<bool>>()> ask) {
     if (!ask) co_return false;
@@ -201,6 +208,9 @@ QCoro::Task<void> CredentialActions::_move(CredentialPtr element) {
     cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
         return pickOrNull(pick, std::move(elements));
     };
+    cb.onKnownFailure =
+        toastWithReason(_d.toasts.error, code ? TextFn([] { return qtTrId("credential_move_failed_code_reason"); })
+                                              : TextFn([] { return qtTrId("credential_move_failed_account_reason"); }));
     auto story = _d.stories.storyMoveCredential(element, std::move(cb));
     co_await std::move(story);
 }
@@ -209,6 +219,7 @@ QCoro::Task<void> CredentialActions::_share(CredentialPtr element) {
     auto self = shared_from_this();
     ShareCredentialCallbacks cb;
     cb.onError = toast(_d.toasts.error, [] { return qtTrId("credential_share_failed"); });
+    cb.onKnownFailure = toastWithReason(_d.toasts.error, [] { return qtTrId("credential_share_failed_reason"); });
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credential_shared"); });
     cb.confirm = [confirm = _d.dialogs.confirm]() {
         return confirm([] { return qtTrId("credential_share_confirm"); });
@@ -291,6 +302,7 @@ QCoro::Task<void> CredentialActions::_moveFolder(FolderRowPtr folder) {
     cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
         return pickOrNull(pick, std::move(elements));
     };
+    cb.onKnownFailure = toastWithReason(_d.toasts.error, [] { return qtTrId("folder_move_failed_reason"); });
     auto story = _d.stories.storyMoveFolder(folder, std::move(cb));
     co_await std::move(story);
 }

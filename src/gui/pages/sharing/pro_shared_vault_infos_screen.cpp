@@ -152,8 +152,9 @@ void ProSharedVaultInfosScreen::_render() {
         _bodyLayout->addStretch(1);
     } else if (s.status == Status::error) {
         _bodyLayout->addStretch(1);
-        auto* text = new QLabel(genericErrorText(), _body);
+        auto* text = new QLabel(s.errorText, _body);
         text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
         _bodyLayout->addWidget(text);
         _retry = new QPushButton(qtTrId("pro_recipients_retry"), _body);
         KelvaroThemeData::setRole(_retry, "outlined");

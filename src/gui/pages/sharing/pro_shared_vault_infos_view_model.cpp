@@ -93,6 +93,7 @@ void ProSharedVaultInfosViewModel::refresh() {
         _refetch = loading->refetch;
     } else if (const auto* error = std::get_if<RecipientListError>(&result)) {
         next.status = ProSharedVaultInfosState::Status::error;
+        next.errorText = errorText(error->failure.get());
         _refetch = error->refetch;
     } else if (const auto* list = std::get_if<RecipientList>(&result)) {
         next.status = ProSharedVaultInfosState::Status::loaded;

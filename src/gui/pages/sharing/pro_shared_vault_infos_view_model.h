@@ -53,6 +53,8 @@ struct ProAccessGroup {
 struct ProSharedVaultInfosState {
     enum class Status { loading, error, loaded };
     Status status = Status::loading;
+    // What the error view says: why, when the program refused (offline, say), else the generic text.
+    QString errorText;
     QString title;
     // Owners, editors, readers, blind: all four, even when empty.
     std::vector<ProAccessGroup> groups;

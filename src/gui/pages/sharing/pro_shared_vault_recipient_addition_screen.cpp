@@ -103,8 +103,9 @@ void ProSharedVaultRecipientAdditionScreen::_render() {
     } else if (s.status == Status::error) {
         auto* box = new QWidget(_body);
         auto* v = new QVBoxLayout(box);
-        auto* text = new QLabel(genericErrorText(), box);
+        auto* text = new QLabel(s.errorText, box);
         text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
         v->addWidget(text);
         auto* retry = new QPushButton(qtTrId("pro_recipients_retry"), box);
         KelvaroThemeData::setRole(retry, "outlined");

@@ -31,6 +31,7 @@ void ProSharedVaultRecipientAdditionViewModel::refresh() {
         _refetch = loading->refetch;
     } else if (const auto* error = std::get_if<RecipientCandidateListError>(&result)) {
         next.status = ProSharedVaultRecipientAdditionState::Status::error;
+        next.errorText = errorText(error->failure.get());
         _refetch = error->refetch;
     } else if (const auto* list = std::get_if<RecipientCandidateList>(&result)) {
         next.status = ProSharedVaultRecipientAdditionState::Status::list;

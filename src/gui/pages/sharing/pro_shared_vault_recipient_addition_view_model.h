@@ -25,6 +25,8 @@ struct ProRecipientCandidateRow {
 struct ProSharedVaultRecipientAdditionState {
     enum class Status { loading, error, list };
     Status status = Status::list;
+    // What the error view says: why, when the program refused (offline, say), else the generic text.
+    QString errorText;
     // The field's text as the page should show it (emptied after a pick).
     QString fieldText;
     QString query;

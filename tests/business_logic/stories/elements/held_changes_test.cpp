@@ -41,6 +41,12 @@ struct Told {
     }
 };
 
+// A story left to run: whether it has ended.
+QCoro::Task<void> markEnded(QCoro::Task<void> story, std::shared_ptr<bool> ended) {
+    co_await std::move(story);
+    *ended = true;
+}
+
 template <typename Bench>
 class HeldChanges : public ::testing::Test {
 protected:
@@ -71,6 +77,167 @@ protected:
                                                           std::nullopt, folderRow("Work")->id));
         runTask(elementsOf(vault()).createSecureCode("Door", "1234", std::nullopt, "0_0"));
     }
+    struct Step {
+        const char* tag;
+        std::function<QCoro::Task<void>(Told&)> run;
+    };
+    // The changes both outages make, by story: "Mail" renamed "Webmail", "Travel" created, "Home"
+    // renamed "House", "Old" and the code "Door" deleted.
+    Step change(const char* tag) {
+        const auto env = this->env();
+        const QString story = QString::fromLatin1(tag);
+        if (story == "storyEditInternetAccount")
+            return {tag, [this, env](Told& told) {
+                        const auto mail = std::static_pointer_cast<const InternetAccountState>(element("Mail"));
+                        return storyEditInternetAccount(
+                            env, mail->id, {"Webmail", mail->login, mail->password, mail->note, mail->totp, mail->urls},
+                            {told.error(), [&told](bool) { ++told.done; }, {}});
+                    }};
+        if (story == "storyCreateFolder")
+            return {tag, [env](Told& told) {
+                        return storyCreateFolder(env, "Travel", "0_0", {told.error(), told.success()});
+                    }};
+        if (story == "storyRenameFolder")
+            return {tag, [this, env](Told& told) {
+                        return storyRenameFolder(env, folderRow("Home")->id, "House", {told.error(), told.success()});
+                    }};
+        if (story == "storyDeleteFolder")
+            return {tag, [this, env](Told& told) {
+                        return storyDeleteFolder(env, folderRow("Old")->id,
+                                                 {told.error(), told.error(), told.success(), Told::yes()});
+                    }};
+        if (story == "storyDeleteCredential")
+            return {tag, [this, env](Told& told) {
+                        DeleteCredentialCallbacks cb;
+                        cb.confirm = Told::yes();
+                        cb.onSuccess = told.success();
+                        cb.onError = told.error();
+                        return storyDeleteCredential(env, element("Door"), cb);
+                    }};
+        throw std::invalid_argument("no such change");
+    }
+
+    // The server takes requests and never answers. Told by the network (connectivityLost), the
+    // device knows at once; else the first change waits for its request's time limit. From then
+    // on each change is queued, shown and done at once, without any request. Once the device
+    // finds the server back, one synchronisation sends every change once.
+    void changesDuringAnOutage(bool connectivityLost) {
+        this->fill();
+        const auto env = this->env();
+        auto& bench = this->bench;
+        auto& transport = bench.transport();
+        const auto stored = [&]() -> std::size_t {
+            if constexpr (Bench::isPro) {
+                return std::size_t(bench.net.server->requestCount(QStringLiteral("update-vault-data")));
+            } else {
+                return bench.network.personalServer->eventsOf(*bench.vault->synchro().syncId()).size();
+            }
+        };
+        const std::size_t storedBefore = stored();
+        bench.hang();
+        if (connectivityLost) bench.tellNetwork(false);
+
+        const std::vector<Step> steps{
+            change("storyEditInternetAccount"),
+            change("storyCreateFolder"),
+            change("storyRenameFolder"),
+            change("storyDeleteFolder"),
+            {"storyAddSecureCode",
+             [&](Told& told) {
+                 return storyAddSecureCode(env, {"Gate", "4321", std::nullopt, "0_0"}, {told.error(), told.success()});
+             }},
+            change("storyDeleteCredential"),
+            {"storyDeleteSelected",
+             [&](Told& told) {
+                 auto selection = std::make_shared<CredentialSelectionState>();
+                 selection->selectAll({});
+                 selection->select(this->element("Gate"));
+                 selection->select(this->element("Webmail"));
+                 DeleteSelectedCallbacks cb;
+                 cb.confirm = Told::yes();
+                 cb.onError = told.error();
+                 cb.onPartialFailure = [&told](DeletionFailures) { ++told.failed; };
+                 // No success callback: leaving selection mode says it is done.
+                 cb.onNotOwner = told.error();
+                 return [](QCoro::Task<void> story, std::shared_ptr<CredentialSelectionState> selection,
+                           Told* told) -> QCoro::Task<void> {
+                     co_await std::move(story);
+                     if (!selection->valueNotifier.value()) ++told->done;
+                 }(storyDeleteSelected(env, selection, cb), selection, &told);
+             }},
+        };
+
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const auto& step = steps[i];
+            SCOPED_TRACE(step.tag);
+            env->indicators->syncLoaderSuccess();
+            const auto sent = transport.exchanges().size();
+            Told told;
+            const auto ended = std::make_shared<bool>(false);
+            auto running = markEnded(step.run(told), ended);
+            if (i == 0 && !connectivityLost) {
+                // The first one waits on the server, under the loader, for its request's whole time.
+                ASSERT_TRUE(spinUntil([&] { return transport.pendingCount() > 0; }));
+                for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+                bench.timers().advance(std::chrono::seconds(29));
+                QCoreApplication::processEvents();
+                EXPECT_FALSE(*ended);
+                EXPECT_FALSE(idle(*env));
+                bench.timers().advance(std::chrono::seconds(1));
+            }
+            // The others: no time passes, and no request is sent.
+            ASSERT_TRUE(spinUntil([&] { return *ended; }));
+            EXPECT_EQ(told.done, 1);
+            EXPECT_EQ(told.failed, 0);
+            EXPECT_TRUE(idle(*env));
+            EXPECT_EQ(this->indicator(), SyncState::failure);
+            EXPECT_EQ(this->lastTag(), QString::fromLatin1(step.tag));
+            EXPECT_EQ(transport.pendingCount(), 0);
+            if (i > 0 || connectivityLost) EXPECT_EQ(transport.exchanges().size(), sent);
+        }
+        const QStringList shown = this->bench.tree();
+        EXPECT_EQ(this->foldersNamed("Travel"), 1);
+        EXPECT_EQ(this->foldersNamed("House"), 1);
+        EXPECT_EQ(this->foldersNamed("Old"), 0);
+        EXPECT_FALSE(this->element("Door"));
+        EXPECT_FALSE(this->element("Webmail"));
+        EXPECT_EQ(stored(), storedBefore);
+
+        // The server answers again. After a time-out, the light request tried 30 s after it
+        // finds it; else the network says it is back.
+        bench.online();
+        const QUrl server = Bench::isPro ? QUrl(kProUrl) : QUrl(SimulatedNetwork::kPersoServerOrigin);
+        if (connectivityLost) {
+            bench.tellNetwork(true);
+        } else {
+            EXPECT_FALSE(env->connectivity().reaches(server));
+            bench.timers().advance(std::chrono::seconds(30));
+        }
+        ASSERT_TRUE(spinUntil([&] { return env->connectivity().reaches(server); }));
+
+        // What the network's return runs for a pro vault; a personal vault's next synchronisation.
+        std::size_t queued = 0;
+        if constexpr (Bench::isPro) {
+            queued = 1;  // the whole vault, in one upload
+            runTask(bench.vault->synchro().launchFullSynchro(nullptr, true));
+        } else {
+            queued = bench.vault->rawContent()->eventQueue.size();
+            runTask(elementsOf(this->vault()).synchroniseWithSharedVaults());
+        }
+        EXPECT_TRUE(bench.allSent());
+        EXPECT_EQ(stored(), storedBefore + queued);
+        EXPECT_EQ(bench.tree(), shown);
+        runTask(elementsOf(this->vault()).synchroniseWithSharedVaults());
+        if constexpr (Bench::isPro) {
+            EXPECT_EQ(stored(), storedBefore + 2);  // the content again, nothing added to it
+            ProDevice desktop{bench.net, QStringLiteral("desktop")};
+            auto other = desktop.enrol(kAlice);
+            EXPECT_TRUE(desktop.unlockOnline(other).empty());
+            EXPECT_EQ(treeOf(*other), shown);
+        } else {
+            EXPECT_EQ(stored(), storedBefore + queued);
+        }
+    }
     SyncState indicator() { return env()->indicators->synchronizationState().value(); }
     QString lastTag() const { return reporter->reports.empty() ? QString() : reporter->reports.back().storyName; }
 
@@ -94,51 +261,25 @@ TYPED_TEST(HeldChanges, ChangesWhoseSynchronisationFailsAreDoneAndSentOnceTheSer
         this->bench.offline();
     }
 
-    struct Step {
-        const char* tag;
-        std::function<QCoro::Task<void>(Told&)> run;
-    };
+    using Step = typename TestFixture::Step;
     const std::vector<Step> steps{
-        {"storyEditInternetAccount",
-         [&](Told& told) {
-             const auto mail = std::static_pointer_cast<const InternetAccountState>(this->element("Mail"));
-             return storyEditInternetAccount(
-                 env, mail->id, {"Webmail", mail->login, mail->password, mail->note, mail->totp, mail->urls},
-                 {told.error(), [&told](bool) { ++told.done; }, {}});
-         }},
+        this->change("storyEditInternetAccount"),
         {"storyMoveCredential",
          [&](Told& told) {
              return storyMoveCredential(
                  env, this->element("Webmail"),
                  {told.error(), told.success(), told.error(), Told::picks(this->folderRow("Home"))});
          }},
-        {"storyCreateFolder",
-         [&](Told& told) {
-             return storyCreateFolder(env, "Travel", "0_0", {told.error(), told.success()});
-         }},
-        {"storyRenameFolder",
-         [&](Told& told) {
-             return storyRenameFolder(env, this->folderRow("Home")->id, "House", {told.error(), told.success()});
-         }},
+        this->change("storyCreateFolder"),
+        this->change("storyRenameFolder"),
         {"storyMoveFolder",
          [&](Told& told) {
              return storyMoveFolder(
                  env, this->folderRow("Travel"),
                  {told.error(), told.error(), told.success(), told.error(), Told::picks(this->folderRow("House"))});
          }},
-        {"storyDeleteFolder",
-         [&](Told& told) {
-             return storyDeleteFolder(env, this->folderRow("Old")->id,
-                                      {told.error(), told.error(), told.success(), Told::yes()});
-         }},
-        {"storyDeleteCredential",
-         [&](Told& told) {
-             DeleteCredentialCallbacks cb;
-             cb.confirm = Told::yes();
-             cb.onSuccess = told.success();
-             cb.onError = told.error();
-             return storyDeleteCredential(env, this->element("Door"), cb);
-         }},
+        this->change("storyDeleteFolder"),
+        this->change("storyDeleteCredential"),
     };
     for (const auto& step : steps) {
         this->env()->indicators->syncLoaderSuccess();
@@ -164,6 +305,16 @@ TYPED_TEST(HeldChanges, ChangesWhoseSynchronisationFailsAreDoneAndSentOnceTheSer
     runTask(elementsOf(this->vault()).synchroniseWithSharedVaults());
     EXPECT_TRUE(this->bench.allSent());
     EXPECT_EQ(this->bench.tree(), shown);
+}
+
+// The server stops answering, and the platform still says the network is up.
+TYPED_TEST(HeldChanges, AfterOneTimeOutTheNextChangesWaitForNoServerAndGoUpOnceItAnswers) {
+    this->changesDuringAnOutage(false);
+}
+
+// The server stops answering and the network is known lost: no change waits, not even the first.
+TYPED_TEST(HeldChanges, OfflineNoChangeWaitsAndAllGoUpOnceTheNetworkReturns) {
+    this->changesDuringAnOutage(true);
 }
 
 // A personal vault whose file cannot be written here: the folder reaches the server and is

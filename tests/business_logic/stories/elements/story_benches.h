@@ -44,6 +44,15 @@ struct PersoBench {
         network.transport.dropConnection(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 1 << 20);
     }
     void online() { network.transport.clearFaults(); }
+    // The server takes requests and never answers: each runs out of its time.
+    void hang() { network.transport.hang(RequestTarget::under(QUrl(SimulatedNetwork::kPersoServerOrigin)), 1 << 20); }
+    FakeTransport& transport() { return network.transport; }
+    FakeTimerFactory& timers() { return *network.timers; }
+    // What the network tells the device: that it is lost, or back.
+    void tellNetwork(bool up) {
+        device.env->connectivity();  // listening from now on
+        device.networkState->send({up ? ConnectivityResult::wifi : ConnectivityResult::none});
+    }
     QStringList tree() const {
         const auto state = vault->unlockedState();
         return state ? treeOf(*state) : QStringList{};
@@ -72,6 +81,16 @@ struct ProBench {
     void online() {
         isOnline = true;
         net.reachable();
+    }
+    // The server takes requests and never answers: each runs out of its time.
+    void hang() { net.network.transport.hang(RequestTarget::under(QUrl(kProUrl)), 1 << 20); }
+    FakeTransport& transport() { return net.network.transport; }
+    FakeTimerFactory& timers() { return *net.network.timers; }
+    // What the network tells the device: that it is lost, or back (the pro vault asks the slot).
+    void tellNetwork(bool up) {
+        isOnline = up;
+        laptop.device.env->connectivity();
+        laptop.device.networkState->send({up ? ConnectivityResult::wifi : ConnectivityResult::none});
     }
     QStringList tree() const { return treeOf(*vault); }
     bool allSent() const { return vault->pendingEvents().empty(); }

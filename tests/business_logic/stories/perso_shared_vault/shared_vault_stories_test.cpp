@@ -94,6 +94,7 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
         EXPECT_EQ(storyReports->reports.front().storyName, c.story);
         EXPECT_TRUE(storyReports->reports.front().text.contains("Your access level does not allow"));
         EXPECT_FALSE(deviceY.env->indicators->loadingStateNotifier().value().loading);
+        EXPECT_EQ(deviceY.env->indicators->synchronizationState().value(), SyncState::failure);
     }
     EXPECT_EQ(ofY->useAccessLevel(root), AccessLevel::ReaderAccess);
     EXPECT_EQ(ofY->useMyRecipientIndex(root), 2);
@@ -324,6 +325,61 @@ TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
     EXPECT_TRUE(port->calls.isEmpty());
     EXPECT_TRUE(reporter->reports.empty());
     EXPECT_EQ(indicators->synchronizationState().value(), SyncState::success);
+}
+
+// A failure before the work (no vault, the other kind of vault, a question that fails) is
+// reported under the story's name and marks the synchronisation failed, as one during it does.
+TEST_F(ProStories, AFailureBeforeTheWorkMarksTheSynchronisationFailed) {
+    const auto plain = InternetAccountState::make(
+        {.id = "sv12/4", .name = "Mail", .parentID = "7_1", .isOneElementSharedVault = true});
+    const auto deleteCallbacks = [](Trace& t, std::function<QCoro::Task<bool>()> confirm) {
+        return SharedVaultStories::DeleteCallbacks{t.mark("error"), t.mark("totp"), t.mark("success"),
+                                                   [&t](StoryFailure) { t("own"); }, std::move(confirm)};
+    };
+    const auto yes = []() -> QCoro::Task<bool> { co_return true; };
+    struct Case {
+        const char* story;
+        std::function<void()> arrange;
+        std::function<QCoro::Task<void>(Trace&)> run;
+    };
+    const std::vector<Case> cases = {
+        {"storyDeleteSharedFolder", [&] { current.reset(); },
+         [&](Trace& t) { return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t, yes)); }},
+        {"storyDeleteSharedCredential",
+         [&] {
+             current = CurrentVault{4, false};
+         },
+         [&](Trace& t) { return stories->storyDeleteSharedCredential(plain, deleteCallbacks(t, yes)); }},
+        {"storyDeleteSharedFolder", [] {},
+         [&](Trace& t) {
+             return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t, []() -> QCoro::Task<bool> {
+                                                         throw std::runtime_error("the dialog is gone");
+                                                         co_return true;
+                                                     }));
+         }},
+        {"storyMoveSharedVault", [] {},
+         [&](Trace& t) {
+             return stories->storyMoveSharedVault(
+                 "sv12/0_0", {t.mark("error"), t.mark("moved"), []() -> QCoro::Task<std::optional<QString>> {
+                                  throw std::runtime_error("the picker is gone");
+                                  co_return std::nullopt;
+                              }});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.story);
+        current = CurrentVault{4, true};
+        c.arrange();
+        resetIndicators(*indicators);
+        reporter->reports.clear();
+        Trace trace;
+        runTask(c.run(trace));
+        EXPECT_EQ(trace.calls, QStringList{"error"});
+        EXPECT_EQ(reportTags(), QStringList{c.story});
+        EXPECT_FALSE(indicators->loadingStateNotifier().value().loading);
+        EXPECT_EQ(indicators->synchronizationState().value(), SyncState::failure);
+    }
+    EXPECT_TRUE(port->calls.isEmpty());
 }
 
 TEST_F(ProStories, EachStoryCallsThePortWithTheElementsSharedVault) {

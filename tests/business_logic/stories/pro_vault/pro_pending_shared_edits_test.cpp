@@ -80,6 +80,34 @@ TEST_F(ProPendingSharedEdits, AnEditQueuedInASharedVaultSurvivesALockAndIsUpload
     EXPECT_EQ(teamSeenByDesktop(), expected);
 }
 
+// The program quits without a lock (a crash, a power cut) while the server has not taken the
+// shared vault's edits: the device kept them, and they reach the server once at the next unlock.
+TEST_F(ProPendingSharedEdits, EditsTheServerDidNotTakeSurviveAQuitWithoutALock) {
+    const QString wiki = idOf("Wiki");
+    const std::int64_t index = laptopVault->publicDescription().index;
+    net.network.transport.forceStatus(QStringLiteral("update-shared-vault-data"), 500);
+    EXPECT_FALSE(failureClass(laptopVault->elements().editInternetAccountPassword(wiki, "wiki-pw-2", true)).empty());
+    // Offline the synchronisation sends nothing at all, and the queue is saved just the same.
+    net.unreachable();
+    laptop.device.networkState->send({ConnectivityResult::none});
+    laptop.services()->events.isOnline = [] { return false; };
+    EXPECT_FALSE(failureClass(laptopVault->elements().createInternetAccount("Mail", "me", "mail-pw", std::nullopt, {},
+                                                                            std::nullopt, stateID(sharedId, "0_0")))
+                     .empty());
+    EXPECT_TRUE(sharedQueueFileExists());
+
+    laptop.restart();
+    net.reachable();
+    laptop.device.networkState->send({ConnectivityResult::wifi});
+    laptopVault = laptop.vault(index);
+    laptop.services()->events.isOnline = [] { return true; };
+    const int before = uploads();
+    laptop.unlockOnline(laptopVault);
+    EXPECT_EQ(uploads(), before + 1);
+    EXPECT_FALSE(sharedQueueFileExists());
+    EXPECT_EQ(teamSeenByDesktop(), (QStringList{"Mail mail-pw", "Wiki wiki-pw-2"}));
+}
+
 TEST_F(ProPendingSharedEdits, ALockDuringTheUploadDoesNotOfferTheUploadedEditsAgain) {
     runTask(laptopVault->elements().editInternetAccountName(idOf("Wiki"), "Wiki 2"));
     auto& transport = net.network.transport;

@@ -102,6 +102,38 @@ TEST_F(ProSharedVaultMethodsTest, OperationsAboveTheUsersLevelAreRefusedBeforeAn
     EXPECT_TRUE(heldShared(*b, id));
 }
 
+// Shared vaults and their recipients live on the server alone: while the device knows it cannot
+// reach it, each operation is refused at once, in the words kept for that, instead of waiting
+// for a request's whole time limit.
+TEST_F(ProSharedVaultMethodsTest, WhileOfflineEveryOperationIsRefusedWithoutARequest) {
+    const std::int64_t id = shareWithBob(AccessLevel::ReaderAccess);
+    const std::int64_t bob = bobId(id);
+    alicePc.device.env->connectivity();  // listening from now on
+    alicePc.device.networkState->send({ConnectivityResult::none});
+    const std::vector<std::pair<const char*, std::function<QCoro::Task<void>()>>> operations{
+        {"create", [&]() -> QCoro::Task<void> { co_await a->sharing().createSharedFolder(QStringLiteral("New")); }},
+        {"rename", [&] { return a->sharing().renameSharedVault(id, QStringLiteral("Crew")); }},
+        {"invite", [&] { return a->sharing().inviteRecipientToSharedVault(id, QStringLiteral("carol@corp.test")); }},
+        {"levels",
+         [&] { return a->sharing().updateRecipientsRightsOnSharedVault({bob}, id, AccessLevel::EditorAccess); }},
+        {"exclude", [&] { return a->removeRecipientsFromSharedVault({bob}, id); }},
+        {"leave", [&] { return a->sharing().leaveSharedVault(id, std::nullopt); }},
+        {"delete", [&] { return a->sharing().deleteSharedVault(id); }},
+        {"recipients", [&]() -> QCoro::Task<void> { co_await a->getRecipientsForSharedVaults(id); }},
+        {"addresses",
+         [&]() -> QCoro::Task<void> { co_await a->getMatchingEmailAddressesForSharing(QStringLiteral("car")); }},
+    };
+    auto& transport = net.network.transport;
+    for (const auto& [name, operation] : operations) {
+        SCOPED_TRACE(name);
+        const auto before = transport.exchanges().size();
+        EXPECT_EQ(failureClass(operation()), "ForbiddenOperationWhenOffline");
+        EXPECT_EQ(transport.exchanges().size(), before);
+    }
+    EXPECT_TRUE(heldShared(*a, id));
+    EXPECT_EQ(net.server->accessLevelIn(id, kBob), QStringLiteral("reader"));
+}
+
 TEST_F(ProSharedVaultMethodsTest, LevelsCountsAndTheLastOwner) {
     const std::int64_t id = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     runTask(a->sharing().inviteRecipientToSharedVault(id, kBob));

@@ -1,6 +1,7 @@
 // Synchronising a personal vault with the personal server: the device synchronisation, the
 // same followed by a rebuild, and the full synchronisation with contacts and shared vaults.
 
+#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/business_to_ui_model/devices/device_states.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
@@ -245,12 +246,20 @@ QCoro::Task<void> PersoSynchroMethods::launchDeviceSynchro(SyncScope* parent) {
     co_await lock->synchronized(
         parent,
         [](SyncScope&, std::shared_ptr<PersoVaultOrchestrator> vault) -> QCoro::Task<void> {
+            auto environment = vault->_environment();
+            auto& connectivity = environment->connectivity();
+            const QUrl server(environment->api->baseUrl());
+            auto watch = connectivity.watch(server);
             std::exception_ptr failure;
             try {
+                // A server known not to answer is not waited for: the queue is saved below and
+                // goes with a later synchronisation.
+                connectivity.ensureReaches(server);
                 co_await vault->synchro()._deviceSynchroSteps();
             } catch (...) {
                 failure = std::current_exception();
             }
+            watch.failed(failure);
             if (!failure) co_return;
             vault->_report(synchroTag(), failure);
             // What was queued offline, and what this run received, reach the vault file.

@@ -1,6 +1,5 @@
 #include "business_logic/stories/pro_vault/events/pro_vault_events_steps.h"
 
-#include "business_logic/business_state/connectivity/kelvaro_connectivity.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/external_models/events/kelvaro_event.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -22,8 +21,7 @@ void ProVaultEventsSteps::ensureUnlockedSince(const ProVaultOrchestrator& vault,
 }
 
 void ProVaultEventsSteps::requireOnline(const ProVaultOrchestrator& vault) {
-    const auto& isOnline = vault.services()->events.isOnline;
-    if (!(isOnline ? isOnline() : vault._environment()->connectivity().value())) throw ForbiddenOperationWhenOffline();
+    if (vault.serverKnownUnreachable()) throw ForbiddenOperationWhenOffline();
 }
 
 void ProVaultEventsSteps::endOperation(ProVaultOrchestrator& vault, std::uint64_t token, std::exception_ptr failure,

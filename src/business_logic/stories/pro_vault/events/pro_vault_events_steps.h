@@ -32,7 +32,8 @@ struct ProVaultEventsSteps {
     static std::uint64_t requireUnlocked(const ProVaultOrchestrator& vault);
     // VaultLockedException when a lock came since the token was taken.
     static void ensureUnlockedSince(const ProVaultOrchestrator& vault, std::uint64_t token);
-    // ForbiddenOperationWhenOffline while the device is offline.
+    // ForbiddenOperationWhenOffline while the device knows the server cannot answer (offline,
+    // or the server silent).
     static void requireOnline(const ProVaultOrchestrator& vault);
     // Rebuilds when asked and still in the same unlocked period, then passes the failure on.
     static void endOperation(ProVaultOrchestrator& vault, std::uint64_t token, std::exception_ptr failure,

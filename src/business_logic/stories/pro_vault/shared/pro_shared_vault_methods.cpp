@@ -1,6 +1,8 @@
 // ProSharedVaultMethods: creating, renaming, deleting and leaving pro shared vaults, and their
 // recipients and access levels. The level a change needs is checked before any server call;
-// a change that would leave a shared vault without an owner is refused before it is made.
+// a change that would leave a shared vault without an owner is refused before it is made. All of
+// them live on the server alone: while the device knows the server cannot answer, each is
+// refused at once as forbidden offline, instead of after a request's whole time limit.
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
@@ -91,6 +93,7 @@ QCoro::Task<std::int64_t> ProSharedVaultMethods::createSharedFolder(std::optiona
 }
 
 QCoro::Task<void> ProSharedVaultMethods::deleteSharedVault(std::int64_t sharedVaultId, bool withStateRebuild) {
+    ProVaultEventsSteps::requireOnline(_vault);
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::deleteSharedVault);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -106,6 +109,7 @@ QCoro::Task<void> ProSharedVaultMethods::deleteSharedVault(std::int64_t sharedVa
 }
 
 QCoro::Task<void> ProSharedVaultMethods::renameSharedVault(std::int64_t sharedVaultId, QString newName) {
+    ProVaultEventsSteps::requireOnline(_vault);
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::renameSharedVault);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -123,6 +127,7 @@ QCoro::Task<void> ProSharedVaultMethods::renameSharedVault(std::int64_t sharedVa
 
 QCoro::Task<void> ProSharedVaultMethods::leaveSharedVault(std::int64_t sharedVaultId,
                                                           std::optional<std::int64_t> myRecipientId) {
+    ProVaultEventsSteps::requireOnline(_vault);
     if (!_vault.isUnlocked()) throw VaultLockedException();
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -173,6 +178,7 @@ QCoro::Task<void> ProSharedVaultMethods::inviteRecipientToSharedVault(std::int64
 QCoro::Task<void> ProSharedVaultMethods::updateRecipientsRightsOnSharedVault(std::vector<std::int64_t> recipientIds,
                                                                              std::int64_t sharedVaultId,
                                                                              AccessLevel accessLevel) {
+    ProVaultEventsSteps::requireOnline(_vault);
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = _vault.shared_from_this();
     auto api = _vault._proApi;
@@ -190,6 +196,7 @@ QCoro::Task<void> ProSharedVaultMethods::updateRecipientsRightsOnSharedVault(std
 
 QCoro::Task<void> ProVaultOrchestrator::removeRecipientsFromSharedVault(std::vector<std::int64_t> recipientIds,
                                                                         std::int64_t sharedVaultId) {
+    ProVaultEventsSteps::requireOnline(*this);
     _sharing->checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::manageRecipients);
     auto self = shared_from_this();
     auto api = _proApi;
@@ -205,11 +212,13 @@ QCoro::Task<void> ProVaultOrchestrator::removeRecipientsFromSharedVault(std::vec
 
 QCoro::Task<std::vector<ProSharedVaultRecipientWithEmail>> ProVaultOrchestrator::getRecipientsForSharedVaults(
     std::int64_t sharedVaultId) {
+    ProVaultEventsSteps::requireOnline(*this);
     auto api = _proApi;
     co_return co_await api->getRecipientsForSharedVaults(sharedVaultId);
 }
 
 QCoro::Task<QStringList> ProVaultOrchestrator::getMatchingEmailAddressesForSharing(QString emailAddressSearch) {
+    ProVaultEventsSteps::requireOnline(*this);
     auto api = _proApi;
     co_return co_await api->getMatchingEmailAddressesForSharing(std::move(emailAddressSearch));
 }

@@ -7,6 +7,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/shared/pro_shared_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
+#include "foundation/report_to.h"
 #include "foundation/sync_lock.h"
 
 #include <stdexcept>
@@ -18,6 +19,24 @@ namespace {
 QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openReal(
     ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
     co_return ProSharedVaultOrchestrator::open(remote, pair, owner);
+}
+
+// The shared vault's entry of the saved queues becomes `queue`; reported, never thrown.
+QCoro::Task<void> saveSharedQueue(std::shared_ptr<ProVaultOrchestrator> self, std::int64_t sharedVaultId,
+                                  std::vector<PendingProEvent> queue, QString password,
+                                  std::shared_ptr<ErrorReporter> reporter) {
+    auto store = self->services()->pendingEventsStore;
+    const bool any = !queue.empty();
+    try {
+        co_await store->changeShared(
+            self->publicDescription().index, password, password,
+            [sharedVaultId, queue = std::move(queue)](ProPendingEventsStore::SharedQueues& file) {
+                if (!queue.empty() || file.count(sharedVaultId)) file[sharedVaultId] = queue;
+            },
+            any);
+    } catch (...) {
+        reportTo(*reporter, QStringLiteral("ProSynchro.saveQueue"), std::current_exception());
+    }
 }
 
 }  // namespace
@@ -52,11 +71,35 @@ QCoro::Task<void> ProSynchro::_sharedVaultSynchroBody(SyncScope& scope, std::sha
     auto cache = self->_services->offlineCache;
     const std::int64_t index = self->_publicDescription.index;
     const QString password = self->password()._heldPassword();
-    co_await shared->synchroniseSharedVault(
-        &scope, environment->syncLock, api, [weak = std::weak_ptr<ProVaultOrchestrator>(self)](const QString& password) {
-            const auto vault = weak.lock();
-            return vault ? vault->getPasswordOccurencesCount(password) : 0;
-        });
+    std::exception_ptr failure;
+    if (self->serverKnownUnreachable()) {
+        // Shown and kept: the queue waits on the device for the server to answer again.
+        shared->foldPendingEvents();
+        try {
+            self->ensureServerReachable(QStringLiteral("get-shared-vault-data"));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    } else {
+        auto watch = self->watchServer();
+        try {
+            co_await shared->synchroniseSharedVault(
+                &scope, environment->syncLock, api,
+                [weak = std::weak_ptr<ProVaultOrchestrator>(self)](const QString& password) {
+                    const auto vault = weak.lock();
+                    return vault ? vault->getPasswordOccurencesCount(password) : 0;
+                });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        watch.failed(failure);
+    }
+    if (failure) {
+        // What the server did not take survives a quit or a crash, as the vault's own queue does.
+        if (self->_unlockedSince(token))
+            co_await saveSharedQueue(self, sharedVaultId, shared->queueToSave(), password, self->_reporter);
+        std::rethrow_exception(failure);
+    }
     // The queue saved at a lock (or restored at the unlock) must not offer again what the
     // server now holds, also when the vault locked during the upload.
     try {

@@ -111,14 +111,14 @@ struct YieldToEventLoop {
 class FlakyVaultFiles final : public VaultFileStore {
 public:
     explicit FlakyVaultFiles(std::shared_ptr<VaultFileStore> real) : _real(std::move(real)) {}
-    QCoro::Task<void> write(std::int64_t vaultIndex, QString text) override {
+    QCoro::Task<void> write(std::int64_t vaultIndex, QByteArray utf8) override {
         if (_holding) co_await HeldWrite{*this};
         if (failWrites > 0) {
             --failWrites;
             throw std::runtime_error("disk full");
         }
         auto real = _real;
-        co_await real->write(vaultIndex, std::move(text));
+        co_await real->write(vaultIndex, std::move(utf8));
         ++writes;
     }
     // While held, writes wait before touching the disk, so a test can act while a save is under

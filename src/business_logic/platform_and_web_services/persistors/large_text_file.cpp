@@ -3,10 +3,22 @@
 #include "business_logic/platform_and_web_services/files/file_io.h"
 #include "business_logic/platform_and_web_services/files/worker_io.h"
 
+#include <memory>
+
 namespace kelvaro {
 
 QCoro::Task<void> writeTextOnWorker(QString path, QString text) {
     auto work = [path, text] { writeTextAtomically(path, text); };  // named: see worker_io.h
+    co_await fileWorkOnWorker(std::move(work));
+}
+
+QCoro::Task<void> writeBytesOnWorker(QString path, QByteArray bytes) {
+    // Megabytes for a large vault: given back to the system by the worker, not the caller.
+    auto held = std::make_shared<QByteArray>(std::move(bytes));
+    auto work = [path, held] {
+        writeFileAtomically(path, *held);
+        *held = QByteArray();
+    };
     co_await fileWorkOnWorker(std::move(work));
 }
 

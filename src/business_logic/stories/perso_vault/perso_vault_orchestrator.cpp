@@ -295,7 +295,7 @@ void PersoVaultOrchestrator::_wipe() {
     // A kept fold's states are shared with the published one: the last of each goes wherever
     // its last holder lets it go.
     releaseOnWorker(std::exchange(_publisher->_logFold, PersoVaultLogFold()));
-    _file->_contentTexts.clear();
+    _file->_forgetUnlockedData();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _publisher->_publishLocked();
 }

@@ -85,7 +85,7 @@ TEST_F(VaultFilePersistorsTest, WritesOfTwoVaultsHappenOneAfterTheOther) {
     // A large write issued first would finish last if nothing serialised them.
     PersoVaultPersistor persistor(files);
     std::vector<int> order;
-    auto big = noteWhenDone(persistor.write(1, QString(8 << 20, QLatin1Char('a'))), &order, 1);
+    auto big = noteWhenDone(persistor.write(1, QByteArray(8 << 20, 'a')), &order, 1);
     auto small = noteWhenDone(persistor.write(2, "b"), &order, 2);
     auto read = persistor.read(1);
     runChecked(std::move(small));
@@ -110,7 +110,8 @@ TEST_F(VaultFilePersistorsTest, SharedVaultFilesAreIndependentAndIdsAreChecked) 
     EXPECT_FALSE(runChecked(persistor.read(1, "2_9")));
     runChecked(persistor.deleteFile(1, "2_9"));  // already gone: nothing to do
 
-    for (const char* id : {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12", "2_0~", "2_0~a", "2~1", "2_0~1~2"}) {
+    for (const char* id :
+         {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12", "2_0~", "2_0~a", "2~1", "2_0~1~2"}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(runChecked(persistor.write(1, id, "x")), std::invalid_argument);
         EXPECT_THROW(runChecked(persistor.hasFile(1, id)), std::invalid_argument);

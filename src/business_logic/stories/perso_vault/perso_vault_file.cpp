@@ -48,6 +48,7 @@ struct SealingJob {
     QByteArray tail;
     QByteArray text;
     std::optional<PersoContentTextCache::Snapshot> snapshot;
+    std::optional<PersoContentTextCache::Written> written;
     // A buffer the file's bytes may take.
     QByteArray room;
 
@@ -60,6 +61,13 @@ struct Sealed {
     std::optional<PersoContentTextCache::Written> written;
 };
 
+void writeText(SealingJob& job) {
+    if (!job.snapshot) return;
+    job.written = PersoContentTextCache::write(std::move(*job.snapshot));
+    // The copies of the decrypted events go here, not on the UI thread.
+    job.snapshot.reset();
+}
+
 // Wipes the decrypted text it holds when the scope ends, however it ends.
 struct WipedAtExit {
     QByteArray& text;
@@ -68,15 +76,14 @@ struct WipedAtExit {
 
 Sealed seal(SealingJob& job) {
     Sealed sealed;
-    if (!job.snapshot) {
+    if (!job.snapshot && !job.written) {
         sealed.file = KelvaroCryptographyV2::sealUtf8WithPasswordTextKey(
             *job.key, job.nonce, std::size_t(job.text.size()),
             [&](char* out) { std::memcpy(out, job.text.constData(), std::size_t(job.text.size())); }, job.tail);
         return sealed;
     }
-    PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(*job.snapshot));
-    // The copies of the decrypted events go here, not on the UI thread.
-    job.snapshot.reset();
+    writeText(job);
+    PersoContentTextCache::Written& written = *job.written;
     {
         const WipedAtExit wiped{written.rest};
         sealed.file = KelvaroCryptographyV2::sealUtf8WithPasswordTextKey(
@@ -221,7 +228,19 @@ QCoro::Task<QByteArray> PersoVaultFile::_sealedContent(QString password, QString
         job->room = std::exchange(_spareFile, QByteArray());
     }
     auto keying = _keyFor(password, token);
-    job->key = co_await std::move(keying);
+    // The key to derive first (the first save after an unlock or a new password): a worker
+    // writes the text meanwhile.
+    std::optional<QCoro::Task<void>> writing;
+    if (job->snapshot && !keying.isReady()) writing.emplace(fileWorkOnWorker([job] { writeText(*job); }));
+    std::exception_ptr failure;
+    try {
+        job->key = co_await std::move(keying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The worker is done with the job before anything else touches it.
+    if (writing) co_await std::move(*writing);
+    if (failure) std::rethrow_exception(failure);
     job->nonce = _vault._environment()->cryptography->drawPasswordTextNonce();
     // The user waits for the save behind the loader: its worker does not give way to the
     // background work.
@@ -247,6 +266,26 @@ QCoro::Task<std::shared_ptr<const PasswordTextKey>> PersoVaultFile::_keyFor(QStr
         wipe(utf8);
     }
     co_return key;
+}
+
+void PersoVaultFile::deriveKeyAhead() {
+    detach(_deriveKeyAhead(), QStringLiteral("PersoVaultFile.deriveKeyAhead"));
+}
+
+QCoro::Task<void> PersoVaultFile::_deriveKeyAhead() {
+    auto self = _vault.shared_from_this();
+    auto fileLock = _fileLock;
+    auto guard = co_await fileLock->lock();
+    if (!_vault._rawContent || !_vault._auth->_masterPassword || _vault._weakEnvironment.expired()) co_return;
+    std::exception_ptr failure;
+    try {
+        auto keying = _keyFor(*_vault._auth->_masterPassword, _vault._lockCount);
+        co_await std::move(keying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The first save derives it again, and says so if it fails too.
+    if (failure) _vault._report(QStringLiteral("PersoVaultFile.deriveKeyAhead"), failure);
 }
 
 void PersoVaultFile::_forgetUnlockedData() {

@@ -51,6 +51,10 @@ public:
     // (VaultLockedException).
     QCoro::Task<void> writeFile(QByteArray json, QString password, QString backupLine,
                                 std::optional<std::uint64_t> token = std::nullopt);
+    // Derives the key of the saves in the background, once the vault holds its content and
+    // password: the first change after an unlock then saves without waiting for it. A save that
+    // comes meanwhile waits for that key rather than derive another.
+    void deriveKeyAhead();
     // Held by every write of the file: whoever holds it knows no save runs meanwhile.
     const std::shared_ptr<AsyncMutex>& writeLock() const { return _fileLock; }
 
@@ -65,6 +69,7 @@ private:
     // change of password, then kept until the vault locks. A key derives in a fraction of a
     // second on purpose; every save paying for it again held the user's loader that long.
     QCoro::Task<std::shared_ptr<const PasswordTextKey>> _keyFor(QString password, std::uint64_t token);
+    QCoro::Task<void> _deriveKeyAhead();
     // The decrypted content's text and the key go when the vault locks.
     void _forgetUnlockedData();
     // The outcome of a save of the unlocked content.

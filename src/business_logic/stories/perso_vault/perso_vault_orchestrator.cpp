@@ -307,6 +307,7 @@ void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QS
     _auth->_masterPassword = std::move(masterPassword);
     _auth->_encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
     if (!_contacts->_trustedContacts) _contacts->_trustedContacts.emplace();
+    _file->deriveKeyAhead();
 }
 
 std::shared_ptr<DeviceEnvironment> PersoVaultOrchestrator::_environment() const {

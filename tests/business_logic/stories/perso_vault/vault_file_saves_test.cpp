@@ -34,8 +34,8 @@ struct SavedLine {
 
 }  // namespace
 
-// Saves under one password share the key derived at the first of them (one salt, a nonce each);
-// a new password, or an unlock after a lock, derives another.
+// Saves under one password share one key (one salt, a nonce each); a new password derives
+// another, and so does an unlock after a lock, ahead of the first save.
 TEST(VaultFileSaves, SavesShareOneKeyUntilThePasswordChangesOrTheVaultLocks) {
     SimulatedNetwork network;
     SimulatedDevice device(network);
@@ -61,6 +61,7 @@ TEST(VaultFileSaves, SavesShareOneKeyUntilThePasswordChangesOrTheVaultLocks) {
     vault->lock();
     EXPECT_FALSE(vault->file().holdsSealingKey());
     runTask(vault->password().authWithPassword(QStringLiteral("pw-2")));
+    EXPECT_TRUE(spinUntil([&] { return vault->file().holdsSealingKey(); }));
     runTask(vault->file().persist());
     const SavedLine reopened = SavedLine::of(device, index);
     EXPECT_NE(reopened.salt(), changed.salt());

@@ -216,12 +216,15 @@ public:
 
 class SimulatedDevice {
 public:
-    // The name is the computer's, which the device's "addDevice" events carry.
-    explicit SimulatedDevice(SimulatedNetwork& network, QString name = QStringLiteral("device"))
+    // The name is the computer's, which the device's "addDevice" events carry. A bench that
+    // times what the user waits for gives the production limits of Argon2.
+    explicit SimulatedDevice(SimulatedNetwork& network, QString name = QStringLiteral("device"),
+                             CryptographyParameters cryptography = fastCryptographyParameters())
         : clock(network.clock),
           timers(network.timers),
           _persoServerBaseUrl(network.persoServerBaseUrl),
-          _name(std::move(name)) {
+          _name(std::move(name)),
+          _cryptography(cryptography) {
         _build();
     }
     ~SimulatedDevice() {
@@ -265,11 +268,12 @@ public:
 private:
     QString _persoServerBaseUrl;
     QString _name;
+    CryptographyParameters _cryptography;
 
     void _build() {
         DeviceEnvironment::Options options;
         options.files = KelvaroFiles::inDirectory(dir.path());
-        options.cryptographyParameters = fastCryptographyParameters();
+        options.cryptographyParameters = _cryptography;
         options.clock = clock;
         options.timers = timers;
         options.biometry = biometry;

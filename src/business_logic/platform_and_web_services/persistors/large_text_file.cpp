@@ -27,6 +27,11 @@ QCoro::Task<std::optional<QString>> readTextOnWorker(QString path) {
     co_return co_await fileWorkOnWorker(std::move(work));
 }
 
+QCoro::Task<std::optional<QByteArray>> readBytesOnWorker(QString path) {
+    auto work = [path] { return readFileIfExists(path, kDataFileMaxBytes); };
+    co_return co_await fileWorkOnWorker(std::move(work));
+}
+
 QCoro::Task<bool> readableTextExistsOnWorker(QString path) {
     auto work = [path] { return readableFileExists(path, kDataFileMaxBytes); };
     co_return co_await fileWorkOnWorker(std::move(work));

@@ -17,6 +17,8 @@ QCoro::Task<void> writeTextOnWorker(QString path, QString text);
 QCoro::Task<void> writeBytesOnWorker(QString path, QByteArray bytes);
 // The whole text, or none when the file does not exist.
 QCoro::Task<std::optional<QString>> readTextOnWorker(QString path);
+// The same as the file's bytes.
+QCoro::Task<std::optional<QByteArray>> readBytesOnWorker(QString path);
 // Whether the file exists and would be read by readTextOnWorker, without reading it; the same
 // failures when something else stands there.
 QCoro::Task<bool> readableTextExistsOnWorker(QString path);

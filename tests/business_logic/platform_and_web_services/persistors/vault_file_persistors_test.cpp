@@ -123,14 +123,14 @@ TEST_F(VaultFilePersistorsTest, SharedVaultFilesAreIndependentAndIdsAreChecked) 
 
 TEST_F(VaultFilePersistorsTest, OfflineCacheDeletionWaitsForTheWriteUnderWay) {
     ProVaultOfflineCachePersistor persistor(files);
-    auto write = persistor.write(4, QString(4 << 20, QLatin1Char('c')));
+    auto write = persistor.write(4, QByteArray(4 << 20, 'c'));
     auto removal = persistor.deleteCache(4);
     runChecked(std::move(removal));
     runChecked(std::move(write));
     EXPECT_FALSE(exists("v6-vault4.OFFLINE_CACHE.json"));
     EXPECT_FALSE(runChecked(persistor.read(4)));
     runChecked(persistor.write(4, "{}"));
-    EXPECT_EQ(runChecked(persistor.read(4)), QString("{}"));
+    EXPECT_EQ(runChecked(persistor.read(4)), QByteArray("{}"));
 }
 
 TEST_F(VaultFilePersistorsTest, GpoConfigurationIsOnlyRead) {

@@ -1,6 +1,7 @@
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 #include "business_logic/platform_and_web_services/files/run_checked.h"
 #include "business_logic/platform_and_web_services/persistors/gpo_configuration_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/large_text_file.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
@@ -35,6 +36,27 @@ TEST_F(VaultFilePersistorsTest, PersoVaultFileRoundTripsAndIsAbsentWhenMissing) 
     EXPECT_EQ(runChecked(persistor.read(1)), QString("formatP003-abc\nformatK002-def"));
     QFile::remove(path("v6-vault1.DATA.txt"));
     EXPECT_FALSE(runChecked(persistor.read(1)));
+}
+
+// What the large texts' writers write, their readers read: a text past the readers' bound (its
+// UTF-8 counted) is refused, and the file stays as it was.
+TEST_F(VaultFilePersistorsTest, ALargeTextPastWhatItsReaderTakesIsNotWritten) {
+    const QString file = path("v6-vault1.DATA.txt");
+    runChecked(writeBytesOnWorker(file, QByteArray(10, 'a'), 10));
+    EXPECT_EQ(runChecked(readBytesOnWorker(file, 10)), QByteArray(10, 'a'));
+    const std::vector<std::function<QCoro::Task<void>()>> tooLarge{
+        [&] { return writeBytesOnWorker(file, QByteArray(11, 'b'), 10); },
+        [&] { return writeTextOnWorker(file, QString(6, QChar(0xe9)), 10); },  // 12 bytes
+    };
+    for (const auto& write : tooLarge) {
+        try {
+            runChecked(write());
+            ADD_FAILURE() << "written";
+        } catch (const FileAccessError& e) {
+            EXPECT_EQ(e.problem(), FileProblem::tooLarge);
+        }
+        EXPECT_EQ(content("v6-vault1.DATA.txt"), QByteArray(10, 'a'));
+    }
 }
 
 // Whatever stands where a vault's file should be, the unlock learns what it is (and the user

@@ -65,12 +65,12 @@ private:
     // backup line. A worker writes a large vault's text (from the text kept from the last save)
     // and seals it in the buffer of the file.
     QCoro::Task<QByteArray> _sealedContent(QString password, QString backupLine);
-    // The key of the saves under that password: derived by the first save after an unlock or a
-    // change of password, then kept until the vault locks. A key derives in a fraction of a
-    // second on purpose; every save paying for it again held the user's loader that long.
+    // The key of the saves under that password: derived once after an unlock (ahead of the
+    // first save) or a change of password, then kept until the vault locks. A key derives in a
+    // fraction of a second on purpose; every save paying for it again held the loader that long.
     QCoro::Task<std::shared_ptr<const PasswordTextKey>> _keyFor(QString password, std::uint64_t token);
     QCoro::Task<void> _deriveKeyAhead();
-    // The decrypted content's text and the key go when the vault locks.
+    // The decrypted content's text, the key and the spare buffer go when the vault locks.
     void _forgetUnlockedData();
     // The outcome of a save of the unlocked content.
     // failure: what the save raised, null when it saved.
@@ -108,7 +108,8 @@ std::optional<QString> vaultFileDamage(QStringView text);
 // file is logged to the reporter and throws CorruptedVaultDataException.
 QCoro::Task<QString> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter);
 
-// The workers that write a personal vault's text and count its passwords.
+// The workers that check a personal vault's file text and count its passwords, giving way to
+// the UI thread (a save, which the user waits for, does not run there).
 QThreadPool& persoVaultTextPool();
 
 // A timer's try of a save that failed (the file names the file in the log line): failing again,

@@ -23,6 +23,7 @@
 #include "foundation/json_io.h"
 
 #include "events_in_order.h"
+#include "resident_size.h"
 #include "simulated_vaults.h"
 
 #include <benchmark/benchmark.h>
@@ -282,23 +283,6 @@ using namespace kelvaro;
 using namespace kelvaro::bench;
 
 constexpr int kAccounts = 10'000;
-
-// A line of /proc/self/status in bytes ("VmRSS", "VmHWM").
-double statusBytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field) && line.size() > qsizetype(std::strlen(field)) &&
-            line[qsizetype(std::strlen(field))] == ':')
-            return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ').front().toDouble() * 1024;
-    return 0;
-}
-
-// The peak resident size starts again from what is resident now.
-bool resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 
 double heapInUse() {
     return double(liveHeap.load());

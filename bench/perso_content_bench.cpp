@@ -1,17 +1,44 @@
 // Reading and writing the plaintext of a personal vault holding 50,000 numbered events of
 // mixed kinds (target: under 150 ms each way).
+//
+// BM_UnlockQueueOfLongValues opens, with its password, a vault saved with 60 MB of values of
+// 250,000 characters in its queue (a long-notes import made offline), as the program does after
+// a restart: the file read, checked, decrypted and parsed, the state folded. Its counters give
+// the file's size, the peak resident size above the locked vault's during the unlock, and that
+// peak over the file's size (target: about 2). Argon2 runs at the tests' small limits.
 
 #include "business_logic/external_models/perso_vault/raw_perso_vault_content.h"
+#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/background_threads.h"
+#include "support/simulated_device.h"
+
+#include "resident_size.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
-using kelvaro::RawPersoVaultContent;
+using namespace kelvaro;
+using namespace kelvaro::testing;
+using kelvaro::bench::resetPeak;
+using kelvaro::bench::statusBytes;
 
 constexpr int kEventCount = 50'000;
 
@@ -71,6 +98,80 @@ void BM_WritePersoVaultContent(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePersoVaultContent)->Unit(benchmark::kMillisecond);
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+constexpr int kLongValues = 240;  // 60 MB
+constexpr int kLongValueLength = 250'000;
+
+// A device whose vault queues the long values, saved and locked.
+struct LongValuesVault {
+    const QString password = QStringLiteral("long values");
+    SimulatedNetwork network;
+    SimulatedDevice device{network};
+    std::shared_ptr<PersoVaultOrchestrator> vault;
+    std::int64_t index = 0;
+    double fileBytes = 0;
+
+    LongValuesVault() {
+        vault = device.createVault(QStringLiteral("Perso"), password);
+        index = vault->publicDescription().index;
+        auto& queue = vault->mutableRawContent().eventQueue;
+        for (int i = 0; i < kLongValues; ++i)
+            queue.push_back(SecureCodeCreationEvent{QStringLiteral("1_%1").arg(i), QStringLiteral("Note %1").arg(i),
+                                                    QString::number(i), QStringLiteral("0_0"),
+                                                    QString(kLongValueLength, QLatin1Char('a' + i % 26))});
+        runTask(vault->file().persist());
+        fileBytes = double(runTask(device.vaultFiles->read(index))->size());
+        lock();
+    }
+
+    void lock() {
+        vault->lock();
+        while (vault->rawContent()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        // Until the workers that free the content are done (their threads stay, as in the program).
+        for (QThreadPool* pool : {&backgroundPool(), QThreadPool::globalInstance()})
+            while (pool->activeThreadCount() > 0) QThread::msleep(1);
+        QCoreApplication::processEvents();
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }
+};
+
+void BM_UnlockQueueOfLongValues(benchmark::State& state) {
+    LongValuesVault long_;
+    std::vector<double> peaks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double locked = statusBytes("VmRSS");
+        const bool reset = resetPeak();
+        state.ResumeTiming();
+        runTask(long_.vault->password().authWithPassword(long_.password));
+        state.PauseTiming();
+        if (reset) peaks.push_back(statusBytes("VmHWM") - locked);
+        if (long_.vault->rawContent()->eventQueue.size() < std::size_t(kLongValues))
+            state.SkipWithError("the vault did not open whole");
+        long_.lock();
+        state.ResumeTiming();
+    }
+    state.counters["file_mb"] = long_.fileBytes / (1 << 20);
+    state.counters["peak_above_locked_mb"] = median(peaks) / (1 << 20);
+    state.counters["peak_over_file"] = median(peaks) / long_.fileBytes;
+}
+BENCHMARK(BM_UnlockQueueOfLongValues)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -112,14 +112,14 @@ struct YieldToEventLoop {
 class FlakyVaultFiles final : public VaultFileStore {
 public:
     explicit FlakyVaultFiles(std::shared_ptr<VaultFileStore> real) : _real(std::move(real)) {}
-    QCoro::Task<void> write(std::int64_t vaultIndex, QString text) override {
+    QCoro::Task<void> write(std::int64_t vaultIndex, QByteArray utf8) override {
         if (_holding) co_await HeldWrite{*this};
         if (failWrites > 0) {
             --failWrites;
             throw std::runtime_error("disk full");
         }
         auto real = _real;
-        co_await real->write(vaultIndex, std::move(text));
+        co_await real->write(vaultIndex, std::move(utf8));
         ++writes;
     }
     // While held, writes wait before touching the disk, so a test can act while a save is under
@@ -220,12 +220,15 @@ public:
 
 class SimulatedDevice {
 public:
-    // The name is the computer's, which the device's "addDevice" events carry.
-    explicit SimulatedDevice(SimulatedNetwork& network, QString name = QStringLiteral("device"))
+    // The name is the computer's, which the device's "addDevice" events carry. A bench that
+    // times what the user waits for gives the production limits of Argon2.
+    explicit SimulatedDevice(SimulatedNetwork& network, QString name = QStringLiteral("device"),
+                             CryptographyParameters cryptography = fastCryptographyParameters())
         : clock(network.clock),
           timers(network.timers),
           _persoServerBaseUrl(network.persoServerBaseUrl),
-          _name(std::move(name)) {
+          _name(std::move(name)),
+          _cryptography(cryptography) {
         _build();
     }
     ~SimulatedDevice() {
@@ -272,11 +275,12 @@ public:
 private:
     QString _persoServerBaseUrl;
     QString _name;
+    CryptographyParameters _cryptography;
 
     void _build() {
         DeviceEnvironment::Options options;
         options.files = KelvaroFiles::inDirectory(dir.path());
-        options.cryptographyParameters = fastCryptographyParameters();
+        options.cryptographyParameters = _cryptography;
         options.clock = clock;
         options.timers = timers;
         options.biometry = biometry;

@@ -10,6 +10,7 @@
 #include <boost/json/value.hpp>
 
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <tuple>
@@ -136,7 +137,7 @@ PersoContentTextCache::Snapshot PersoContentTextCache::snapshot(const RawPersoVa
     const IndexedEventList& list = content.eventList;
     snapshot.stamp = list.historyStamp();
     auto from = list.begin();
-    if (!_listText.isEmpty() && _stamp == snapshot.stamp) {
+    if (!_listText.empty() && _stamp == snapshot.stamp) {
         snapshot.kept = _listText;
         snapshot.keptUpTo = _upTo;
         if (_upTo) from = list.upper_bound(*_upTo);
@@ -152,45 +153,75 @@ PersoContentTextCache::Written PersoContentTextCache::write(Snapshot snapshot) {
     Written written;
     written.stamp = snapshot.stamp;
     written.listUpTo = snapshot.keptUpTo;
-    QByteArray list = snapshot.kept.isEmpty() ? QByteArray(kListOpening.data(), qsizetype(kListOpening.size()))
-                                              : std::move(snapshot.kept);
+    std::vector<QByteArray> list = std::move(snapshot.kept);
+    if (list.empty()) list.emplace_back(kListOpening.data(), qsizetype(kListOpening.size()));
     if (!snapshot.added.empty()) {
-        // The new entries as one object, whose braces go.
+        // The new entries as one object, whose opening brace gives way to the comma after the
+        // entries kept, and whose closing brace goes.
         json::TextWriter w(16 + snapshot.added.size() * 192);
         w.beginObject();
         for (const auto& [index, event] : snapshot.added) writeEntry(w, index, event);
         w.endObject();
-        const QByteArray entries = w.finish();
-        list.reserve(list.size() + entries.size());
-        if (written.listUpTo) list.append(',');
-        list.append(entries.constData() + 1, entries.size() - 2);
+        QByteArray entries = w.finish();
+        entries.chop(1);
+        if (written.listUpTo)
+            entries[0] = ',';
+        else
+            entries.remove(0, 1);
+        list.push_back(std::move(entries));
         written.listUpTo = snapshot.added.back().first;
+        // The pieces after the first (a few events each save) are joined now and then, so that
+        // their number stays small.
+        constexpr std::size_t kMostPieces = 32;
+        if (list.size() > kMostPieces) {
+            QByteArray joined;
+            qsizetype size = 0;
+            for (std::size_t i = 1; i < list.size(); ++i) size += list[i].size();
+            joined.reserve(size);
+            for (std::size_t i = 1; i < list.size(); ++i) joined.append(list[i]);
+            list.resize(1);
+            list.push_back(std::move(joined));
+        }
     }
     snapshot.added.clear();
     json::TextWriter tail(64 + snapshot.queue.size() * 192);
     tail.beginArray();
     for (const auto& event : snapshot.queue) perso_content::writeEvent(tail, event);
     tail.endArray();
-    const QByteArray queue = tail.finish();
+    QByteArray queue = tail.finish();
     const std::string metadata = json::write(boost::json::value(snapshot.metadata.toJson()));
-    QByteArray text;
-    text.reserve(list.size() + queue.size() + qsizetype(metadata.size()) + 32);
-    text.append(list);
-    text.append(R"(},"eventQueue":)");
-    text.append(queue);
-    text.append(R"(,"metadata":)");
-    text.append(metadata.data(), qsizetype(metadata.size()));
-    text.append('}');
-    written.text = std::move(text);
+    QByteArray rest;
+    rest.reserve(queue.size() + qsizetype(metadata.size()) + 32);
+    rest.append(R"(},"eventQueue":)");
+    rest.append(queue);
+    rest.append(R"(,"metadata":)");
+    rest.append(metadata.data(), qsizetype(metadata.size()));
+    rest.append('}');
+    wipeUnshared(queue);
     written.listText = std::move(list);
+    written.rest = std::move(rest);
     return written;
+}
+
+std::size_t PersoContentTextCache::Written::size() const {
+    std::size_t size = std::size_t(rest.size());
+    for (const QByteArray& piece : listText) size += std::size_t(piece.size());
+    return size;
+}
+
+void PersoContentTextCache::Written::copyTo(char* out) const {
+    for (const QByteArray& piece : listText) {
+        std::memcpy(out, piece.constData(), std::size_t(piece.size()));
+        out += piece.size();
+    }
+    std::memcpy(out, rest.constData(), std::size_t(rest.size()));
 }
 
 void PersoContentTextCache::keep(Written& written) {
     clear();
     _stamp = written.stamp;
     _upTo = written.listUpTo;
-    _listText = std::exchange(written.listText, QByteArray());
+    _listText = std::exchange(written.listText, {});
 }
 
 void PersoContentTextCache::clear() {
@@ -203,9 +234,12 @@ void PersoContentTextCache::clear() {
         ~WipedWhenFreed() { wipeUnshared(text); }
     };
     constexpr qsizetype kWipedAwayFrom = 256 * 1024;
-    if (_listText.isDetached() && _listText.size() >= kWipedAwayFrom)
-        releaseOnWorker(WipedWhenFreed(std::exchange(_listText, QByteArray())));
-    wipeUnshared(_listText);
+    for (QByteArray& piece : _listText) {
+        if (piece.isDetached() && piece.size() >= kWipedAwayFrom)
+            releaseOnWorker(WipedWhenFreed(std::exchange(piece, QByteArray())));
+        wipeUnshared(piece);
+    }
+    _listText.clear();
     _upTo.reset();
     _stamp = 0;
 }

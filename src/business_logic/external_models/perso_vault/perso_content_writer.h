@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -25,26 +26,32 @@ namespace kelvaro {
 // The text of a vault's content (what toJsonText writes, byte for byte) made by a worker, with
 // the text of the event list kept for the next save. Between two saves the list of a vault
 // mostly grows at its end (its history stamp is the same): the next save then copies and writes
-// only the events past the kept text. The kept text is decrypted content: cleared when the
-// vault locks.
+// only the events past the kept text, as a piece of text of their own after the pieces kept: the
+// megabytes of a large vault's list are neither copied nor written again. The kept text is
+// decrypted content: cleared when the vault locks.
 class PersoContentTextCache {
 public:
     // What a worker writes the text from; the events are copies, the kept text is shared.
     struct Snapshot {
         std::uint64_t stamp = 0;
-        // "{"eventList":{" and the entries up to keptUpTo, in index order.
-        QByteArray kept;
+        // "{"eventList":{" and the entries up to keptUpTo, in index order, in pieces.
+        std::vector<QByteArray> kept;
         std::optional<std::int64_t> keptUpTo;
         std::vector<std::pair<std::int64_t, KelvaroEvent>> added;
         std::vector<KelvaroEvent> queue;
         PersoVaultMetadata metadata = PersoVaultMetadata::virgin();
     };
+    // The content's text in pieces: the list's text, kept for the next snapshot of a list with
+    // that stamp, then the rest (the list's end, the queue and the metadata).
     struct Written {
-        QByteArray text;
-        // The list's text for the next snapshot of a list with that stamp.
+        std::vector<QByteArray> listText;
+        QByteArray rest;
         std::uint64_t stamp = 0;
-        QByteArray listText;
         std::optional<std::int64_t> listUpTo;
+
+        std::size_t size() const;
+        // Writes the whole text from `out` on (size() bytes).
+        void copyTo(char* out) const;
     };
 
     // On the UI thread: what the content holds that the kept text lacks.
@@ -56,11 +63,11 @@ public:
     // Wipes the kept text.
     void clear();
     // Whether a list's text is kept.
-    bool holdsText() const { return !_listText.isEmpty(); }
+    bool holdsText() const { return !_listText.empty(); }
 
 private:
     std::uint64_t _stamp = 0;
-    QByteArray _listText;
+    std::vector<QByteArray> _listText;
     std::optional<std::int64_t> _upTo;
 };
 

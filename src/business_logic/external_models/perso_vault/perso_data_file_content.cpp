@@ -10,6 +10,10 @@ QString PersoDataFileContent::toString() const {
     return encryptedVaultContent + QLatin1Char('\n') + encryptedMasterPasswordBackup;
 }
 
+QByteArray PersoDataFileContent::utf8AfterVaultContent(const QString& encryptedMasterPasswordBackup) {
+    return '\n' + encryptedMasterPasswordBackup.toUtf8();
+}
+
 PersoDataFileContent PersoDataFileContent::fromString(QString text) {
     const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     // A damaged file, not a fault of the program: the user is told the data may be corrupted.

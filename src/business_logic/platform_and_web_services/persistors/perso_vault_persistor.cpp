@@ -28,9 +28,9 @@ QString PersoVaultPersistor::fileName(std::int64_t vaultIndex) {
     return vaultFileStem(vaultIndex) + QStringLiteral(".DATA.txt");
 }
 
-QCoro::Task<void> PersoVaultPersistor::write(std::int64_t vaultIndex, QString text) {
+QCoro::Task<void> PersoVaultPersistor::write(std::int64_t vaultIndex, QByteArray utf8) {
     auto guard = co_await _lock.lock();
-    co_await writeTextOnWorker(_files->getFile(fileName(vaultIndex)), std::move(text));
+    co_await writeBytesOnWorker(_files->getFile(fileName(vaultIndex)), std::move(utf8));
 }
 
 QCoro::Task<std::optional<QString>> PersoVaultPersistor::read(std::int64_t vaultIndex) {

@@ -4,6 +4,7 @@
 
 #include "foundation/async.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -22,7 +23,8 @@ public:
 
     static QString fileName(std::int64_t vaultIndex);  // "vault<i>.DATA.txt"
 
-    QCoro::Task<void> write(std::int64_t vaultIndex, QString text);
+    // The file's text as UTF-8 (the writer makes it so: megabytes for a large vault).
+    QCoro::Task<void> write(std::int64_t vaultIndex, QByteArray utf8);
     // None when the file does not exist; UnreadableVaultFileException when something else than
     // a readable file of ours stands there.
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);

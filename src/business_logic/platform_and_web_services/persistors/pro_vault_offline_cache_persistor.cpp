@@ -13,14 +13,19 @@ QString ProVaultOfflineCachePersistor::fileName(std::int64_t vaultIndex) {
     return vaultFileStem(vaultIndex) + QStringLiteral(".OFFLINE_CACHE.json");
 }
 
-QCoro::Task<void> ProVaultOfflineCachePersistor::write(std::int64_t vaultIndex, QString text) {
+QCoro::Task<void> ProVaultOfflineCachePersistor::write(std::int64_t vaultIndex, QByteArray utf8) {
     auto guard = co_await _lock.lock();
-    co_await writeTextOnWorker(_files->getFile(fileName(vaultIndex)), std::move(text));
+    co_await writeBytesOnWorker(_files->getFile(fileName(vaultIndex)), std::move(utf8));
 }
 
-QCoro::Task<std::optional<QString>> ProVaultOfflineCachePersistor::read(std::int64_t vaultIndex) {
+QCoro::Task<std::optional<QByteArray>> ProVaultOfflineCachePersistor::read(std::int64_t vaultIndex) {
     auto guard = co_await _lock.lock();
-    co_return co_await readTextOnWorker(_files->getFile(fileName(vaultIndex)));
+    co_return co_await readBytesOnWorker(_files->getFile(fileName(vaultIndex)));
+}
+
+QCoro::Task<bool> ProVaultOfflineCachePersistor::exists(std::int64_t vaultIndex) {
+    auto guard = co_await _lock.lock();
+    co_return co_await readableTextExistsOnWorker(_files->getFile(fileName(vaultIndex)));
 }
 
 QCoro::Task<void> ProVaultOfflineCachePersistor::deleteCache(std::int64_t vaultIndex) {

@@ -3,6 +3,7 @@
 
 #include "foundation/async.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,9 +22,13 @@ public:
 
     static QString fileName(std::int64_t vaultIndex);  // "vault<i>.OFFLINE_CACHE.json"
 
-    QCoro::Task<void> write(std::int64_t vaultIndex, QString text);
+    // The text as UTF-8 (tens of megabytes for a large vault, never widened to UTF-16).
+    QCoro::Task<void> write(std::int64_t vaultIndex, QByteArray utf8);
     // None when the file does not exist.
-    QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);
+    QCoro::Task<std::optional<QByteArray>> read(std::int64_t vaultIndex);
+    // Whether the file exists, without reading it; fails as read would when something else than
+    // a readable file stands there.
+    QCoro::Task<bool> exists(std::int64_t vaultIndex);
     // Deletes the file if it exists. Waits for a write under way, which would otherwise put
     // the cache back after it was removed.
     QCoro::Task<void> deleteCache(std::int64_t vaultIndex);

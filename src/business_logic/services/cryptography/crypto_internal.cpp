@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -157,49 +158,57 @@ void encodeBase64Into(const QByteArray& bytes, char16_t* out) {
     encodeBase64Into(reinterpret_cast<const unsigned char*>(bytes.constData()), std::size_t(bytes.size()), out);
 }
 
-void encodeBase64Into(const unsigned char* in, std::size_t n, char16_t* out) {
-    static constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+namespace {
+
+template <class Char>
+void encodeBase64IntoAny(const unsigned char* in, std::size_t n, Char* out) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::size_t i = 0;
     // Each group is read whole before it is written: the writes may reach the group just read.
     for (; i + 3 <= n; i += 3) {
         const std::uint32_t v = std::uint32_t(in[i]) << 16 | std::uint32_t(in[i + 1]) << 8 | in[i + 2];
         const auto& high = kBase64Pairs.pairs[v >> 12];
         const auto& low = kBase64Pairs.pairs[v & 0xfff];
-        out[0] = high[0];
-        out[1] = high[1];
-        out[2] = low[0];
-        out[3] = low[1];
+        out[0] = Char(high[0]);
+        out[1] = Char(high[1]);
+        out[2] = Char(low[0]);
+        out[3] = Char(low[1]);
         out += 4;
     }
     if (n - i == 1) {
         const unsigned char a = in[i];
-        out[0] = kAlphabet[a >> 2];
-        out[1] = kAlphabet[(a & 0x03) << 4];
-        out[2] = u'=';
-        out[3] = u'=';
+        out[0] = Char(kAlphabet[a >> 2]);
+        out[1] = Char(kAlphabet[(a & 0x03) << 4]);
+        out[2] = Char('=');
+        out[3] = Char('=');
     } else if (n - i == 2) {
         const unsigned char a = in[i], b = in[i + 1];
-        out[0] = kAlphabet[a >> 2];
-        out[1] = kAlphabet[(a & 0x03) << 4 | b >> 4];
-        out[2] = kAlphabet[(b & 0x0f) << 2];
-        out[3] = u'=';
+        out[0] = Char(kAlphabet[a >> 2]);
+        out[1] = Char(kAlphabet[(a & 0x03) << 4 | b >> 4]);
+        out[2] = Char(kAlphabet[(b & 0x0f) << 2]);
+        out[3] = Char('=');
     }
 }
 
-QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
-                     const QByteArray& nonce, BytesView key) {
+// The head, then the base64 of the box, from `begin` on (head + base64Length(box) characters):
+// the plaintext is written at the end of that span, sealed where it lies, then encoded towards
+// the front. A character takes at least a byte: the base64 of the box's first k groups of three
+// bytes ends no later than 4k characters after the head, and the box starts at least a third of
+// its size after the head, so the writing never reaches a group not yet read.
+template <class Char>
+void sealInto(Char* begin, const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
+              const QByteArray& nonce, BytesView key, bool requireUtf8) {
     requireSize(key.size(), crypto_secretbox_keybytes(), "secret key");
     requireSize(std::size_t(nonce.size()), crypto_secretbox_noncebytes(), "nonce");
     const std::size_t boxSize = plainSize + crypto_secretbox_macbytes();
-    const qsizetype units = head.size() + qsizetype(base64Length(boxSize));
-    QString text(units, Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
-    // The box ends where the text ends. The base64 of its first k groups of three bytes takes
-    // 8k bytes after the head, and the box starts 5/3 of its size after the head (8/3 - 1):
-    // the writing never reaches a group not yet read.
-    auto* box = reinterpret_cast<unsigned char*>(begin + units) - boxSize;
+    Char* const end = begin + head.size() + qsizetype(base64Length(boxSize));
+    auto* box = reinterpret_cast<unsigned char*>(end) - boxSize;
     unsigned char* plain = box + crypto_secretbox_macbytes();
     writePlain(reinterpret_cast<char*>(plain));
+    if (requireUtf8 && !isValidUtf8(std::string_view(reinterpret_cast<const char*>(plain), plainSize))) {
+        sodium_memzero(plain, plainSize);
+        throw CryptoFormatError("message is not valid UTF-8");
+    }
     const GuardedKey guarded(key);
     // In place: the ciphertext takes the plaintext's bytes, the tag the bytes before them.
     if (crypto_secretbox_easy(box, plain, static_cast<unsigned long long>(plainSize),
@@ -207,10 +216,39 @@ QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::f
         sodium_memzero(plain, plainSize);
         throw SodiumException("crypto_secretbox_easy failed");
     }
-    char16_t* out = begin;
-    for (const char c : head) *out++ = char16_t(static_cast<unsigned char>(c));
-    encodeBase64Into(box, boxSize, out);
+    Char* out = begin;
+    for (const char c : head) *out++ = Char(static_cast<unsigned char>(c));
+    encodeBase64IntoAny(box, boxSize, out);
+}
+
+}  // namespace
+
+void encodeBase64Into(const unsigned char* in, std::size_t n, char16_t* out) {
+    encodeBase64IntoAny(in, n, out);
+}
+
+QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
+                     const QByteArray& nonce, BytesView key) {
+    QString text(head.size() + qsizetype(base64Length(plainSize + crypto_secretbox_macbytes())), Qt::Uninitialized);
+    sealInto(reinterpret_cast<char16_t*>(text.data()), head, plainSize, writePlain, nonce, key, false);
     return text;
+}
+
+QByteArray sealUtf8IntoBytes(const QByteArray& head, std::size_t plainSize,
+                             const std::function<void(char*)>& writePlain, const QByteArray& nonce, BytesView key,
+                             QByteArrayView tail, QByteArray room) {
+    const qsizetype textSize = head.size() + qsizetype(base64Length(plainSize + crypto_secretbox_macbytes()));
+    const qsizetype size = textSize + tail.size();
+    QByteArray bytes = std::move(room);
+    if (!bytes.isDetached() || bytes.capacity() < size) {
+        bytes = QByteArray();
+        // Room for the text to grow a little: the next text made here fits as well.
+        bytes.reserve(size + size / 16);
+    }
+    bytes.resize(size);
+    sealInto(bytes.data(), head, plainSize, writePlain, nonce, key, true);
+    if (!tail.isEmpty()) std::memcpy(bytes.data() + textSize, tail.data(), std::size_t(tail.size()));
+    return bytes;
 }
 
 void requireSize(std::size_t size, std::size_t expected, const char* what) {

@@ -6,6 +6,7 @@
 #include "foundation/mapped_bytes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -108,6 +109,12 @@ bool secretboxOpenInPlace(MappedBytes& box, const QByteArray& nonce, BytesView k
 // front; no other copy of the message is made, and none of the plaintext is left behind.
 QString sealIntoText(const QByteArray& head, std::size_t plainSize, const std::function<void(char*)>& writePlain,
                      const QByteArray& nonce, BytesView key);
+// The same text as ASCII bytes, followed by the tail, for a plaintext that must be well-formed
+// UTF-8 (CryptoFormatError, the plaintext wiped, when it is not). Made in the room's buffer when
+// it is large enough and held nowhere else.
+QByteArray sealUtf8IntoBytes(const QByteArray& head, std::size_t plainSize,
+                             const std::function<void(char*)>& writePlain, const QByteArray& nonce, BytesView key,
+                             QByteArrayView tail, QByteArray room);
 
 // A text split at every "-", empty fields kept, read in place: the ciphertext field of a large
 // vault is megabytes.

@@ -18,6 +18,7 @@
 #include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -47,6 +48,23 @@ struct PasswordOpening {
     // its box opened to bytes that are not UTF-8, or its challenge response matches the password
     // while its box does not open. Damage, not a wrong password.
     bool damaged = false;
+};
+
+// The key of password texts without challenge, derived once from a password under the normal
+// limits with a salt of its own, for several texts: each text sealed with it has a nonce of its
+// own, and readers derive the key again from the text's salt and limits as from any other. The
+// key stays in guarded memory until the last holder drops it.
+class PasswordTextKey {
+public:
+    PasswordTextKey(const PasswordTextKey&) = delete;
+    PasswordTextKey& operator=(const PasswordTextKey&) = delete;
+
+private:
+    friend class KelvaroCryptographyV2;
+    PasswordTextKey(QByteArray head, SecretBytes key) : _head(std::move(head)), _key(std::move(key)) {}
+    // The text's fields before the nonce, each followed by "-".
+    QByteArray _head;
+    SecretBytes _key;
 };
 
 // Failures: malformed base64, UTF-8 or fields throw CryptoFormatError; a key, nonce or
@@ -110,6 +128,19 @@ public:
     // not well-formed UTF-8 fail with CryptoFormatError; the bytes are wiped once sealed.
     QCoro::Task<QString> encryptUtf8WithPassword(QByteArray utf8Message, QString password, bool withChallenge,
                                                  bool useWeakPasswordSettings = false) const;
+    // The key of a password derived once for several texts (on the password-hashing thread).
+    QCoro::Task<std::shared_ptr<const PasswordTextKey>> derivePasswordTextKey(QString password) const;
+    // A nonce for one text sealed with such a key.
+    QByteArray drawPasswordTextNonce() const;
+    // The text that encryptUtf8WithPassword would make with the key's salt and this nonce, as
+    // ASCII bytes followed by the tail: the UTF-8 message of plainSize bytes is written by
+    // writePlain where it is given, sealed there and encoded in the one buffer, the room's when
+    // it is large enough and held nowhere else (the buffer of an earlier text, whose pages are
+    // in place already). Synchronous, for a worker; CryptoFormatError when the message is not
+    // well-formed UTF-8.
+    static QByteArray sealUtf8WithPasswordTextKey(const PasswordTextKey& key, const QByteArray& nonce,
+                                                  std::size_t plainSize, const std::function<void(char*)>& writePlain,
+                                                  QByteArrayView tail = {}, QByteArray room = {});
     // Reads "formatP002" and "formatP003" with the limits of the text. Another prefix
     // throws BadCryptoFormatException at once. A wrong password is error(), unreported;
     // any other failure (fields, numbers, base64, sizes, UTF-8, limits above the caps) is

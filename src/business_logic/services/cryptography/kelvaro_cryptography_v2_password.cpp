@@ -88,6 +88,16 @@ QByteArray authenticate(const QByteArray& challenge, BytesView key) {
     return tag;
 }
 
+// The fields of a P003 text before its nonce, each followed by "-".
+QByteArray passwordTextHead(const PasswordHashLimits& limits, const QByteArray& salt, const QByteArray& challengeText,
+                            const QByteArray& responseText) {
+    const char dash = '-';
+    return QByteArray(kP003Tag.data(), kP003Tag.size()) + dash + QByteArray(kArgon2id13.data(), kArgon2id13.size()) +
+           dash + QByteArray::number(qulonglong(limits.opsLimit)) + dash +
+           QByteArray::number(qulonglong(limits.memLimit)) + dash + salt.toBase64() + dash + challengeText + dash +
+           responseText + dash;
+}
+
 struct TextOutcome {
     QString text;
     std::exception_ptr error;
@@ -151,12 +161,7 @@ struct EncryptionJob {
             responseText =
                 authenticate(challenge, key->part(crypto_secretbox_keybytes(), crypto_auth_keybytes())).toBase64();
         }
-        const char dash = '-';
-        const QByteArray head = QByteArray(kP003Tag.data(), kP003Tag.size()) + dash +
-                                QByteArray(kArgon2id13.data(), kArgon2id13.size()) + dash +
-                                QByteArray::number(qulonglong(limits.opsLimit)) + dash +
-                                QByteArray::number(qulonglong(limits.memLimit)) + dash + salt.toBase64() + dash +
-                                challengeText + dash + responseText + dash + nonce.toBase64() + dash;
+        const QByteArray head = passwordTextHead(limits, salt, challengeText, responseText) + nonce.toBase64() + '-';
         // The message (megabytes for a big vault) is sealed and encoded in the final text's buffer.
         return sealIntoText(
             head, plain.size(), [plain](char* out) { std::memcpy(out, plain.data(), plain.size()); }, nonce,
@@ -357,14 +362,59 @@ QCoro::Task<QString> KelvaroCryptographyV2::encryptUtf8WithPassword(QByteArray u
     co_return co_await std::move(task);
 }
 
+QCoro::Task<std::shared_ptr<const PasswordTextKey>> KelvaroCryptographyV2::derivePasswordTextKey(
+    QString password) const {
+    struct Derivation {
+        SecretBytes password;
+        PasswordHashLimits limits;
+        QByteArray salt;
+    };
+    auto job = std::make_shared<Derivation>(
+        Derivation{passwordBytes(password), _parameters.normal, _draw(crypto_pwhash_saltbytes())});
+    struct Outcome {
+        std::shared_ptr<const PasswordTextKey> key;
+        std::exception_ptr error;
+    };
+    auto work = [job]() -> Outcome {
+        try {
+            const auto derived = derive(job->password, job->salt, job->limits.opsLimit, job->limits.memLimit,
+                                        crypto_pwhash_ALG_ARGON2ID13);
+            if (!derived) throw SodiumException("crypto_pwhash failed");
+            SecretBytes key = SecretBytes::copyOf(derived->part(0, crypto_secretbox_keybytes()));
+            return {std::shared_ptr<const PasswordTextKey>(
+                        new PasswordTextKey(passwordTextHead(job->limits, job->salt, {}, {}), std::move(key))),
+                    nullptr};
+        } catch (...) {
+            return {nullptr, std::current_exception()};
+        }
+    };
+    auto task = onPasswordHashingThread(work);
+    Outcome outcome = co_await std::move(task);
+    if (outcome.error) std::rethrow_exception(outcome.error);
+    co_return std::move(outcome.key);
+}
+
+QByteArray KelvaroCryptographyV2::drawPasswordTextNonce() const {
+    return _draw(crypto_secretbox_noncebytes());
+}
+
+QByteArray KelvaroCryptographyV2::sealUtf8WithPasswordTextKey(const PasswordTextKey& key, const QByteArray& nonce,
+                                                              std::size_t plainSize,
+                                                              const std::function<void(char*)>& writePlain,
+                                                              QByteArrayView tail, QByteArray room) {
+    ensureSodium();
+    return sealUtf8IntoBytes(key._head + nonce.toBase64() + '-', plainSize, writePlain, nonce, BytesView(key._key),
+                             tail, std::move(room));
+}
+
 QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password,
                                                                          std::shared_ptr<ErrorReporter> reporter) {
     auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::run);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<PasswordOpening> KelvaroCryptographyV2::decryptUtf8WithPassword(
-    QString text, QString password, std::shared_ptr<ErrorReporter> reporter) {
+QCoro::Task<PasswordOpening> KelvaroCryptographyV2::decryptUtf8WithPassword(QString text, QString password,
+                                                                            std::shared_ptr<ErrorReporter> reporter) {
     auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::openUtf8);
     co_return co_await std::move(task);
 }

@@ -7,9 +7,9 @@ namespace kelvaro {
 PersistorVaultFileStore::PersistorVaultFileStore(std::shared_ptr<PersoVaultPersistor> persistor)
     : _persistor(std::move(persistor)) {}
 
-QCoro::Task<void> PersistorVaultFileStore::write(std::int64_t vaultIndex, QString text) {
+QCoro::Task<void> PersistorVaultFileStore::write(std::int64_t vaultIndex, QByteArray utf8) {
     auto persistor = _persistor;
-    co_await persistor->write(vaultIndex, std::move(text));
+    co_await persistor->write(vaultIndex, std::move(utf8));
 }
 
 QCoro::Task<std::optional<QString>> PersistorVaultFileStore::read(std::int64_t vaultIndex) {

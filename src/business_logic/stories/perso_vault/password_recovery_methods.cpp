@@ -103,7 +103,7 @@ QCoro::Task<void> PasswordRecoveryStories::encryptDataWithNewPassword(std::share
     const QString backupLine = cryptography->encryptWithSecretKey(newPassword, key);
     auto files = environment->vaultFiles;
     const QString fileText = PersoDataFileContent{vaultLine, backupLine}.toString();
-    co_await files->write(vaultIndex, fileText);
+    co_await files->write(vaultIndex, fileText.toUtf8());
     auto vault = environment->personalVault(vaultIndex);
     if (!vault) throw std::out_of_range("no personal vault of that index on the device");
     co_await vault->password().authWithPassword(newPassword);

@@ -4,6 +4,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_file.h"
 
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/platform_and_web_services/files/worker_io.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -16,6 +17,7 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -35,6 +37,68 @@ bool isTagOfAnotherFormat(QStringView text) {
     const QStringView tag = text.first(10);
     return tag != QLatin1String("formatP002") && tag != QLatin1String("formatP003") &&
            tag != QLatin1String("formatK002");
+}
+
+// What a worker seals into the file's bytes: a text made already, or the snapshot it writes the
+// text from.
+struct SealingJob {
+    std::shared_ptr<const PasswordTextKey> key;
+    QByteArray nonce;
+    // What follows the sealed text in the file: the line break and the backup line.
+    QByteArray tail;
+    QByteArray text;
+    std::optional<PersoContentTextCache::Snapshot> snapshot;
+    std::optional<PersoContentTextCache::Written> written;
+    // A buffer the file's bytes may take.
+    QByteArray room;
+
+    ~SealingJob() { wipe(text); }
+};
+
+struct Sealed {
+    QByteArray file;
+    // The text written from a snapshot, its list's text to keep (the rest is wiped).
+    std::optional<PersoContentTextCache::Written> written;
+};
+
+void writeText(SealingJob& job) {
+    if (!job.snapshot) return;
+    job.written = PersoContentTextCache::write(std::move(*job.snapshot));
+    // The copies of the decrypted events go here, not on the UI thread.
+    job.snapshot.reset();
+}
+
+// Wipes the decrypted text it holds when the scope ends, however it ends.
+struct WipedAtExit {
+    QByteArray& text;
+    ~WipedAtExit() { wipe(text); }
+};
+
+Sealed seal(SealingJob& job) {
+    Sealed sealed;
+    if (!job.snapshot && !job.written) {
+        sealed.file = KelvaroCryptographyV2::sealUtf8WithPasswordTextKey(
+            *job.key, job.nonce, std::size_t(job.text.size()),
+            [&](char* out) { std::memcpy(out, job.text.constData(), std::size_t(job.text.size())); }, job.tail);
+        return sealed;
+    }
+    writeText(job);
+    PersoContentTextCache::Written& written = *job.written;
+    {
+        const WipedAtExit wiped{written.rest};
+        sealed.file = KelvaroCryptographyV2::sealUtf8WithPasswordTextKey(
+            *job.key, job.nonce, written.size(), [&](char* out) { written.copyTo(out); }, job.tail,
+            std::move(job.room));
+    }
+    sealed.written = std::move(written);
+    return sealed;
+}
+
+bool samePassword(const SecretBytes& held, const QString& password) {
+    QByteArray utf8 = password.toUtf8();
+    const bool same = held.sameBytes(BytesView(utf8));
+    wipe(utf8);
+    return same;
 }
 
 }  // namespace
@@ -63,9 +127,13 @@ QCoro::Task<void> PersoVaultFile::persist() {
     std::exception_ptr failure;
     try {
         const QString backupLine = *_vault._auth->_encryptedMasterPasswordBackup;
-        auto writing = _contentText();
-        QByteArray text = co_await std::move(writing);
-        co_await writeFile(std::move(text), password, backupLine);
+        auto sealing = _sealedContent(password, backupLine);
+        QByteArray file = co_await std::move(sealing);
+        auto files = _vault._environment()->vaultFiles;
+        // A copy, which the writer lets go once written: this one is then the next save's buffer.
+        co_await files->write(_vault._publicDescription.index, file);
+        constexpr qsizetype kKeptFrom = 1 << 20;
+        if (_vault._lockCount == token && file.size() >= kKeptFrom && file.isDetached()) _spareFile = std::move(file);
         auto environment = _vault._environment();
         const auto hasPasswordSetting = environment->hasPasswordPersistor;
         // Every synchronisation saves; the settings file is written only when this changes.
@@ -163,40 +231,102 @@ QCoro::Task<void> retryFailedSave(QCoro::Task<void> save, std::weak_ptr<DeviceEn
                                           describeError(failure));
 }
 
-QCoro::Task<QByteArray> PersoVaultFile::_contentText() {
-    const RawPersoVaultContent& content = *_vault._rawContent;
-    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) co_return content.toJsonText();
+QCoro::Task<QByteArray> PersoVaultFile::_sealedContent(QString password, QString backupLine) {
     auto self = _vault.shared_from_this();
     const auto token = _vault._lockCount;
-    auto snapshot = std::make_shared<PersoContentTextCache::Snapshot>(_contentTexts.snapshot(content));
-    QFuture<PersoContentTextCache::Written> writing = runGivingWay(persoVaultTextPool(), [snapshot]() mutable {
-        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(*snapshot));
-        // The decrypted events go with the worker, not on the UI thread.
-        snapshot.reset();
-        return written;
-    });
-    PersoContentTextCache::Written written = co_await writing;
+    auto job = std::make_shared<SealingJob>();
+    job->tail = PersoDataFileContent::utf8AfterVaultContent(backupLine);
+    // The content as it is now, taken before anything is awaited: a lock during the key's
+    // derivation does not lose what was queued.
+    const RawPersoVaultContent& content = *_vault._rawContent;
+    if (content.eventList.size() + content.eventQueue.size() < kTextOnAWorkerFrom) {
+        job->text = content.toJsonText();
+    } else {
+        job->snapshot.emplace(_contentTexts.snapshot(content));
+        job->room = std::exchange(_spareFile, QByteArray());
+    }
+    auto keying = _keyFor(password, token);
+    // The key to derive first (the first save after an unlock or a new password): a worker
+    // writes the text meanwhile.
+    std::optional<QCoro::Task<void>> writing;
+    if (job->snapshot && !keying.isReady()) writing.emplace(fileWorkOnWorker([job] { writeText(*job); }));
+    std::exception_ptr failure;
+    try {
+        job->key = co_await std::move(keying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The worker is done with the job before anything else touches it.
+    if (writing) co_await std::move(*writing);
+    if (failure) std::rethrow_exception(failure);
+    job->nonce = _vault._environment()->cryptography->drawPasswordTextNonce();
+    // The user waits for the save behind the loader: its worker does not give way to the
+    // background work.
+    auto sealing = fileWorkOnWorker([job] { return seal(*job); });
+    Sealed sealed = co_await std::move(sealing);
     // A lock meanwhile wiped the kept text: what this save wrote is not kept either.
-    if (_vault._lockCount == token && _vault._rawContent) _contentTexts.keep(written);
-    QByteArray text = std::move(written.text);
-    co_return text;
+    if (sealed.written && _vault._lockCount == token && _vault._rawContent) _contentTexts.keep(*sealed.written);
+    co_return std::move(sealed.file);
+}
+
+QCoro::Task<std::shared_ptr<const PasswordTextKey>> PersoVaultFile::_keyFor(QString password, std::uint64_t token) {
+    // A copy: QCoro's co_return moves from an lvalue that is not const.
+    if (_sealingKey && samePassword(_sealingKey->password, password))
+        co_return std::shared_ptr<const PasswordTextKey>(_sealingKey->key);
+    auto self = _vault.shared_from_this();
+    auto cryptography = _vault._environment()->cryptography;
+    auto deriving = cryptography->derivePasswordTextKey(password);
+    std::shared_ptr<const PasswordTextKey> key = co_await std::move(deriving);
+    // Kept for the unlocked period it was derived in only: a lock meanwhile took the password.
+    if (_vault._lockCount == token && _vault._rawContent) {
+        QByteArray utf8 = password.toUtf8();
+        _sealingKey = SealingKey{SecretBytes::copyOf(BytesView(utf8)), key};
+        wipe(utf8);
+    }
+    co_return key;
+}
+
+void PersoVaultFile::deriveKeyAhead() {
+    detach(_deriveKeyAhead(), QStringLiteral("PersoVaultFile.deriveKeyAhead"));
+}
+
+QCoro::Task<void> PersoVaultFile::_deriveKeyAhead() {
+    auto self = _vault.shared_from_this();
+    auto fileLock = _fileLock;
+    auto guard = co_await fileLock->lock();
+    if (!_vault._rawContent || !_vault._auth->_masterPassword || _vault._weakEnvironment.expired()) co_return;
+    std::exception_ptr failure;
+    try {
+        auto keying = _keyFor(*_vault._auth->_masterPassword, _vault._lockCount);
+        co_await std::move(keying);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The first save derives it again, and says so if it fails too.
+    if (failure) _vault._report(QStringLiteral("PersoVaultFile.deriveKeyAhead"), failure);
+}
+
+void PersoVaultFile::_forgetUnlockedData() {
+    _contentTexts.clear();
+    _sealingKey.reset();
+    if (!_spareFile.isNull()) releaseOnWorker(std::exchange(_spareFile, QByteArray()));
 }
 
 QCoro::Task<void> PersoVaultFile::writeFile(QByteArray json, QString password, QString backupLine,
                                             std::optional<std::uint64_t> token) {
     auto self = _vault.shared_from_this();
+    auto job = std::make_shared<SealingJob>();
+    job->text = std::move(json);
+    job->tail = PersoDataFileContent::utf8AfterVaultContent(backupLine);
+    auto keying = _keyFor(password, token.value_or(_vault._lockCount));
+    job->key = co_await std::move(keying);
     auto environment = _vault._environment();
-    auto cryptography = environment->cryptography;
-    const QString encrypted =
-        co_await cryptography->encryptUtf8WithPassword(std::move(json), std::move(password), false);
+    job->nonce = environment->cryptography->drawPasswordTextNonce();
+    auto sealing = fileWorkOnWorker([job] { return seal(*job); });
+    Sealed sealed = co_await std::move(sealing);
     if (token) _vault._ensureUnlockedSince(*token);
-    // The file's text of a large vault is megabytes long: put together on a worker too.
-    QFuture<QString> joining = runGivingWay(persoVaultTextPool(), [encrypted, backupLine = std::move(backupLine)] {
-        return PersoDataFileContent{encrypted, backupLine}.toString();
-    });
-    const QString fileText = co_await joining;
     auto files = environment->vaultFiles;
-    co_await files->write(_vault._publicDescription.index, fileText);
+    co_await files->write(_vault._publicDescription.index, std::move(sealed.file));
 }
 
 }  // namespace kelvaro

@@ -5,6 +5,7 @@
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/external_models/perso_vault/perso_content_writer.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
+#include "business_logic/services/cryptography/secret_bytes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,6 +24,7 @@ namespace kelvaro {
 class AsyncMutex;
 class DeviceEnvironment;
 class ErrorReporter;
+class PasswordTextKey;
 class PersoVaultOrchestrator;
 
 class PersoVaultFile {
@@ -43,19 +45,34 @@ public:
     bool fileBehind() const { return _failedSave.fileBehind(); }
     // Whether the text of a save is kept (none while locked).
     bool holdsContentText() const { return _contentTexts.holdsText(); }
+    // Whether the key of the saves is kept (none while locked).
+    bool holdsSealingKey() const { return _sealingKey.has_value(); }
     // Encrypts the content's UTF-8 text (wiped once sealed) and writes the file. With a token, a
     // lock that came during the encryption stops it before the file is touched
     // (VaultLockedException).
     QCoro::Task<void> writeFile(QByteArray json, QString password, QString backupLine,
                                 std::optional<std::uint64_t> token = std::nullopt);
+    // Derives the key of the saves in the background, once the vault holds its content and
+    // password: the first change after an unlock then saves without waiting for it. A save that
+    // comes meanwhile waits for that key rather than derive another.
+    void deriveKeyAhead();
     // Held by every write of the file: whoever holds it knows no save runs meanwhile.
     const std::shared_ptr<AsyncMutex>& writeLock() const { return _fileLock; }
 
 private:
     friend class PersoVaultOrchestrator;
 
-    // The content's text as it is now; a large vault's is written by a worker.
-    QCoro::Task<QByteArray> _contentText();
+    // The file's bytes: the content as it is now, sealed under the password's key, and the
+    // backup line. A worker writes a large vault's text (from the text kept from the last save)
+    // and seals it in the buffer of the file.
+    QCoro::Task<QByteArray> _sealedContent(QString password, QString backupLine);
+    // The key of the saves under that password: derived once after an unlock (ahead of the
+    // first save) or a change of password, then kept until the vault locks. A key derives in a
+    // fraction of a second on purpose; every save paying for it again held the loader that long.
+    QCoro::Task<std::shared_ptr<const PasswordTextKey>> _keyFor(QString password, std::uint64_t token);
+    QCoro::Task<void> _deriveKeyAhead();
+    // The decrypted content's text, the key and the spare buffer go when the vault locks.
+    void _forgetUnlockedData();
     // The outcome of a save of the unlocked content.
     // failure: what the save raised, null when it saved.
     void _noteSave(std::exception_ptr failure);
@@ -68,6 +85,17 @@ private:
     // The event list's text of the last save written by a worker: the next save writes only
     // what the list gained since. Decrypted content, so it goes when the vault locks.
     PersoContentTextCache _contentTexts;
+    // The key of the saves, and the password it comes from. Like the password, held while the
+    // vault is open.
+    struct SealingKey {
+        SecretBytes password;  // its UTF-8
+        std::shared_ptr<const PasswordTextKey> key;
+    };
+    std::optional<SealingKey> _sealingKey;
+    // The buffer of the last file written, in which the next save seals its text: the file of
+    // a large vault is tens of megabytes, whose pages cost more to be first written than to be
+    // sealed. It holds ciphertext only.
+    QByteArray _spareFile;
 
     PersoVaultOrchestrator& _vault;
 };
@@ -83,7 +111,8 @@ QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReport
 // As ensureVaultFileSound, then the sound file's two lines, cut on the worker too.
 QCoro::Task<PersoDataFileContent> readSoundVaultFile(QString text, std::shared_ptr<ErrorReporter> reporter);
 
-// The workers that write a personal vault's text and count its passwords.
+// The workers that check a personal vault's file text and count its passwords, giving way to
+// the UI thread (a save, which the user waits for, does not run there).
 QThreadPool& persoVaultTextPool();
 
 // A timer's try of a save that failed (the file names the file in the log line): failing again,

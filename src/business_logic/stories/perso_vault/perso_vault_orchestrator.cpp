@@ -295,7 +295,7 @@ void PersoVaultOrchestrator::_wipe() {
     // A kept fold's states are shared with the published one: the last of each goes wherever
     // its last holder lets it go.
     releaseOnWorker(std::exchange(_publisher->_logFold, PersoVaultLogFold()));
-    _file->_contentTexts.clear();
+    _file->_forgetUnlockedData();
     if (auto environment = _weakEnvironment.lock()) environment->folderTreeStates->forgetTreeAhead();
     if (!hidden) _publisher->_publishLocked();
 }
@@ -307,6 +307,7 @@ void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QS
     _auth->_masterPassword = std::move(masterPassword);
     _auth->_encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);
     if (!_contacts->_trustedContacts) _contacts->_trustedContacts.emplace();
+    _file->deriveKeyAhead();
 }
 
 std::shared_ptr<DeviceEnvironment> PersoVaultOrchestrator::_environment() const {

@@ -7,6 +7,7 @@
 
 #include "business_logic/external_models/pro_server/pro_shared_vault_remote_data.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro {
@@ -34,6 +36,8 @@ struct RawProVaultOfflineCacheContent {
     QString toJsonString() const;
     // Every key required (JsonFormatError otherwise).
     static RawProVaultOfflineCacheContent fromJsonString(const QString& text);
+    // The same from the file's UTF-8.
+    static RawProVaultOfflineCacheContent fromJsonText(std::string_view text);
 };
 
 class ProVaultOfflineCache {
@@ -70,14 +74,21 @@ public:
 private:
     // Deletes the copy under its mutex, without a breadcrumb of its own.
     QCoro::Task<void> removeOfflineCacheSilently(std::int64_t vaultIndex);
-    // One read-change-write of a vault's copy, under that vault's mutex.
-    QCoro::Task<void> _change(std::int64_t vaultIndex, std::function<void(RawProVaultOfflineCacheContent&)> change);
+    // One read-change-write of a vault's copy, under that vault's mutex. The change is given the
+    // members but the ciphertext, and gives the new ciphertext when it replaces it (the file is
+    // then not read when this object wrote it last).
+    QCoro::Task<void> _change(
+        std::int64_t vaultIndex, bool replacesCiphertext,
+        std::function<void(std::optional<QString>& newCiphertext, RawProVaultOfflineCacheContent& others)> change);
     std::shared_ptr<AsyncMutex> _mutexOf(std::int64_t vaultIndex);
     QCoro::Task<std::optional<RawProVaultOfflineCacheContent>> _read(std::int64_t vaultIndex);
 
     std::shared_ptr<ProVaultOfflineCachePersistor> _persistor;
     std::shared_ptr<ErrorReporter> _reporter;
     std::map<std::int64_t, std::shared_ptr<AsyncMutex>> _mutexes;
+    // The members but the ciphertext of each copy as this object last wrote it (ciphertexts and
+    // stamps, nothing decrypted): a change of the vault's ciphertext writes the copy from them.
+    std::map<std::int64_t, RawProVaultOfflineCacheContent> _others;
 };
 
 }  // namespace kelvaro

@@ -155,16 +155,26 @@ TEST(PersoContentTextCache, GivesTheTextWrittenFromScratchAfterAnyChange) {
     RawPersoVaultContent content({}, {}, PersoVaultMetadata::virgin());
     for (int i = 0; i < 10; ++i) content.eventList.insert_or_assign(i * 2, renaming(i));
     PersoContentTextCache cache;
+    const auto save = [&](int copied) {
+        PersoContentTextCache::Snapshot snapshot = cache.snapshot(content);
+        EXPECT_EQ(int(snapshot.added.size()), copied < 0 ? int(content.eventList.size()) : copied);
+        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(snapshot));
+        std::string text(written.size(), '\0');
+        written.copyTo(text.data());
+        EXPECT_EQ(text, textOf(content));
+        cache.keep(written);
+        EXPECT_TRUE(cache.holdsText());
+    };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change(content);
-        PersoContentTextCache::Snapshot snapshot = cache.snapshot(content);
-        const int copied = step.copied < 0 ? int(content.eventList.size()) : step.copied;
-        EXPECT_EQ(int(snapshot.added.size()), copied);
-        PersoContentTextCache::Written written = PersoContentTextCache::write(std::move(snapshot));
-        EXPECT_EQ(std::string(written.text.constData(), std::size_t(written.text.size())), textOf(content));
-        cache.keep(written);
-        EXPECT_TRUE(cache.holdsText());
+        save(step.copied);
+    }
+    // Saves that each add an event, past the number of pieces the kept text is made of.
+    for (int i = 0; i < 70; ++i) {
+        SCOPED_TRACE(i);
+        content.eventList.insert_or_assign(1000 + i, renaming(i));
+        save(1);
     }
     cache.clear();
     EXPECT_FALSE(cache.holdsText());

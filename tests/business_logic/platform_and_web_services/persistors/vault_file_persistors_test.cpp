@@ -1,6 +1,7 @@
 #include "business_logic/platform_and_web_services/files/files_fixture.h"
 #include "business_logic/platform_and_web_services/files/run_checked.h"
 #include "business_logic/platform_and_web_services/persistors/gpo_configuration_persistor.h"
+#include "business_logic/platform_and_web_services/persistors/large_text_file.h"
 #include "business_logic/platform_and_web_services/persistors/perso_shared_vault_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/perso_vault_persistor.h"
 #include "business_logic/platform_and_web_services/persistors/pro_vault_offline_cache_persistor.h"
@@ -35,6 +36,27 @@ TEST_F(VaultFilePersistorsTest, PersoVaultFileRoundTripsAndIsAbsentWhenMissing) 
     EXPECT_EQ(runChecked(persistor.read(1)), QString("formatP003-abc\nformatK002-def"));
     QFile::remove(path("v6-vault1.DATA.txt"));
     EXPECT_FALSE(runChecked(persistor.read(1)));
+}
+
+// What the large texts' writers write, their readers read: a text past the readers' bound (its
+// UTF-8 counted) is refused, and the file stays as it was.
+TEST_F(VaultFilePersistorsTest, ALargeTextPastWhatItsReaderTakesIsNotWritten) {
+    const QString file = path("v6-vault1.DATA.txt");
+    runChecked(writeBytesOnWorker(file, QByteArray(10, 'a'), 10));
+    EXPECT_EQ(runChecked(readBytesOnWorker(file, 10)), QByteArray(10, 'a'));
+    const std::vector<std::function<QCoro::Task<void>()>> tooLarge{
+        [&] { return writeBytesOnWorker(file, QByteArray(11, 'b'), 10); },
+        [&] { return writeTextOnWorker(file, QString(6, QChar(0xe9)), 10); },  // 12 bytes
+    };
+    for (const auto& write : tooLarge) {
+        try {
+            runChecked(write());
+            ADD_FAILURE() << "written";
+        } catch (const FileAccessError& e) {
+            EXPECT_EQ(e.problem(), FileProblem::tooLarge);
+        }
+        EXPECT_EQ(content("v6-vault1.DATA.txt"), QByteArray(10, 'a'));
+    }
 }
 
 // Whatever stands where a vault's file should be, the unlock learns what it is (and the user
@@ -85,7 +107,7 @@ TEST_F(VaultFilePersistorsTest, WritesOfTwoVaultsHappenOneAfterTheOther) {
     // A large write issued first would finish last if nothing serialised them.
     PersoVaultPersistor persistor(files);
     std::vector<int> order;
-    auto big = noteWhenDone(persistor.write(1, QString(8 << 20, QLatin1Char('a'))), &order, 1);
+    auto big = noteWhenDone(persistor.write(1, QByteArray(8 << 20, 'a')), &order, 1);
     auto small = noteWhenDone(persistor.write(2, "b"), &order, 2);
     auto read = persistor.read(1);
     runChecked(std::move(small));
@@ -110,7 +132,8 @@ TEST_F(VaultFilePersistorsTest, SharedVaultFilesAreIndependentAndIdsAreChecked) 
     EXPECT_FALSE(runChecked(persistor.read(1, "2_9")));
     runChecked(persistor.deleteFile(1, "2_9"));  // already gone: nothing to do
 
-    for (const char* id : {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12", "2_0~", "2_0~a", "2~1", "2_0~1~2"}) {
+    for (const char* id :
+         {"../../x", "2_9/../3", "", "2", "a_b", "2_9.txt", "1_2_3_4", "sv12", "2_0~", "2_0~a", "2~1", "2_0~1~2"}) {
         SCOPED_TRACE(id);
         EXPECT_THROW(runChecked(persistor.write(1, id, "x")), std::invalid_argument);
         EXPECT_THROW(runChecked(persistor.hasFile(1, id)), std::invalid_argument);
@@ -122,14 +145,14 @@ TEST_F(VaultFilePersistorsTest, SharedVaultFilesAreIndependentAndIdsAreChecked) 
 
 TEST_F(VaultFilePersistorsTest, OfflineCacheDeletionWaitsForTheWriteUnderWay) {
     ProVaultOfflineCachePersistor persistor(files);
-    auto write = persistor.write(4, QString(4 << 20, QLatin1Char('c')));
+    auto write = persistor.write(4, QByteArray(4 << 20, 'c'));
     auto removal = persistor.deleteCache(4);
     runChecked(std::move(removal));
     runChecked(std::move(write));
     EXPECT_FALSE(exists("v6-vault4.OFFLINE_CACHE.json"));
     EXPECT_FALSE(runChecked(persistor.read(4)));
     runChecked(persistor.write(4, "{}"));
-    EXPECT_EQ(runChecked(persistor.read(4)), QString("{}"));
+    EXPECT_EQ(runChecked(persistor.read(4)), QByteArray("{}"));
 }
 
 TEST_F(VaultFilePersistorsTest, GpoConfigurationIsOnlyRead) {

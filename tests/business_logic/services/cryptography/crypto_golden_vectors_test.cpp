@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace kelvaro::testing {
 namespace {
 
@@ -61,6 +63,19 @@ TEST(CryptoGoldenVectors, P003WriterReproducesTheTextsFromTheSameRandomBytes) {
                     ? awaitTask(writer.encryptUtf8WithPassword(message.toUtf8(), field(v, "password"), withChallenge))
                     : awaitTask(writer.encryptWithPassword(message, field(v, "password"), withChallenge));
             EXPECT_EQ(text, field(v, "text")) << fromUtf8;
+            EXPECT_TRUE(random->exhausted());
+        }
+        // With a key derived once, the salt drawn for the key and the nonce for the text, and
+        // what follows the text in the same buffer.
+        if (!withChallenge) {
+            auto random = std::make_shared<ScriptedRandomSource>(draws);
+            const Crypto writer({limits, limits}, random);
+            const auto key = awaitTask(writer.derivePasswordTextKey(field(v, "password")));
+            const QByteArray message = field(v, "message").toUtf8();
+            const QByteArray sealed = Crypto::sealUtf8WithPasswordTextKey(
+                *key, writer.drawPasswordTextNonce(), std::size_t(message.size()),
+                [&](char* out) { std::memcpy(out, message.constData(), std::size_t(message.size())); }, "\nafter");
+            EXPECT_EQ(QString::fromLatin1(sealed), field(v, "text") + QStringLiteral("\nafter"));
             EXPECT_TRUE(random->exhausted());
         }
     }

@@ -2,12 +2,14 @@
 
 #include "business_logic/services/cryptography/crypto_test_support.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
-#include "kelvaro_core_platform_interface/companion_errors.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
+#include "kelvaro_core_platform_interface/companion_errors.h"
 #include "support/recording_error_reporter.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <functional>
 #include <memory>
@@ -88,10 +90,15 @@ TEST(CryptoPasswordFormat, Utf8MessageDecryptsToItsTextAndLeavesTheCallersCopyAl
 
 TEST(CryptoPasswordFormat, Utf8MessageThatIsNotUtf8IsRefused) {
     const Crypto crypto(smallCryptoParameters());
+    const auto key = awaitTask(crypto.derivePasswordTextKey("pw"));
     const QByteArray malformed[] = {"\x80", "a\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff"};
     for (const QByteArray& bytes : malformed) {
         SCOPED_TRACE(bytes.toHex().toStdString());
         EXPECT_THROW(awaitTask(crypto.encryptUtf8WithPassword(bytes, "pw", false)), CryptoFormatError);
+        EXPECT_THROW(Crypto::sealUtf8WithPasswordTextKey(
+                         *key, crypto.drawPasswordTextNonce(), std::size_t(bytes.size()),
+                         [&](char* out) { std::memcpy(out, bytes.constData(), std::size_t(bytes.size())); }),
+                     CryptoFormatError);
     }
 }
 

@@ -162,7 +162,7 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSoAtOnce) {
              // The file opens with the built-in password, but what it holds is not a vault.
              const QString garbage = runTask(device.env->cryptography->encryptWithPassword(
                  QStringLiteral("not a vault"), noPasswordValue(), false));
-             runTask(device.vaultFiles->write(index, garbage + QStringLiteral("\nbackup")));
+             runTask(device.vaultFiles->write(index, (garbage + QStringLiteral("\nbackup")).toUtf8()));
          },
          QStringLiteral("CorruptedVaultDataException")},
         {"a folder in the file's place", true,
@@ -223,8 +223,7 @@ TEST_F(PersoUnlockStoryTest, AFileWhoseFormIsDamagedIsSaidSoAtTheTap) {
          QStringLiteral("CorruptedVaultDataException")},
         {"Windows line breaks", [&](const QString& f) { return lines(f).join(QStringLiteral("\r\n")); },
          QStringLiteral("CorruptedVaultDataException")},
-        {"the lines swapped",
-         [&](const QString& f) { return lines(f).at(1) + QLatin1Char('\n') + lines(f).at(0); },
+        {"the lines swapped", [&](const QString& f) { return lines(f).at(1) + QLatin1Char('\n') + lines(f).at(0); },
          QStringLiteral("CorruptedVaultDataException")},
         {"a field missing in the first line",
          [&](const QString& f) {
@@ -243,8 +242,8 @@ TEST_F(PersoUnlockStoryTest, AFileWhoseFormIsDamagedIsSaidSoAtTheTap) {
         {"a format this version does not know",
          [](const QString& f) { return QStringLiteral("formatP009") + f.mid(10); },
          QStringLiteral("BadCryptoFormatException")},
-        {"an empty backup line is no damage",
-         [&](const QString& f) { return lines(f).at(0) + QLatin1Char('\n'); }, std::nullopt},
+        {"an empty backup line is no damage", [&](const QString& f) { return lines(f).at(0) + QLatin1Char('\n'); },
+         std::nullopt},
     };
     for (const bool withPassword : {true, false}) {
         for (const auto& c : cases) {
@@ -253,7 +252,7 @@ TEST_F(PersoUnlockStoryTest, AFileWhoseFormIsDamagedIsSaidSoAtTheTap) {
             if (withPassword) device.biometry->copies[index] = kPassword;
             const std::optional<QString> file = runTask(device.vaultFiles->read(index));
             ASSERT_TRUE(file);
-            runTask(device.vaultFiles->write(index, c.damage(*file)));
+            runTask(device.vaultFiles->write(index, c.damage(*file).toUtf8()));
             const auto reported = reporter->reports.size();
             const int biometricPrompts = device.biometry->prompts;
             // Biometry is refused, so that a vault with a password reaches the dialog.
@@ -315,15 +314,17 @@ TEST_F(PersoUnlockStoryTest, TheRightPasswordOnADamagedDataLineIsToldTheDataIsDa
          {"failed", "error CorruptedVaultDataException"}},
         // Without a challenge, as the vault's own writer makes it, a box that does not open
         // cannot be told from a wrong password.
-        {"altered, without a challenge", [&] { return alterBox(encrypt(QStringLiteral("{}"), false)); },
-         {kPassword}, {"failed"}},
+        {"altered, without a challenge",
+         [&] { return alterBox(encrypt(QStringLiteral("{}"), false)); },
+         {kPassword},
+         {"failed"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::int64_t index = lockedVault(kPassword);
         PersoDataFileContent file = PersoDataFileContent::fromString(*runTask(device.vaultFiles->read(index)));
         file.encryptedVaultContent = c.dataLine();
-        runTask(device.vaultFiles->write(index, file.toString()));
+        runTask(device.vaultFiles->write(index, file.toString().toUtf8()));
         auto screen = std::make_shared<ScriptedScreen>(c.typed);
         unlock(index, screen);
 

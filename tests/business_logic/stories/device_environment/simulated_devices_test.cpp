@@ -7,6 +7,7 @@
 #include "business_logic/business_to_ui_model/vault_services.h"
 #include "business_logic/external_models/perso_vault/perso_data_file_content.h"
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_shared_vault/perso_shared_vault_orchestrator.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
@@ -17,7 +18,6 @@
 #include "support/fake_connectivity_source.h"
 #include "support/recording_error_reporter.h"
 #include "support/simulated_device.h"
-#include "business_logic/stories/engine_test_support.h"
 
 #include <QFile>
 
@@ -130,8 +130,8 @@ TEST(SimulatedDevices, EachDeviceShowsOnlyItsOwnLoaderAndIndicators) {
         throw std::runtime_error("server gone");
         co_return;
     };
-    EXPECT_FALSE(runTask(runStory({.name = QStringLiteral("storyTest"), .sync = true, .environment = phone.env},
-                                  failing)));
+    EXPECT_FALSE(
+        runTask(runStory({.name = QStringLiteral("storyTest"), .sync = true, .environment = phone.env}, failing)));
     EXPECT_TRUE(seen.phoneLoading);
     EXPECT_FALSE(seen.laptopLoading);
     EXPECT_EQ(seen.phoneSync, SyncState::syncing);
@@ -151,8 +151,8 @@ TEST(SimulatedDevices, EachDeviceShowsOnlyItsOwnLoaderAndIndicators) {
     // synchronisation ends well.
     auto vault = phone.createVault("Phone vault");
     phone.vaultFiles->failWrites = 1000;
-    EXPECT_EQ(failureClass(vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt,
-                                                                   "0_0")),
+    EXPECT_EQ(failureClass(
+                  vault->elements().createInternetAccount("Mail", "me", "pw", std::nullopt, {}, std::nullopt, "0_0")),
               "std: disk full");
     EXPECT_TRUE(onPhone.vaultSaveFailing().value());
     EXPECT_EQ(onPhone.synchronizationState().value(), SyncState::notSaved);
@@ -242,7 +242,7 @@ struct DeviceWithVault {
     void writeContent(const QString& encryptedContent) {
         PersoDataFileContent file = PersoDataFileContent::fromString(*runTask(device.vaultFiles->read(index())));
         file.encryptedVaultContent = encryptedContent;
-        runTask(device.vaultFiles->write(index(), file.toString()));
+        runTask(device.vaultFiles->write(index(), file.toString().toUtf8()));
     }
 
     // Another device of the vault writes this text into its log on the server.

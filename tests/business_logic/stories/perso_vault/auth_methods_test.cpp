@@ -33,7 +33,9 @@ struct Auth : ::testing::Test {
     bool settingSaysPassword(const std::shared_ptr<PersoVaultOrchestrator>& vault) {
         return runTask(device.env->hasPasswordPersistor->hasPassword(indexOf(vault)));
     }
-    void writeVaultFile(std::int64_t index, const QString& text) { runTask(device.vaultFiles->write(index, text)); }
+    void writeVaultFile(std::int64_t index, const QString& text) {
+        runTask(device.vaultFiles->write(index, text.toUtf8()));
+    }
     QString vaultFile(std::int64_t index) { return runTask(device.vaultFiles->read(index)).value_or(QString()); }
     // Whether the file opens with the password, checked by a fresh orchestrator.
     std::string openWith(std::int64_t index, const QString& password) {

@@ -86,6 +86,11 @@ TEST_F(ProVaultOfflineCacheTest, PartialUpdatesChangeAnExistingCopyOnly) {
     EXPECT_TRUE(copy->allowedToExport);
     EXPECT_EQ(idsOf(*copy), (std::vector<std::int64_t>{1, 3}));
     EXPECT_EQ(copy->sharedVaults[0].name, "renamed");
+
+    // Gone by another way than this object, the copy is not made again by a change of the vault.
+    ASSERT_TRUE(QFile::remove(files->getFile(ProVaultOfflineCachePersistor::fileName(1))));
+    runTask(cache.updateProVaultOfflineCache(true, "s3", "formatP003-n-b-c-d-X-Y-f-g", 1));
+    EXPECT_FALSE(exists());
 }
 
 TEST_F(ProVaultOfflineCacheTest, EveryUpdateWhileOfflineUseIsForbiddenDeletesTheCopy) {
@@ -139,6 +144,62 @@ TEST_F(ProVaultOfflineCacheTest, ConcurrentPartialUpdatesOfOneCopyAreAllKept) {
     ASSERT_TRUE(copy);
     EXPECT_EQ(idsOf(*copy), (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(copy->lastUpdatedAt, "s2");
+}
+
+// The copy's text, byte for byte as other versions read it, whichever update wrote it: values
+// that JSON escapes, and a ciphertext whose challenge fields are masked.
+TEST_F(ProVaultOfflineCacheTest, TheCopyIsWrittenByteForByte) {
+    const ProSharedVaultRemoteData odd{7,
+                                       QStringLiteral("Qu\"ote\\ \u00e9t\u00e9 \u0001\n"),
+                                       AccessLevel::OwnerAccess,
+                                       QStringLiteral("formatK002-n-c"),
+                                       QStringLiteral("k/+="),
+                                       QStringLiteral("2024")};
+    const QString stamp = QStringLiteral("2024-03-05T14:07:09.120Z\t");
+    const QByteArray expected =
+        R"({"encryptedDataWithoutChallenge":"formatP003-argon2id13-2-67108864-c2FsdA==-****-****-bm9uY2U=-Ym94",)"
+        R"("sharedVaults":[{"id":7,"name":"Qu\"ote\\ été \u0001\n","accessLevel":"owner",)"
+        R"("encryptedData":"formatK002-n-c","encryptedKey":"k/+=","lastUpdatedAt":"2024"}],)"
+        R"("lastUpdatedAt":"2024-03-05T14:07:09.120Z\t","allowedToExport":true})";
+    const QString path = files->getFile(ProVaultOfflineCachePersistor::fileName(1));
+    runTask(cache.updateFullOfflineCache(
+        true, true, stamp, "formatP003-argon2id13-2-67108864-c2FsdA==-Q0g=-UkVT-bm9uY2U=-Ym94", {odd}, 1));
+    EXPECT_EQ(*readFileIfExists(path), expected);
+    runTask(cache.updateProSharedVaultOfflineCache(true, odd, 1));
+    EXPECT_EQ(*readFileIfExists(path), expected);
+    runTask(cache.updateProVaultOfflineCache(true, stamp,
+                                             "formatP003-argon2id13-2-67108864-c2FsdA==-Q0g=-UkVT-bm9uY2U=-Ym94", 1));
+    EXPECT_EQ(*readFileIfExists(path), expected);
+
+    // A copy laid out otherwise (spaces, another order, an escape in the ciphertext) is written
+    // again as above.
+    writeTextAtomically(path, R"({ "allowedToExport": true, "lastUpdatedAt": "2024-03-05T14:07:09.120Z\t",)"
+                              R"( "encryptedDataWithoutChallenge": "\u0066ormatP003-argon2id13-2-67108864-c2FsdA==-)"
+                              R"(****-****-bm9uY2U=-Ym94", "sharedVaults": [] })");
+    runTask(cache.updateProSharedVaultOfflineCache(true, odd, 1));
+    EXPECT_EQ(*readFileIfExists(path), expected);
+}
+
+// A new ciphertext has its challenge and answer masked whatever characters it holds around them.
+TEST_F(ProVaultOfflineCacheTest, AChangedCiphertextIsMaskedWhateverItsCharacters) {
+    const struct {
+        QString given, kept;
+    } cases[] = {
+        {"formatP003-x-2-9-salt-CHAL-RESP-nonce-box", "formatP003-x-2-9-salt-****-****-nonce-box"},
+        {"a-b-c-d-\"q\\\"-CH-AU-y", "a-b-c-d-\"q\\\"-**-**-y"},
+        {QStringLiteral("a-b-c-d-e-\u00e9\"-x-y"), "a-b-c-d-e-**-*-y"},
+        {"a-b-c-d-e-CH", "a-b-c-d-e-**"},
+        {"a-b", "a-b"},
+    };
+    writeFull();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        runTask(cache.updateProVaultOfflineCache(true, "s", c.given, 1));
+        const auto copy = read();
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->encryptedDataWithoutChallenge, c.kept);
+        EXPECT_EQ(idsOf(*copy), (std::vector<std::int64_t>{1, 2}));
+    }
 }
 
 }  // namespace

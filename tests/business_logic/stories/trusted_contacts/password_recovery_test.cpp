@@ -69,7 +69,8 @@ TEST(PasswordRecovery, KeyTextsAreTriedInOrderUntilOneOpensTheBackupLine) {
     const SecretBytes key = SecretBytes::fromBase64(good);
     runTask(files->write(index, PersoDataFileContent{file.encryptedVaultContent,
                                                      device.env->cryptography->encryptWithSecretKey("not it", key)}
-                                    .toString()));
+                                    .toString()
+                                    .toUtf8()));
     device.reporter->logs.clear();
     EXPECT_EQ(failureClass(PasswordRecoveryStories::retrieveVaultDataFromPasswordBackupKey(
                   device.env, index, QStringLiteral(R"(["%1","%2"])").arg(good, other))),

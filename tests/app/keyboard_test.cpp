@@ -4,6 +4,7 @@
 // at least a line of pixels as long as the control's outline. The stops follow the reading
 // order, a dialog keeps Tab among its own controls, Enter presses the focused button or takes
 // the dialog's main action, and Escape cancels the dialog.
+#include "app/pro_vault_pages.h"
 #include "app/screenshot_worlds.h"
 
 #include "gui/controls/search_footer.h"
@@ -139,8 +140,8 @@ void expectShownInReadingOrder(std::vector<Stop> stops) {
     }
 }
 
-// The window has the keyboard (the unlock hides it and shows it again, after its biometric
-// attempt: it must take the keyboard back).
+// The window has the keyboard (after a biometric prompt the unlock hides it and shows it again:
+// it must take the keyboard back).
 void activate(RunningProgram& p) {
     settle();
     ASSERT_TRUE(p.window->isActiveWindow());
@@ -482,6 +483,69 @@ TEST_F(Keyboard, EnterAndSpacePressTheFocusedButton) {
     p.passTime();
     EXPECT_EQ(p.dialogs().count(), 0);
     EXPECT_GE(rowOf(p, name, true), 0) << "Enter on CANCEL deleted the folder";
+}
+
+// Counts the times a window is hidden.
+class HideCounter final : public QObject {
+public:
+    explicit HideCounter(QWidget* window) { window->installEventFilter(this); }
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+// The unlock hides the window and shows it again only after the system's biometric prompt (which
+// leaves the fields unwritable): a personal or pro vault without biometry, as every vault of this
+// build, goes to its password dialog with the window never hidden; after a prompt the window is
+// back, with the keyboard in the dialog's field.
+TEST_F(Keyboard, TheUnlockHidesTheWindowOnlyAfterABiometricPrompt) {
+    ProgramWorld company;
+    const auto server = addCompany(company);
+    {
+        RunningProgram p(company);
+        ASSERT_TRUE(p.start());
+        std::int64_t index = -1;
+        setUpProVault(p, *server, index);
+        ASSERT_FALSE(HasFatalFailure());
+        QTest::mouseClick(p.current<VaultScreen>()->lockButton(), Qt::LeftButton);
+        p.passTime();
+    }
+    const struct {
+        const char* name;
+        ProgramWorld& world;
+        bool biometry;
+        int hides;
+    } cases[] = {
+        {"personal, no biometry", world->anna, false, 0},
+        {"personal, prompt cancelled", world->anna, true, 1},
+        {"pro, no biometry", company, false, 0},
+        {"pro, prompt cancelled", company, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningProgram p(c.world);
+        ASSERT_TRUE(p.start());
+        activate(p);
+        auto* tile = p.current<VaultListScreen>()->tiles().front();
+        const std::int64_t index = std::visit([](const auto& vault) { return vault.index; }, tile->vault());
+        if (c.biometry) {
+            p.biometry->copies[index] = kVaultPassword;
+            p.biometry->script.push_back({BiometryGetStatus::cancelledByUser, std::nullopt, std::nullopt});
+        }
+        HideCounter counter(p.window.get());
+        QTest::mouseClick(tile, Qt::LeftButton);
+        auto* prompt = dialogOnTop<UnlockPasswordDialog>(p);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(p.biometry->prompts, c.biometry ? 1 : 0);
+        EXPECT_EQ(counter.hides, c.hides);
+        EXPECT_TRUE(p.window->isVisible());
+        activate(p);
+        EXPECT_EQ(QApplication::focusWidget(), prompt->passwordField()->field());
+    }
 }
 
 // The page shown when the program cannot start is used from the keyboard too: Tab shows the

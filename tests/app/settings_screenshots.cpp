@@ -5,6 +5,7 @@
 // dialog, with the strengthened security chosen by the user or by the company.
 #include "app/screenshot_worlds.h"
 
+#include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
 
@@ -121,7 +122,13 @@ TEST(Screenshots, TheSettingsOfAnOpenPersonalVault) {
              runTask(annasVault(p)->password().registerPassword(kVaultPassword));
              p.passTime();
          }},
-        {QStringLiteral("browser-statuses"), [](RunningProgram& p) { ASSERT_NE(browserStatuses(p), nullptr); }},
+        // Firefox's extension connected: its check mark beside the others' crosses.
+        {QStringLiteral("browser-statuses"),
+         [](RunningProgram& p) {
+             p.program->browserExtensionSetups()->browserChannelSessionsNotifier.setValue(
+                 {{BrowserApp::firefox, QStringLiteral("firefox-session")}});
+             ASSERT_NE(browserStatuses(p), nullptr);
+         }},
         {QStringLiteral("browser-statuses-safe-mode"),
          [](RunningProgram& p) {
              ASSERT_NE(browserStatuses(p), nullptr);

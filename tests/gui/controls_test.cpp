@@ -18,9 +18,14 @@
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/notifications/toast_overlay.h"
+#include "gui/pages/account_tile/account_tile_wiring.h"
+#include "gui/pages/browser_extension/browser_extension_statuses.h"
+#include "gui/pages/browser_extension/browser_pages_world.h"
+#include "gui/pages/contacts/contacts_wiring.h"
 #include "gui/pages/pairing/physical_data_transfer_code_input.h"
 #include "gui/pages/pro_setup/pro_setup_screens.h"
 #include "gui/pages/totp/new_totp_scan_screen.h"
+#include "gui/pages/vault_creation/create_vault_scaffold.h"
 #include "gui/pages/vault_list/vault_list_screen.h"
 #include "gui/theme/contrast.h"
 #include "gui/theme/kelvaro_theme_data.h"
@@ -204,6 +209,34 @@ TEST(MenuEntries, TextsLineUpWhateverTheIconAndDangerIsRed) {
             std::any_of(c.entries.begin(), c.entries.end(), [](auto& e) { return e.icon.has_value(); });
         EXPECT_EQ(left > 24, anyIcon) << left;
         menu.close();
+    }
+
+    // The vault list's menu is one of them: its red word after the red icon, in the language
+    // shown.
+    QWidget list;
+    auto* tile = VaultTile::make(PersoVaultPublicDescription{1, QStringLiteral("Home")}, {}, {}, &list);
+    tile->setGeometry(50, 20, 400, 45);
+    list.setAttribute(Qt::WA_DontShowOnScreen);
+    list.resize(600, 400);
+    list.show();
+    for (const auto& [language, text] : {std::pair(Language::en, "Delete"), std::pair(Language::fr, "Supprimer")}) {
+        SCOPED_TRACE(text);
+        LanguageGuard shownIn(language);
+        tile->menuButton()->click();
+        settle();
+        QAction* entry = tile->deleteAction();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text(), QString::fromUtf8(text));
+        EXPECT_EQ(menuEntryColour(entry), KelvaroColors::error);
+        EXPECT_GT(menuEntryTextLeft(entry), 24);
+        // Under the dots, its right edge on theirs.
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(open, nullptr);
+        const QRect dots(tile->menuButton()->mapToGlobal(QPoint(0, 0)), tile->menuButton()->size());
+        EXPECT_EQ(open->geometry().right(), dots.right());
+        EXPECT_EQ(open->geometry().top(), dots.bottom() + 1);
+        open->close();
+        settle();
     }
 }
 
@@ -692,6 +725,53 @@ TEST(DrawnColours, PartsColoursAndReadableTexts) {
     MainActionButton next([] { return QStringLiteral("Next"); });
     next.setEnabled(false);
     EXPECT_EQ(shown(&scan, {110, 40}).pixelColor(3, 20).name(), shown(&next, {200, 40}).pixelColor(3, 20).name());
+
+    // The dialogs' buttons the screens want amber are the amber button, its caption readable,
+    // never a caption coloured by hand on the white.
+    const struct {
+        const char* name;
+        std::function<ConfirmationDialog*()> make;
+    } amberButtons[] = {
+        {"insecure address: PROCEED", [] { return insecureLinkDialog(); }},
+        {"contact's identity: THIS IS ANNA, PROCEED",
+         [] { return contactQuestionDialog(ContactQuestion::identity, QStringLiteral("Anna")); }},
+        {"forgotten-password procedure off: PROCEED",
+         [] { return forgottenPasswordDeactivationDialog(QStringLiteral("Anna")); }},
+    };
+    for (const auto& c : amberButtons) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ConfirmationDialog> dialog(c.make());
+        shown(dialog.get(), dialog->sizeHint());
+        QPushButton* button = dialog->confirmButton();
+        const QImage image = dialog->grab(QRect(button->mapTo(dialog.get(), QPoint(0, 0)), button->size())).toImage();
+        EXPECT_EQ(image.pixelColor(4, image.height() / 2).name(), amber.name());
+        EXPECT_GE(strongestAgainst(image, amber), 4.5);
+    }
+
+    // A connected browser: the check mark teal, "Connected" in a colour that reads on white.
+    testing::BrowserPagesWorld browsers;
+    browsers.launcher->installed = {BrowserApp::firefox};
+    browsers.stories->browserChannelSessionsNotifier.setValue({{BrowserApp::firefox, QStringLiteral("s-1")}});
+    QWidget card;
+    card.setAutoFillBackground(true);
+    auto* statuses = new BrowserExtensionStatuses(browsers.ports(), &card);
+    statuses->resize(400, 300);
+    shown(&card, {400, 300});
+    QLabel* connected = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (auto* label : statuses->findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == QStringLiteral("Connected")) connected = label;
+        return connected != nullptr;
+    }));
+    const QImage status = card.grab(QRect(connected->mapTo(&card, QPoint(0, 0)), connected->size())).toImage();
+    EXPECT_GE(strongestAgainst(status, white), 4.5);
+    // And the button under the list, whose caption reads on its fill.
+    QPushButton* unlisted = nullptr;
+    for (auto* button : statuses->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Connect an unlisted browser")) unlisted = button;
+    ASSERT_NE(unlisted, nullptr);
+    const QImage caption = card.grab(QRect(unlisted->mapTo(&card, QPoint(0, 0)), unlisted->size())).toImage();
+    EXPECT_GE(strongestAgainst(caption, caption.pixelColor(4, caption.height() / 2)), 4.5);
 }
 
 // Text drawn on amber, and amber text, as the widgets draw it: the strongest pixel against the
@@ -714,6 +794,8 @@ TEST(Panels, TextOnAmberAndAmberTextCanBeRead) {
         {"clear pill", [&] { return button("clear", "Clear"); }, {24, 3}},
         {"amber main action", [&] { return button("caution", "Remove the password"); }, {3, 3}},
         {"amber dialog button", [&] { return button("warning", "CONTINUE"); }, {3, 3}},
+        // The "PRO" of a pro vault's bar and of the vault choice, as on the vault list's button.
+        {"PRO label", [] { return new ProVaultLabel(); }, {3, 20}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -724,6 +806,24 @@ TEST(Panels, TextOnAmberAndAmberTextCanBeRead) {
         const QImage image = widget->grab().toImage();
         const QColor background = image.pixelColor(c.backgroundAt);
         EXPECT_GE(strongestAgainst(image, background), 4.5) << background.name().toStdString();
+    }
+
+    // The badges of the vault kinds: white on the dark blue, dark on the amber.
+    for (const QColor& badge : {KelvaroColors::primary, KelvaroColors::amber}) {
+        SCOPED_TRACE(badge.name().toStdString());
+        CreateVaultSetupRadio radio([] { return QStringLiteral("PRO vault"); }, [] { return QStringLiteral("Yours"); },
+                                    badge, [] {});
+        radio.setAttribute(Qt::WA_DontShowOnScreen);
+        radio.resize(400, 120);
+        radio.show();
+        settle();
+        QLabel* title = nullptr;
+        for (auto* label : radio.findChildren<QLabel*>())
+            if (label->text() == QStringLiteral("PRO vault")) title = label;
+        ASSERT_NE(title, nullptr);
+        const QImage image = radio.grab(QRect(title->mapTo(&radio, QPoint(0, 0)), title->size())).toImage();
+        EXPECT_EQ(image.pixelColor(3, image.height() / 2).name(), badge.name());
+        EXPECT_GE(strongestAgainst(image, badge), 4.5);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "business_logic/business_state/element_states/credential_element_state.h"
 #include "foundation/qt_observer.h"
+#include "gui/theme/contrast.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,8 @@ void TileCardTextSubtitle::resizeEvent(QResizeEvent* event) {
 void TileCardTextSubtitle::_fit() {
     int size = _largest;
     QFont f = KelvaroThemeData::font(size, QFont::Bold);
-    while (size > _smallest && width() > 0 && QFontMetrics(f).horizontalAdvance(text()) > width()) f.setPixelSize(--size);
+    while (size > _smallest && width() > 0 && QFontMetrics(f).horizontalAdvance(text()) > width())
+        f.setPixelSize(--size);
     setFont(f);
 }
 
@@ -146,9 +148,10 @@ void WarningContainer::paintEvent(QPaintEvent*) {
 }
 
 ProVaultLabel::ProVaultLabel(QWidget* parent) : QLabel(parent) {
-    setStyleSheet(
-        QStringLiteral("background: #F6A400; color: white; border-radius: 4px; padding: 4px;"
-                       "font-size: 12px; letter-spacing: 0.4px;"));
+    // Dark on the amber, as on the vault list's pro buttons: white there reads at 2:1.
+    setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 4px; padding: 4px;"
+                                 "font-size: 12px; letter-spacing: 0.4px;")
+                      .arg(KelvaroColors::amber.name(), textColourOn(KelvaroColors::amber).name()));
     bindText(this, [] { return qtTrId("pro_vault_label"); });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

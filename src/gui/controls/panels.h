@@ -88,7 +88,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// "PRO" in white on amber.
+// "PRO" on amber.
 class ProVaultLabel final : public QLabel {
     Q_OBJECT
 public:

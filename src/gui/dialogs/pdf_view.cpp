@@ -57,8 +57,8 @@ PDFView::PDFView(QUrl url, TextFn title, Downloader downloader, QWidget* parent)
     failedText->setAlignment(Qt::AlignCenter);
     bindText(failedText, [] { return qtTrId("pdf_view_download_failed"); });
     failedColumn->addWidget(failedText);
+    // A raised button: the program's filled one.
     _retry = new QPushButton(failed);
-    KelvaroThemeData::setRole(_retry, "outlined");
     bindText(_retry, [] { return qtTrId("pdf_view_retry"); });
     connect(_retry, &QPushButton::clicked, this, [this] { retry(); });
     failedColumn->addWidget(_retry, 0, Qt::AlignHCenter);

@@ -1,5 +1,7 @@
 #include "gui/theme/contrast.h"
 
+#include "gui/theme/kelvaro_theme_data.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,11 @@ double contrastRatio(const QColor& a, const QColor& b) {
     const double la = relativeLuminance(a);
     const double lb = relativeLuminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor textColourOn(const QColor& fill) {
+    const QColor white(Qt::white);
+    return contrastRatio(white, fill) >= contrastRatio(KelvaroColors::darkText, fill) ? white : KelvaroColors::darkText;
 }
 
 }  // namespace kelvaro

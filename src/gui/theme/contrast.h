@@ -10,5 +10,8 @@ namespace kelvaro {
 // 0 for black, 1 for white; the sRGB channels linearised and weighted as the eye sees them.
 double relativeLuminance(const QColor& colour);
 double contrastRatio(const QColor& a, const QColor& b);
+// The text colour that reads on a fill: white on the dark blue and the red, the dark text colour
+// on the amber (white there reads at 2:1).
+QColor textColourOn(const QColor& fill);
 
 }  // namespace kelvaro

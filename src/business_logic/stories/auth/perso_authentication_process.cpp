@@ -1,6 +1,7 @@
 #include "business_logic/stories/auth/perso_authentication_process.h"
 
 #include "business_logic/business_state/flags/app_visibility.h"
+#include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/device_environment/vault_file_store.h"
 #include "business_logic/stories/perso_vault/perso_vault_file.h"
@@ -105,6 +106,10 @@ QCoro::Task<void> PersoAuthenticationProcess::_ensureVaultFileReadable() {
 
 QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() {
     auto self = shared_from_this();
+    // Only the system's prompt leaves the window's fields unwritable. A vault without biometry
+    // shows none, and hiding the window then would only make it flicker and lose the keyboard.
+    bool prompts = false;
+    if (auto biometry = _environment->biometry) prompts = co_await biometry->hasBiometrySetup(vaultIndex);
     std::exception_ptr failure;
     try {
         auto vault = _vault();
@@ -112,7 +117,7 @@ QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() 
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello(_environment->appWindow);
+    if (prompts) co_await hackFixWindowsTextInputWritabilityAfterWindowsHello(_environment->appWindow);
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -8,6 +8,7 @@
 #include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/platform_and_web_services/persistors/pro_device_authentication_key_pair_persistor.h"
 #include "business_logic/platform_and_web_services/pro_api/kelvaro_pro_api.h"
+#include "business_logic/stories/device_environment/biometric_store.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/pro_vault/pro_vault_offline_cache.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
@@ -318,6 +319,10 @@ QCoro::Task<bool> ProAuthenticationProcess::_tryAllAuthMethods(DeviceAndPassword
 
 QCoro::Task<BiometryAuthResult> ProAuthenticationProcess::_getMasterPasswordWithBiometrics() {
     auto self = shared_from_this();
+    // As for a personal vault: the window is hidden and shown again only after the system's
+    // prompt, which a vault without biometry never shows.
+    bool prompts = false;
+    if (auto biometry = _environment->biometry) prompts = co_await biometry->hasBiometrySetup(vaultIndex);
     std::optional<BiometryAuthResult> result;
     std::exception_ptr failure;
     try {
@@ -326,7 +331,7 @@ QCoro::Task<BiometryAuthResult> ProAuthenticationProcess::_getMasterPasswordWith
     } catch (...) {
         failure = std::current_exception();
     }
-    co_await hackFixWindowsTextInputWritabilityAfterWindowsHello(_environment->appWindow);
+    if (prompts) co_await hackFixWindowsTextInputWritabilityAfterWindowsHello(_environment->appWindow);
     if (failure) std::rethrow_exception(failure);
     co_return std::move(*result);
 }

@@ -6,10 +6,8 @@
 #include "gui/frame/navigator.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/account_tile/password_history.h"
-#include "gui/theme/kelvaro_theme_data.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kelvaro {
@@ -25,13 +23,15 @@ NoteDialog::NoteDialog(QString note, QWidget* parent) : AlertDialog<std::monosta
                                [this] { finish(std::monostate{}); });
 }
 
-QCoro::Task<bool> confirmInsecureLink(DialogHost& host) {
-    auto* dialog = new ConfirmationDialog(
+ConfirmationDialog* insecureLinkDialog() {
+    return new ConfirmationDialog(
         [] { return qtTrId("account_tile_insecure_cancel"); }, [] { return qtTrId("account_tile_insecure_text"); },
         [] { return qtTrId("account_tile_insecure_proceed"); },
-        ConfirmationOptions{[] { return qtTrId("account_tile_insecure_title"); }, std::nullopt, "text"});
-    dialog->confirmButton()->setStyleSheet(QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name()));
-    const auto answer = co_await host.open(dialog);
+        ConfirmationOptions{[] { return qtTrId("account_tile_insecure_title"); }, std::nullopt, "warning"});
+}
+
+QCoro::Task<bool> confirmInsecureLink(DialogHost& host) {
+    const auto answer = co_await host.open(insecureLinkDialog());
     co_return answer.value_or(false);
 }
 

@@ -31,6 +31,7 @@ private:
 };
 
 // The insecure-address question: "Cancel" or an amber "Proceed".
+ConfirmationDialog* insecureLinkDialog();
 QCoro::Task<bool> confirmInsecureLink(DialogHost& host);
 
 // accessLevel: the user's level on an element (useAccessLevel of the shared-vault stories).

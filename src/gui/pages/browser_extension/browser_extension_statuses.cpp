@@ -67,7 +67,10 @@ QWidget* browserTile(const QPixmap& icon, const QString& name, BrowserTileStatus
                                tile->devicePixelRatioF()));
     statusRow->addWidget(mark);
     auto* text = new QLabel(statusText(status), tile);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    // The teal is the check mark's: teal text on white reads at 2.8:1, so "Connected" is in the
+    // texts' dark blue.
+    const QColor textColour = status == BrowserTileStatus::connected ? KelvaroColors::primary : colour;
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(textColour.name()));
     statusRow->addWidget(text);
     statusRow->addStretch();
     texts->addLayout(statusRow);
@@ -95,8 +98,10 @@ BrowserExtensionStatuses::BrowserExtensionStatuses(BrowserExtensionPagePorts por
     bindText(_detectionFailed, [] { return qtTrId("bx_detection_failed"); });
     column->addWidget(_detectionFailed);
 
+    // A secondary action, drawn as the account form's "Add a field": its caption reads, where an
+    // outlined button's teal does not.
     auto* unlisted = new QPushButton(this);
-    KelvaroThemeData::setRole(unlisted, "outlined");
+    KelvaroThemeData::setRole(unlisted, "tonal");
     unlisted->setCursor(Qt::PointingHandCursor);
     bindText(unlisted, [] { return qtTrId("bx_connect_unlisted"); });
     connect(unlisted, &QPushButton::clicked, this, [this] { _viewModel->connectUnlistedPressed(); });

@@ -14,17 +14,12 @@
 #include "gui/pages/contacts/contact_list_view.h"
 #include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/contacts/new_contact_screens.h"
-#include "gui/theme/kelvaro_theme_data.h"
-
-#include <QPushButton>
 
 #include <variant>
 
 namespace kelvaro {
 
 namespace {
-
-const QString kAmberCaption = QStringLiteral("color: %1;").arg(KelvaroColors::amberText.name());
 
 DialogHost* contactDialogs(const WindowServices& window) {
     auto* navigator = window.navigator();
@@ -142,15 +137,13 @@ ConfirmationDialog* contactQuestionDialog(ContactQuestion question, const QStrin
                 [] { return qtTrId("dialog_cancel"); },
                 [name] { return qtTrId("contacts_revoke_password_backup_message").arg(name); },
                 [] { return qtTrId("contacts_proceed"); }, options);
-        case ContactQuestion::identity: {
+        case ContactQuestion::identity:
             options.title = [] { return qtTrId("contacts_identity_title"); };
-            auto* dialog =
-                new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
-                                       [name] { return qtTrId("contacts_identity_message").arg(name); },
-                                       [name] { return qtTrId("contacts_identity_confirm").arg(name); }, options);
-            dialog->confirmButton()->setStyleSheet(kAmberCaption);
-            return dialog;
-        }
+            // The amber button, as every amber button of a dialog is.
+            options.confirmRole = "warning";
+            return new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                          [name] { return qtTrId("contacts_identity_message").arg(name); },
+                                          [name] { return qtTrId("contacts_identity_confirm").arg(name); }, options);
         case ContactQuestion::deletion:
             return nullptr;  // the common deletion dialog
         case ContactQuestion::appVersion: {
@@ -168,12 +161,10 @@ ConfirmationDialog* contactQuestionDialog(ContactQuestion question, const QStrin
 ConfirmationDialog* forgottenPasswordDeactivationDialog(const QString& name) {
     ConfirmationOptions options;
     options.title = [] { return qtTrId("contacts_forgotten_deactivation_title"); };
-    auto* dialog =
-        new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
-                               [name] { return qtTrId("contacts_forgotten_deactivation_message").arg(name); },
-                               [] { return qtTrId("contacts_proceed"); }, options);
-    dialog->confirmButton()->setStyleSheet(kAmberCaption);
-    return dialog;
+    options.confirmRole = "warning";
+    return new ConfirmationDialog([] { return qtTrId("dialog_cancel"); },
+                                  [name] { return qtTrId("contacts_forgotten_deactivation_message").arg(name); },
+                                  [] { return qtTrId("contacts_proceed"); }, options);
 }
 
 ContactListView* makeContactListView(std::shared_ptr<DeviceEnvironment> environment, WindowServices window,

@@ -3,6 +3,7 @@
 
 #include "gui/controls/icons.h"
 #include "gui/frame/readable_width.h"
+#include "gui/theme/contrast.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QHBoxLayout>
@@ -124,9 +125,10 @@ QWidget* badgeAndDescription(TextFn title, TextFn description, const QColor& bad
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* titleLabel = new QLabel(content);
-    titleLabel->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: 700; border-radius: 4px; "
+    // The title reads on its badge: white on the dark blue, dark on the amber.
+    titleLabel->setStyleSheet(QStringLiteral("background: %1; color: %2; font-weight: 700; border-radius: 4px; "
                                              "padding: 3px 10px;")
-                                  .arg(badge.name()));
+                                  .arg(badge.name(), textColourOn(badge).name()));
     bindText(titleLabel, std::move(title));
     column->addWidget(titleLabel, 0, Qt::AlignLeft);
     auto* text = new QLabel(content);

@@ -3,9 +3,11 @@
 #include "foundation/async.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/icons.h"
+#include "gui/controls/menu_entries.h"
 #include "gui/controls/panels.h"
 #include "gui/controls/popup_menu.h"
 #include "gui/frame/readable_width.h"
+#include "gui/theme/contrast.h"
 #include "gui/theme/kelvaro_theme_data.h"
 
 #include <QAction>
@@ -21,10 +23,10 @@ namespace kelvaro {
 
 namespace {
 
-// The texts of a vault's button: white on the dark blue, dark on the amber (white on amber reads
-// at 2:1).
-QColor textColourOn(const VaultPublicDescription& vault) {
-    return std::holds_alternative<PersoVaultPublicDescription>(vault) ? QColor(Qt::white) : KelvaroColors::darkText;
+// The texts of a vault's button: white on the dark blue, dark on the amber.
+QColor buttonTextColour(const VaultPublicDescription& vault) {
+    return textColourOn(std::holds_alternative<PersoVaultPublicDescription>(vault) ? KelvaroColors::primary
+                                                                                   : KelvaroColors::amber);
 }
 
 QLabel* passThroughLabel(QWidget* parent, const QColor& colour) {
@@ -58,17 +60,17 @@ void VaultTile::addMenu(QHBoxLayout* row, std::function<void()> onDelete) {
     _menuButton->setStyleSheet(
         QStringLiteral(
             "QToolButton { color: %1; background: transparent; border: none; font-size: 20px; padding: 0 6px; }")
-            .arg(textColourOn(_vault).name()));
+            .arg(buttonTextColour(_vault).name()));
     _menu = new QMenu(_menuButton);
-    _delete = _menu->addAction(kelvaroIcon(IconName::trash, KelvaroColors::error, 20), QString());
-    KelvaroThemeData::setRole(_menu, "danger");
-    retranslate(_delete, [this] { _delete->setText(qtTrId("vault_list_menu_delete")); });
-    // Under the dots, its right edge on theirs, inside the window.
-    connect(_menuButton, &QToolButton::clicked, this, [this] {
-        popupInWindow(_menu, _menuButton->mapToGlobal(QPoint(_menuButton->width(), _menuButton->height())), this);
+    // Its one entry drawn as every row menu's are: the red delete icon before the red word,
+    // made again in the language shown.
+    retranslate(_menu, [this, onDelete = std::move(onDelete)] {
+        _menu->clear();
+        _delete = addMenuEntry(_menu, qtTrId("vault_list_menu_delete"), onDelete, {IconName::trash, true});
     });
+    // Under the dots, its right edge on theirs, inside the window.
+    connect(_menuButton, &QToolButton::clicked, this, [this] { popupAtButton(_menu, _menuButton); });
     row->addWidget(_menuButton);
-    connect(_delete, &QAction::triggered, this, [onDelete = std::move(onDelete)] { onDelete(); });
 }
 
 PersoVaultButton::PersoVaultButton(PersoVaultPublicDescription vault, std::function<void()> onPressed,
@@ -78,7 +80,7 @@ PersoVaultButton::PersoVaultButton(PersoVaultPublicDescription vault, std::funct
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 4, 8, 4);
     row->setSpacing(12);
-    auto* name = passThroughLabel(this, textColourOn(this->vault()));
+    auto* name = passThroughLabel(this, buttonTextColour(this->vault()));
     name->setText(vault.name);
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(name->styleSheet() + QStringLiteral("font-size: 15px;"));
@@ -95,7 +97,7 @@ ProVaultButton::ProVaultButton(ProVaultPublicDescription vault, std::function<vo
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 4, 8, 4);
     row->setSpacing(12);
-    const QColor text = textColourOn(this->vault());
+    const QColor text = buttonTextColour(this->vault());
     auto* label = passThroughLabel(this, text);
     label->setStyleSheet(label->styleSheet() + QStringLiteral("font-weight: 700; font-size: 15px;"));
     bindText(label, [] { return qtTrId("pro_vault_label"); });

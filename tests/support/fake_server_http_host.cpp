@@ -50,13 +50,32 @@ std::optional<qint64> contentLengthOf(const QByteArray& head) {
 
 QByteArray reasonOf(int status) {
     switch (status) {
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 404:
+            return "Not Found";
         case 413:
             return "Payload Too Large";
         case 431:
             return "Request Header Fields Too Large";
         default:
-            return "Error";
+            return status < 400 ? "OK" : "Error";
     }
+}
+
+// An answer written straight on the connection, where the HTTP parser's request is gone.
+QByteArray answerBytes(int status, const QMap<QString, QString>& headers, const QByteArray& body, bool withBody,
+                       bool close) {
+    QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        bytes += it.key().toUtf8() + ": " + it.value().toUtf8() + "\r\n";
+    bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (close) bytes += "Connection: close\r\n";
+    bytes += "\r\n";
+    if (withBody) bytes += body;
+    return bytes;
 }
 
 void respond(QHttpServerResponder& responder, const FakeResponse& response) {
@@ -75,7 +94,16 @@ struct FakeServerHttpHost::Connection {
     bool headDone = false;  // the head was read; its body (if any) is arriving
     qint64 received = 0;    // bytes of the current request so far
     bool refused = false;
+    // Requests held unanswered on it: while any waits, the connection is not idle.
+    int held = 0;
     std::unique_ptr<TimerHandle> idle;
+};
+
+struct FakeServerHttpHost::Held {
+    QPointer<QTcpSocket> socket;
+    QString method;
+    QUrl url;
+    QString body;
 };
 
 QString httpMethodName(QHttpServerRequest::Method method) {
@@ -143,6 +171,10 @@ void FakeServerHttpHost::_accept(QTcpSocket* socket) {
 void FakeServerHttpHost::_restartIdleTimer(QTcpSocket* socket) {
     const auto it = _connections.find(socket);
     if (it == _connections.end()) return;
+    if (it->second->held > 0) {
+        it->second->idle.reset();
+        return;
+    }
     it->second->idle = _timers->singleShot(_limits.idleTimeout, [socket = QPointer<QTcpSocket>(socket)] {
         if (socket && socket->state() == QAbstractSocket::ConnectedState) socket->disconnectFromHost();
     });
@@ -186,8 +218,7 @@ void FakeServerHttpHost::_refuse(QTcpSocket* socket, int status) {
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _received(socket); });
     if (socket->isTransactionStarted()) socket->commitTransaction();
     socket->readAll();
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) +
-                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->write(answerBytes(status, {}, {}, false, true));
     socket->disconnectFromHost();
 }
 
@@ -204,21 +235,68 @@ bool FakeServerHttpHost::handleRequest(const QHttpServerRequest& request, QTcpSo
     QUrl url(QStringLiteral("http://fake.host"));
     url.setPath(request.url().path());
     url.setQuery(request.query());
-    auto route = _router.resolve(httpMethodName(request.method()), url, QString::fromUtf8(request.body()));
-    if (!route) return false;
-    FakeResponse response;
-    try {
-        response = route->server->handle(route->request);
-    } catch (const std::exception& e) {
-        response = FakeResponse{500, QStringLiteral("Fake server failure: ") + QString::fromUtf8(e.what()), {}};
-    }
-    if (response.dropAnswer) {
-        socket->abort();
+    const QString method = httpMethodName(request.method());
+    const QString body = QString::fromUtf8(request.body());
+    if (_paused && !(_servedWhilePaused.isValid() && pathBelow(_servedWhilePaused, url))) {
+        if (const auto it = _connections.find(socket); it != _connections.end()) {
+            ++it->second->held;
+            it->second->idle.reset();
+        }
+        _held.push_back({socket, method, url, body});
         return true;
     }
-    auto responder = makeResponder(request, socket);
-    respond(responder, response);
+    _answer(socket, method, url, body, &request);
     return true;
+}
+
+void FakeServerHttpHost::_answer(QTcpSocket* socket, const QString& method, const QUrl& url, const QString& body,
+                                 const QHttpServerRequest* request) {
+    auto route = _router.resolve(method, url, body);
+    FakeResponse response{404, QStringLiteral("Not found"), {}};
+    if (route) {
+        try {
+            response = route->server->handle(route->request);
+        } catch (const std::exception& e) {
+            response = FakeResponse{500, QStringLiteral("Fake server failure: ") + QString::fromUtf8(e.what()), {}};
+        }
+    }
+    if (!socket) return;
+    if (response.dropAnswer) {
+        socket->abort();
+        return;
+    }
+    if (request) {
+        auto responder = makeResponder(*request, socket);
+        respond(responder, response);
+    } else {
+        socket->write(answerBytes(response.status, response.headers, response.body.toUtf8(),
+                                  method != QLatin1String("HEAD"), false));
+    }
+}
+
+void FakeServerHttpHost::pause(const QString& exceptUnder) {
+    _paused = true;
+    _servedWhilePaused = exceptUnder.isEmpty() ? QUrl() : QUrl(QStringLiteral("http://fake.host") + exceptUnder);
+}
+
+std::vector<FakeServerHttpHost::HeldRequest> FakeServerHttpHost::resume(bool handleAbandoned) {
+    _paused = false;
+    std::vector<HeldRequest> told;
+    for (auto& held : std::exchange(_held, {})) {
+        HeldRequest request{held.method, held.url.path(QUrl::FullyEncoded), false, false};
+        if (held.url.hasQuery()) request.target += u'?' + held.url.query(QUrl::FullyEncoded);
+        const auto connection = held.socket ? _connections.find(held.socket) : _connections.end();
+        if (connection != _connections.end()) --connection->second->held;
+        const bool waiting = held.socket && held.socket->state() == QAbstractSocket::ConnectedState;
+        if (waiting || handleAbandoned) {
+            _answer(waiting ? held.socket.data() : nullptr, held.method, held.url, held.body, nullptr);
+            request.handled = true;
+            request.answered = waiting;
+        }
+        if (waiting) _restartIdleTimer(held.socket);
+        told.push_back(std::move(request));
+    }
+    return told;
 }
 
 void FakeServerHttpHost::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {

@@ -12,12 +12,16 @@
 // "/pro" (its URL is what the program's pro set-up is given; it is registered with the personal
 // server, and one company user is ready to set up a device: the codes and tokens it "mails" are
 // printed); the partner under "/partner" (registered as a partner, with the button "demo"); the
-// personal server's fault hooks under "/test-hooks/personal" (fault_hooks.h).
+// personal server's fault hooks under "/test-hooks/personal" (fault_hooks.h), the company
+// administrator's under "/test-hooks/pro" (pro_admin_hooks.h), and under "/test-hooks/server"
+// (server_hooks.h) the pause that makes the whole server accept requests and never answer them,
+// and the resume. The hooks are answered while the server is paused.
 
 #include "fault_hooks.h"
 #include "pro_admin_hooks.h"
 #include "pro_mailbox.h"
 #include "request_logger.h"
+#include "server_hooks.h"
 #include "state_file.h"
 #include "support/fake_partner.h"
 #include "support/fake_personal_server.h"
@@ -50,7 +54,11 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("kelvaro_devserver"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Fake Kelvaro servers on 127.0.0.1 for development."));
+    parser.setApplicationDescription(
+        QStringLiteral("Fake Kelvaro servers on 127.0.0.1 for development.\n"
+                       "POST /test-hooks/server/pause: from then on, requests are read and never answered.\n"
+                       "POST /test-hooks/server/resume: answered again; the held requests whose client still waits are "
+                       "handled, the others dropped."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port to listen on."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
@@ -107,6 +115,8 @@ int main(int argc, char** argv) {
                         std::make_shared<RequestLogger>(QStringLiteral("hooks"), std::make_shared<ProAdminHooks>(pro)));
     host.registerServer(QStringLiteral("/partner"),
                         std::make_shared<RequestLogger>(QStringLiteral("partner"), partner));
+    host.registerServer(QStringLiteral("/test-hooks/server"),
+                        std::make_shared<RequestLogger>(QStringLiteral("hooks"), std::make_shared<ServerHooks>(host)));
 
     std::printf("kelvaro_devserver listening on %s\n", qPrintable(host.origin()));
     std::printf("pro server: %s (company user: %s)\n", qPrintable(proUrl), qPrintable(kCompanyUser));

@@ -1,5 +1,6 @@
 // The loopback HTTP host holds little of what a client sends: oversized heads and bodies are
-// refused before they are buffered, and idle connections are closed.
+// refused before they are buffered, and idle connections are closed. Paused, it reads requests
+// and answers none until resumed.
 #include "support/fake_server_http_host.h"
 #include "support/fake_clock.h"
 
@@ -104,6 +105,73 @@ TEST_F(FakeServerHttpHostTest, AnIdleConnectionIsClosedAfterTheTimeout) {
     timers->advance(1s);
     EXPECT_TRUE(QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_EQ(handled, 2);
+}
+
+// Paused, requests are read and left waiting, however long, without being handled; the resume
+// handles and answers those whose client still waits, and lets the others go unhandled.
+TEST_F(FakeServerHttpHostTest, APausedHostLeavesRequestsUnansweredAndAtTheResumeHandlesOnlyThoseStillWaiting) {
+    host.pause(QStringLiteral("/hooks"));
+    QTcpSocket waiting, leaving, hooks;
+    connect(waiting);
+    connect(leaving);
+    connect(hooks);
+    waiting.write("POST /a?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 3\r\n\r\nabc");
+    leaving.write("GET /b HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    // What resumes the server is still served.
+    hooks.write("GET /hooks/resume HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hooks.bytesAvailable() > 0; }, 10000));
+    EXPECT_EQ(handled, 1);
+    QTest::qWait(50);
+    leaving.abort();
+    // Long past the idle time-out: the waiting client keeps its connection, and no answer.
+    timers->advance(10min);
+    QTest::qWait(50);
+    EXPECT_EQ(waiting.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(waiting.bytesAvailable(), 0);
+    EXPECT_EQ(handled, 1);
+
+    const auto held = host.resume();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].method, QStringLiteral("POST"));
+    EXPECT_EQ(held[0].target, QStringLiteral("/a?x=1"));
+    EXPECT_TRUE(held[0].handled && held[0].answered);
+    EXPECT_EQ(held[1].target, QStringLiteral("/b"));
+    EXPECT_FALSE(held[1].handled || held[1].answered);
+    EXPECT_EQ(handled, 2);
+    QByteArray answer;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            answer += waiting.readAll();
+            return answer.endsWith("got 3");
+        },
+        10000))
+        << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+
+    // Served again, and timed again for idleness.
+    waiting.write("GET /c HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled == 3 && waiting.bytesAvailable() > 0; }, 10000));
+    timers->advance(30s);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.state() == QAbstractSocket::UnconnectedState; }, 10000));
+}
+
+// A server that works through its backlog once resumed acts on the requests whose client left
+// too, and answers none of them.
+TEST_F(FakeServerHttpHostTest, AResumeThatHandlesTheAbandonedRequestsActsOnThemWithoutAnAnswer) {
+    host.pause();
+    QTcpSocket leaving;
+    connect(leaving);
+    leaving.write("POST /a HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2\r\n\r\nab");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnectionCount() == 1; }, 10000));
+    QTest::qWait(50);
+    leaving.abort();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.openConnectionCount() == 0; }, 10000));
+
+    const auto held = host.resume(true);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_TRUE(held[0].handled);
+    EXPECT_FALSE(held[0].answered);
+    EXPECT_EQ(handled, 1);
 }
 
 }  // namespace

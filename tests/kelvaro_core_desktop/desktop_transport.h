@@ -1,11 +1,15 @@
 #pragma once
 // Makes the desktop companion carry the program's HTTP while it lives, its time-outs on the
-// given timers.
+// given timers; and time that runs faster than real time, for the transport and for the devices.
 
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 #include "kelvaro_core_platform_interface/kelvaro_core_platform.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
 #include "memory_keychain_backend.h"
+#include "support/fake_clock.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -48,6 +52,37 @@ public:
 
 private:
     int _factor;
+};
+
+// Drives the devices' fake time along with real time, as many times faster, while the event loop
+// runs: their own timers (how long a request has been waiting, when a silent server is tried
+// again) keep their proportions with the transport's time-outs on a ScaledTimerFactory.
+class FakeTimeAtScale {
+public:
+    FakeTimeAtScale(std::shared_ptr<FakeTimerFactory> timers, int factor)
+        : _timers(std::move(timers)), _factor(factor) {
+        _real.start();
+        QObject::connect(&_tick, &QTimer::timeout, [this] { _follow(); });
+        _tick.start(5);
+    }
+
+private:
+    void _follow() {
+        // A timer's callback that spins the event loop must not move time from inside.
+        if (_moving) return;
+        _moving = true;
+        const std::chrono::milliseconds now(_real.elapsed() * _factor);
+        if (now > _done) _timers->advance(now - _done);
+        _done = now;
+        _moving = false;
+    }
+
+    std::shared_ptr<FakeTimerFactory> _timers;
+    int _factor;
+    QElapsedTimer _real;
+    QTimer _tick;
+    std::chrono::milliseconds _done{0};
+    bool _moving = false;
 };
 
 }  // namespace kelvaro::testing

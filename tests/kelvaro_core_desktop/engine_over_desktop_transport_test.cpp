@@ -2,34 +2,22 @@
 // QNetworkAccessManager) against the development server program, with a lost answer on the way.
 #include "../business_logic/platform_and_web_services/perso_api/dev_server_process.h"
 #include "business_logic/business_state/element_states/internet_account_state.h"
-#include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
-#include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
 #include "business_logic/stories/engine_test_support.h"
-#include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "desktop_transport.h"
-#include "foundation/json_io.h"
-#include "support/simulated_device.h"
-
-#include <boost/json.hpp>
+#include "server_log.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kelvaro::testing {
 namespace {
 
 // How many events of the server's log decrypt to this one.
 int copiesOnServer(SimulatedDevice& device, const PersoVaultOrchestrator& vault, const KelvaroEvent& event) {
-    const auto& meta = vault.rawContent()->metadata;
-    const auto key = SecretBytes::fromBase64(meta.syncKey);
-    int copies = 0;
-    for (const auto& stored : runTask(device.env->api->getAllPersoVaultEvents(*meta.syncID, meta.syncAuthCode))) {
-        const auto opened = KelvaroCryptographyV2::decryptWithSecretKey(stored.encryptedData, key);
-        if (!opened.authenticationSuccess) continue;
-        const auto read = KelvaroEvent::fromJsonSafe(json::parse(opened.value->toStdString()).as_object());
-        copies += read == event;
-    }
-    return copies;
+    const auto log = serverLogOf(device, vault);
+    return int(std::count(log.begin(), log.end(), event));
 }
 
 TEST(EngineOverDesktopTransport, AnUploadWhoseAnswerIsLostLeavesOneCopyOnTheServer) {

@@ -9,6 +9,7 @@
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "desktop_transport.h"
+#include "server_log.h"
 #include "support/simulated_device.h"
 #include "throttled_tcp_proxy.h"
 
@@ -51,12 +52,6 @@ struct OverASlowLink : ::testing::Test {
 
     // What the link passes within one request's time-out.
     static qint64 bytesWithinATimeOut() { return kUplinkBytesPerSecond * kRequestTimeOutSeconds; }
-
-    std::vector<KelvaroEvent> logOf(const PersoVaultOrchestrator& vault) const {
-        std::vector<KelvaroEvent> log;
-        for (const auto& [index, event] : vault.rawContent()->eventList) log.push_back(event);
-        return log;
-    }
 };
 
 KelvaroEvent accountWithNote(int number, QString note) {

@@ -237,6 +237,10 @@ bool FakeServerHttpHost::handleRequest(const QHttpServerRequest& request, QTcpSo
     url.setQuery(request.query());
     const QString method = httpMethodName(request.method());
     const QString body = QString::fromUtf8(request.body());
+    if (!_pauseFrom.isEmpty() && url.path().endsWith(_pauseFrom)) {
+        _paused = true;
+        _pauseFrom.clear();
+    }
     if (_paused && !(_servedWhilePaused.isValid() && pathBelow(_servedWhilePaused, url))) {
         if (const auto it = _connections.find(socket); it != _connections.end()) {
             ++it->second->held;
@@ -274,13 +278,15 @@ void FakeServerHttpHost::_answer(QTcpSocket* socket, const QString& method, cons
     }
 }
 
-void FakeServerHttpHost::pause(const QString& exceptUnder) {
-    _paused = true;
+void FakeServerHttpHost::pause(const QString& exceptUnder, const QString& from) {
+    _paused = from.isEmpty();
+    _pauseFrom = from;
     _servedWhilePaused = exceptUnder.isEmpty() ? QUrl() : QUrl(QStringLiteral("http://fake.host") + exceptUnder);
 }
 
 std::vector<FakeServerHttpHost::HeldRequest> FakeServerHttpHost::resume(bool handleAbandoned) {
     _paused = false;
+    _pauseFrom.clear();
     std::vector<HeldRequest> told;
     for (auto& held : std::exchange(_held, {})) {
         HeldRequest request{held.method, held.url.path(QUrl::FullyEncoded), false, false};

@@ -57,9 +57,10 @@ public:
     // A server that accepts requests and never answers: from now on, each request is read to
     // its end and then held, unhandled and unanswered, its connection kept open however long
     // it waits (the client gives up on its own). Requests under `exceptUnder` ("/test-hooks",
-    // say) are still served, so that what resumes the server can reach it.
-    void pause(const QString& exceptUnder = QString());
-    bool isPaused() const { return _paused; }
+    // say) are still served, so that what resumes the server can reach it. With `from` (a path's
+    // end: "/update-perso-vault-events"), the server goes on answering until a request to such a
+    // path arrives, and stops answering from that one on.
+    void pause(const QString& exceptUnder = QString(), const QString& from = QString());
     struct HeldRequest {
         QString method;
         QString target;         // path, and "?" query when there is one
@@ -95,6 +96,7 @@ private:
     std::unordered_map<QTcpSocket*, std::shared_ptr<Connection>> _connections;
     bool _paused = false;
     QUrl _servedWhilePaused;  // invalid: none
+    QString _pauseFrom;       // the end of the path of the first request held
     struct Held;
     std::vector<Held> _held;
 };

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Fake Kelvaro servers on 127.0.0.1 for development.\n"
-                       "POST /test-hooks/server/pause: from then on, requests are read and never answered.\n"
+                       "POST /test-hooks/server/pause: from then on, requests are read and never answered "
+                       "(with {\"from\": \"update-vault-data\"}, from the first request to that endpoint on).\n"
                        "POST /test-hooks/server/resume: answered again; the held requests whose client still waits are "
                        "handled, the others dropped."));
     parser.addHelpOption();

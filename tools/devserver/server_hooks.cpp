@@ -12,20 +12,24 @@ namespace json = kelvaro::json;
 
 FakeResponse ServerHooks::handle(const FakeRequest& request) {
     if (request.method != QLatin1String("POST")) return FakeResponse::empty(405);
-    if (request.endpoint == QLatin1String("pause")) {
-        _host.pause(kHooksPrefix);
-        std::printf("server paused: requests are held without an answer\n");
-        std::fflush(stdout);
-        return FakeResponse::empty(204);
-    }
-    if (request.endpoint != QLatin1String("resume")) return FakeResponse::empty(404);
+    const bool pause = request.endpoint == QLatin1String("pause");
+    if (!pause && request.endpoint != QLatin1String("resume")) return FakeResponse::empty(404);
+    QString from;
     bool handleAbandoned = false;
     if (!request.body.trimmed().isEmpty()) {
         try {
-            handleAbandoned = json::readOptBool(request.jsonBody(), "handleAbandoned").value_or(false);
+            const auto body = request.jsonBody();
+            from = json::readOptString(body, "from").value_or(QString());
+            handleAbandoned = json::readOptBool(body, "handleAbandoned").value_or(false);
         } catch (const kelvaro::JsonFormatError&) {
             return FakeResponse::empty(400);
         }
+    }
+    if (pause) {
+        _host.pause(kHooksPrefix, from.isEmpty() ? QString() : QStringLiteral("/") + from);
+        std::printf("server paused: requests are held without an answer\n");
+        std::fflush(stdout);
+        return FakeResponse::empty(204);
     }
     const auto held = _host.resume(handleAbandoned);
     boost::json::array told;

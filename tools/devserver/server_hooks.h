@@ -3,8 +3,10 @@
 // of the program against a server that accepts requests and never answers. Served under
 // "/test-hooks/server", on 127.0.0.1 only; the program itself never calls them. Each is a POST:
 //
-//   pause    from now on, every request outside "/test-hooks" is read and held without an
-//            answer, its connection left open; the client gives up on its own          -> 204
+//   pause    {} or {"from": "update-perso-vault-events"}: from now on (or from the first
+//            request to a path that ends so), every request outside "/test-hooks" is read and
+//            held without an answer, its connection left open; the client gives up on its
+//            own                                                                        -> 204
 //   resume   {} or {"handleAbandoned": true}: requests are answered again. The held ones are
 //            handled in the order they came when their client still waits, and let go
 //            unhandled otherwise, as by a server that never got to them; with

@@ -174,5 +174,34 @@ TEST_F(FakeServerHttpHostTest, AResumeThatHandlesTheAbandonedRequestsActsOnThemW
     EXPECT_EQ(handled, 1);
 }
 
+// Paused from a path on, the host answers what comes before the first request to it, and holds
+// that one and every later one, whatever its path.
+TEST_F(FakeServerHttpHostTest, APauseFromAPathHoldsTheFirstRequestToItAndAllAfter) {
+    host.pause(QString(), QStringLiteral("/upload"));
+    QTcpSocket client;
+    connect(client);
+    QByteArray answer;
+    client.write("GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            answer += client.readAll();
+            return answer.endsWith("got 0");
+        },
+        10000));
+    client.write("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1\r\n\r\nx");
+    QTcpSocket other;
+    connect(other);
+    other.write("GET /download HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTest::qWait(100);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(client.bytesAvailable() + other.bytesAvailable(), 0);
+
+    const auto held = host.resume();
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].target, QStringLiteral("/upload"));
+    EXPECT_EQ(held[1].target, QStringLiteral("/download"));
+    EXPECT_EQ(handled, 3);
+}
+
 }  // namespace
 }  // namespace kelvaro::testing

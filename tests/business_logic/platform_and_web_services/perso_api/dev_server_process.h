@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "support/test_paths.h"
@@ -63,7 +64,13 @@ public:
 
     // Posts a test hook ("personal/drop-next-answer", "pro/authorize-device", ...) with a JSON
     // body and waits for its answer; gives the HTTP status.
-    int postHook(const QString& hook, const QByteArray& body) const {
+    int postHook(const QString& hook, const QByteArray& body) const { return postHookForAnswer(hook, body).status; }
+    struct HookAnswer {
+        int status = 0;
+        QByteArray body;
+    };
+    // The same, with the answer's body ("server/resume" tells what it held).
+    HookAnswer postHookForAnswer(const QString& hook, const QByteArray& body) const {
         QNetworkAccessManager network;
         QNetworkRequest request(QUrl(_origin + QStringLiteral("/test-hooks/") + hook));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -71,9 +78,9 @@ public:
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         loop.exec();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        HookAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
-        return status;
+        return answer;
     }
     const QString& proUrl() const { return _proUrl; }
     const QString& companyUser() const { return _companyUser; }
@@ -82,20 +89,34 @@ public:
     // silent for 10 s.
     std::optional<QRegularExpressionMatch> awaitLine(const QRegularExpression& pattern) {
         for (;;) {
-            _pending += _process.readAllStandardOutput();  // what an event loop already read in
-            qsizetype end;
-            while ((end = _pending.indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(_pending.left(end));
-                _pending.remove(0, end + 1);
-                if (auto match = pattern.match(line); match.hasMatch()) return match;
-            }
+            _readPrinted();
+            while (_next < _printed.size())
+                if (auto match = pattern.match(_printed[_next++]); match.hasMatch()) return match;
             if (!_process.waitForReadyRead(10000)) return std::nullopt;
         }
     }
 
+    // How many of the lines printed so far match, those awaitLine skipped included.
+    int printedCount(const QRegularExpression& pattern) {
+        _readPrinted();
+        return int(std::count_if(_printed.cbegin(), _printed.cend(),
+                                 [&](const QString& line) { return pattern.match(line).hasMatch(); }));
+    }
+
 private:
+    void _readPrinted() {
+        _pending += _process.readAllStandardOutput();  // what an event loop already read in
+        qsizetype end;
+        while ((end = _pending.indexOf('\n')) >= 0) {
+            _printed << QString::fromUtf8(_pending.left(end));
+            _pending.remove(0, end + 1);
+        }
+    }
+
     QProcess _process;
     QByteArray _pending;
+    QStringList _printed;
+    qsizetype _next = 0;  // the first printed line awaitLine has not read
     QString _origin;
     QString _proUrl;
     QString _companyUser;

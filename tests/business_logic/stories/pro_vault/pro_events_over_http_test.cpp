@@ -1,30 +1,14 @@
 // Two devices of one pro user create, edit, move across a shared folder and delete elements
 // through the development server program over loopback HTTP, and converge.
-#include "pro_setup_test_support.h"
+#include "pro_dev_server_enrolment.h"
 #include "pro_shared_vault_test_support.h"
 
-#include "../../platform_and_web_services/perso_api/dev_server_process.h"
 #include "../../platform_and_web_services/perso_api/loopback_http_companion.h"
 
 #include "business_logic/platform_and_web_services/perso_api/perso_server_url.h"
 
 namespace kelvaro::testing {
 namespace {
-
-// The device enrolled for the company's user with the administrator's approval, then unlocked.
-std::shared_ptr<ProVaultOrchestrator> enrolOverHttp(ProDevice& device, const DevServerProcess& server) {
-    auto env = device.device.env;
-    env->deviceMetadata = scriptedMetadata(env->reporter, device.deviceId);
-    device.services()->events.isOnline = [] { return true; };
-    const auto submitted = runTask(ProVaultSetup::submitEmail(env, ProVaultConfig{QStringLiteral("Dev Company"), false},
-                                                              server.companyUser(), server.proUrl()));
-    auto vault = device.vault(submitted.vaultIndex);
-    const QString approve = QStringLiteral(R"({"deviceId":"%1"})").arg(vault->publicDescription().deviceId);
-    EXPECT_EQ(server.postHook("pro/authorise-device", approve.toUtf8()), 204);
-    runTask(ProVaultSetup::validateEmail(env, submitted.vaultIndex, QStringLiteral("approved")));
-    EXPECT_TRUE(runTask(ProVaultSetup::firstUnlock(vault, kMasterPassword)).empty());
-    return vault;
-}
 
 // "name login password" of every account, with "shared" for those of a shared folder.
 QStringList accountsOf(const ProVaultOrchestrator& vault) {

@@ -11,6 +11,7 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvaro::testing {
@@ -26,6 +27,13 @@ inline std::vector<KelvaroEvent> serverLogOf(SimulatedDevice& device, const Pers
         log.push_back(KelvaroEvent::fromJsonSafe(json::parse(opened.value->toStdString()).as_object()));
     }
     return log;
+}
+
+// How many events of the log are copies of an event before them.
+inline int copiesIn(const std::vector<KelvaroEvent>& log) {
+    int copies = 0;
+    for (auto it = log.begin(); it != log.end(); ++it) copies += std::find(log.begin(), it, *it) != it;
+    return copies;
 }
 
 // The vault's own log, in index order.

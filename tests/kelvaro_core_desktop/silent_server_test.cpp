@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 
 namespace kelvaro::testing {
@@ -185,7 +184,7 @@ TEST_P(PersonalVaultOverASilentServer, OnlyTheFirstChangeWaitsAndEachGoesUpOnceT
     EXPECT_TRUE(onA->rawContent()->eventQueue.empty());
     const auto stored = serverLogOf(*a, *onA);
     EXPECT_EQ(stored, logOf(*onA));
-    for (const auto& event : stored) EXPECT_EQ(std::count(stored.begin(), stored.end(), event), 1);
+    EXPECT_EQ(copiesIn(stored), 0);
 
     runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(logOf(*onB), logOf(*onA));

@@ -76,6 +76,7 @@ TEST_F(OverASlowLink, AnImportOfLongNotesGoesUpInRequestsThatEachPassWithinTheTi
 
     runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(logOf(*onA), logOf(*onB));
+    EXPECT_EQ(copiesIn(serverLogOf(*a, *onA)), 0);
     ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), std::size_t(kNotes));
     for (const auto& account : onB->unlockedState()->internetAccounts)
         EXPECT_EQ(account->note.value_or(QString()).size(), 200'000);
@@ -104,6 +105,7 @@ TEST_F(OverASlowLink, AChangeLargerThanARequestPartGoesAloneAndPassesWhileItsByt
     runTask(onB->synchro().launchDeviceSynchroThenRefreshState());
     EXPECT_EQ(logOf(*onA), logOf(*onB));
     EXPECT_EQ(onB->rawContent()->eventList.size(), onA->rawContent()->eventList.size());
+    EXPECT_EQ(copiesIn(serverLogOf(*a, *onA)), 0);
     ASSERT_EQ(onB->unlockedState()->internetAccounts.size(), 2u);
 }
 

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
                        "POST /test-hooks/server/pause: from then on, requests are read and never answered "
                        "(with {\"from\": \"update-vault-data\"}, from the first request to that endpoint on).\n"
                        "POST /test-hooks/server/resume: answered again; the held requests whose client still waits are "
-                       "handled, the others dropped."));
+                       "handled, the others dropped (with {\"handleAbandoned\": true}, handled too, their answers "
+                       "going nowhere)."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("The port to listen on."),
                                         QStringLiteral("N"), QStringLiteral("8765"));

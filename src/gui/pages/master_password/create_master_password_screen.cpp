@@ -180,6 +180,8 @@ void CreateMasterPasswordScreen::_wire() {
     connect(_viewModel, &CreateMasterPasswordViewModel::changed, this, &CreateMasterPasswordScreen::_render);
     setTabOrder(_password->field(), _repeat->field());
     setTabOrder(_repeat->field(), _submit);
+    // The page is there to type the password.
+    addFocusWhenShown(_password->field());
     retranslate(this, [this] {
         auto deps = CreateMasterPasswordViewModel::Dependencies{};
         applyLanguage(deps);

@@ -21,6 +21,8 @@
 #include "gui/pages/payments/payments_view.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/settings/global_settings.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/shell/app_start_error.h"
@@ -316,8 +318,8 @@ void typeOnWindow(RunningProgram& p, const QString& text) {
 }
 
 // A page reached the way a user reaches it, and the field it is there to be typed in: null when
-// the keyboard is to rest at the start of the page. A page that makes a vault opens on a device of
-// its own, so that the others keep theirs.
+// the keyboard is to rest at the start of the page. A page that makes a vault opens on a device and
+// network of its own, so that the others keep theirs.
 struct PageOpening {
     const char* name;
     std::function<void(RunningProgram&)> reach;
@@ -369,6 +371,42 @@ QWidget* titleOf(RunningProgram& p) {
     return page ? page->form()->title().field : nullptr;
 }
 
+// On the page just opened: no frame round it, and the keyboard on its field (null: at its start,
+// so that the first Tab goes to its first control in reading order).
+void expectOpenedWithTheKeyboardInPlace(RunningProgram& p, const std::function<QWidget*(RunningProgram&)>& field) {
+    activate(p);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    p.passTime();
+    ASSERT_EQ(p.dialogs().count(), 0);
+    Page* page = p.navigator().currentPage();
+    QWidget* holder = QApplication::focusWidget();
+    ASSERT_NE(holder, nullptr) << "the keyboard is nowhere";
+
+    // A scrolling region or the page itself that holds the keyboard must not draw a frame round
+    // the page.
+    if (holder->width() > page->width() / 2 && holder->height() > page->height() / 2)
+        EXPECT_LT(outlineDrawnForFocus(p.window.get(), holder), holder->width() + holder->height())
+            << describe(holder).toStdString() << " draws a frame round the page";
+
+    if (field) {
+        auto* line = qobject_cast<QLineEdit*>(field(p));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(holder, line) << describe(holder).toStdString() << " has the keyboard";
+        const QString before = line->text();
+        typeOnWindow(p, QStringLiteral("Typed7"));
+        EXPECT_EQ(line->text(), before + QStringLiteral("Typed7"));
+    } else {
+        QTest::keyClick(p.window->windowHandle(), Qt::Key_Tab);
+        settle();
+        QWidget* first = firstInReadingOrder(page);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), first)
+            << "the first Tab went to "
+            << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing")
+            << ", not to " << describe(first).toStdString();
+    }
+}
+
 TEST_F(Keyboard, EveryPageOpensWithTheKeyboardOnItsFieldOrAtItsStartWithoutAFrameAroundIt) {
     const std::vector<PageOpening> openings = {
         {"vault list", [](RunningProgram&) {}, {}},
@@ -397,6 +435,18 @@ TEST_F(Keyboard, EveryPageOpensWithTheKeyboardOnItsFieldOrAtItsStartWithoutAFram
              return p.current<CreateMasterPasswordScreen>()->passwordField()->field();
          },
          true},
+        {"email verification",
+         [](RunningProgram& p) {
+             auto company = addCompany(p.world);
+             company->settings.deviceAccessMode = FakeProServer::DeviceAccessMode::adminApproval;
+             auto* address = openAddressPage(p);
+             ASSERT_NE(address, nullptr);
+             auto* email = submitAddress(p, address, kCompanyUrl);
+             ASSERT_NE(email, nullptr);
+             submitEmail(p, email, kCompanyUser);
+             ASSERT_NE(p.current<EmailConfirmationScreen>(), nullptr);
+         },
+         [](RunningProgram& p) -> QWidget* { return p.current<EmailConfirmationScreen>()->codeField(); }, true},
         {"global settings",
          [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); },
          {}},
@@ -426,42 +476,34 @@ TEST_F(Keyboard, EveryPageOpensWithTheKeyboardOnItsFieldOrAtItsStartWithoutAFram
     for (const auto& opening : openings) {
         SCOPED_TRACE(opening.name);
         std::optional<ProgramWorld> own;
-        if (opening.ownDevice) own.emplace(world->servers);
+        if (opening.ownDevice) own.emplace();
         RunningProgram p(own ? *own : world->anna);
         ASSERT_TRUE(p.start());
         opening.reach(p);
-        activate(p);
-        ASSERT_FALSE(HasFatalFailure());
-        p.passTime();
-        ASSERT_EQ(p.dialogs().count(), 0);
-        Page* page = p.navigator().currentPage();
-        QWidget* holder = QApplication::focusWidget();
-        ASSERT_NE(holder, nullptr) << "the keyboard is nowhere";
-
-        // A scrolling region or the page itself that holds the keyboard must not draw a frame round
-        // the page.
-        if (holder->width() > page->width() / 2 && holder->height() > page->height() / 2)
-            EXPECT_LT(outlineDrawnForFocus(p.window.get(), holder), holder->width() + holder->height())
-                << describe(holder).toStdString() << " draws a frame round the page";
-
-        if (opening.field) {
-            auto* field = qobject_cast<QLineEdit*>(opening.field(p));
-            ASSERT_NE(field, nullptr);
-            EXPECT_EQ(holder, field) << describe(holder).toStdString() << " has the keyboard";
-            const QString before = field->text();
-            typeOnWindow(p, QStringLiteral("Typed7"));
-            EXPECT_EQ(field->text(), before + QStringLiteral("Typed7"));
-        } else {
-            QTest::keyClick(p.window->windowHandle(), Qt::Key_Tab);
-            settle();
-            QWidget* first = firstInReadingOrder(page);
-            ASSERT_NE(first, nullptr);
-            EXPECT_EQ(QApplication::focusWidget(), first)
-                << "the first Tab went to "
-                << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing")
-                << ", not to " << describe(first).toStdString();
-        }
+        expectOpenedWithTheKeyboardInPlace(p, opening.field);
     }
+}
+
+// The search of a pro shared folder's new recipients is there to be typed in.
+TEST_F(Keyboard, TheRecipientsSearchOfAProSharedFolderOpensWithTheKeyboard) {
+    ProWorld pro;
+    furnish(pro, false);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(pro.world);
+    ASSERT_TRUE(startPro(p, pro));
+    unlockWith(p, kMasterPassword);
+    openAccesses(p, QStringLiteral("Team"));
+    auto* accesses = p.current<ProSharedVaultInfosScreen>();
+    ASSERT_NE(accesses, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        p.passTime();
+        return accesses->viewModel().state().status != ProSharedVaultInfosState::Status::loading;
+    }));
+    QTest::mouseClick(accesses->addButton(), Qt::LeftButton);
+    ASSERT_NE(pageShown<ProSharedVaultRecipientAdditionScreen>(p), nullptr);
+    expectOpenedWithTheKeyboardInPlace(p, [](RunningProgram& p) -> QWidget* {
+        return p.current<ProSharedVaultRecipientAdditionScreen>()->searchField();
+    });
 }
 
 // A page opened over another, and the control of that other page that is to have the keyboard

@@ -181,9 +181,12 @@ protected:
 
 PersoWorld* Keyboard::world = nullptr;
 
+// A page that makes a vault is reached on a device and network of its own, so that the others
+// keep theirs.
 struct Place {
     const char* name;
     std::function<void(RunningProgram&)> reach;
+    bool ownDevice = false;
 };
 
 void openAnnasVault(RunningProgram& p) {
@@ -194,6 +197,41 @@ void onTab(RunningProgram& p, VaultTab tab) {
     unlock(p);
     chooseTab(p, tab);
     p.passTime();
+}
+
+// A button reached with Tab and pressed with Enter, as a user without a mouse does.
+void pressFromKeyboard(RunningProgram& p, QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 60 && QApplication::focusWidget() != button; ++i) {
+        QTest::keyClick(p.window->windowHandle(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(p.window->windowHandle(), Qt::Key_Return);
+    settle();
+}
+
+void openVaultKinds(RunningProgram& p) {
+    pressFromKeyboard(p, p.current<VaultListScreen>()->addVaultButton());
+}
+
+void openNewEmptyVault(RunningProgram& p) {
+    openVaultKinds(p);
+    QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
+}
+
+// The new vault's proposal of a password taken, up to the page where it is chosen.
+void openChooseMasterPassword(RunningProgram& p) {
+    openNewEmptyVault(p);
+    auto* virgin = p.current<CreateVirginVaultScreen>();
+    QTest::keyClicks(virgin->nameField(), QStringLiteral("Typed"));
+    virgin->termsCheckBox()->click();
+    QTest::mouseClick(virgin->nextButton(), Qt::LeftButton);
+    auto* proposal = dialogOnTop<ConfirmationDialog>(p);
+    ASSERT_NE(proposal, nullptr);
+    QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<CreateMasterPasswordScreen>() != nullptr; }));
 }
 
 void openNewSecureCode(RunningProgram& p) {
@@ -236,6 +274,7 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
              QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
              QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
          }},
+        {"choose a master password", openChooseMasterPassword, true},
         {"global settings",
          [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); }},
         {"credentials", openAnnasVault},
@@ -260,7 +299,9 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.name);
-        RunningProgram p(world->anna);
+        std::optional<ProgramWorld> own;
+        if (place.ownDevice) own.emplace();
+        RunningProgram p(own ? *own : world->anna);
         ASSERT_TRUE(p.start());
         place.reach(p);
         activate(p);
@@ -318,36 +359,13 @@ void typeOnWindow(RunningProgram& p, const QString& text) {
 }
 
 // A page reached the way a user reaches it, and the field it is there to be typed in: null when
-// the keyboard is to rest at the start of the page. A page that makes a vault opens on a device and
-// network of its own, so that the others keep theirs.
+// the keyboard is to rest at the start of the page; on a device of its own as a place is.
 struct PageOpening {
     const char* name;
     std::function<void(RunningProgram&)> reach;
     std::function<QWidget*(RunningProgram&)> field;
     bool ownDevice = false;
 };
-
-// A button reached with Tab and pressed with Enter, as a user without a mouse does.
-void pressFromKeyboard(RunningProgram& p, QAbstractButton* button) {
-    ASSERT_NE(button, nullptr);
-    for (int i = 0; i < 60 && QApplication::focusWidget() != button; ++i) {
-        QTest::keyClick(p.window->windowHandle(), Qt::Key_Tab);
-        settle();
-    }
-    ASSERT_EQ(QApplication::focusWidget(), button);
-    QTest::keyClick(p.window->windowHandle(), Qt::Key_Return);
-    settle();
-}
-
-void openVaultKinds(RunningProgram& p) {
-    pressFromKeyboard(p, p.current<VaultListScreen>()->addVaultButton());
-}
-
-void openNewEmptyVault(RunningProgram& p) {
-    openVaultKinds(p);
-    QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
-    QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
-}
 
 void addFromTab(RunningProgram& p, VaultTab tab, int entry) {
     onTab(p, tab);
@@ -419,18 +437,7 @@ TEST_F(Keyboard, EveryPageOpensWithTheKeyboardOnItsFieldOrAtItsStartWithoutAFram
          {}},
         {"new empty vault", openNewEmptyVault,
          [](RunningProgram& p) -> QWidget* { return p.current<CreateVirginVaultScreen>()->nameField(); }},
-        {"choose a master password",
-         [](RunningProgram& p) {
-             openNewEmptyVault(p);
-             auto* virgin = p.current<CreateVirginVaultScreen>();
-             QTest::keyClicks(virgin->nameField(), QStringLiteral("Typed"));
-             virgin->termsCheckBox()->click();
-             QTest::mouseClick(virgin->nextButton(), Qt::LeftButton);
-             auto* proposal = dialogOnTop<ConfirmationDialog>(p);
-             ASSERT_NE(proposal, nullptr);
-             QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
-             ASSERT_TRUE(spinUntil([&] { return p.current<CreateMasterPasswordScreen>() != nullptr; }));
-         },
+        {"choose a master password", openChooseMasterPassword,
          [](RunningProgram& p) -> QWidget* {
              return p.current<CreateMasterPasswordScreen>()->passwordField()->field();
          },

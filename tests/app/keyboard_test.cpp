@@ -7,13 +7,22 @@
 #include "app/pro_vault_pages.h"
 #include "app/screenshot_worlds.h"
 
+#include "gui/controls/password_field.h"
 #include "gui/controls/search_footer.h"
 #include "gui/dialogs/common_dialogs.h"
+#include "gui/pages/account_form/internet_account_form.h"
+#include "gui/pages/account_form/internet_account_screens.h"
 #include "gui/pages/browser_extension/browser_extension_statuses.h"
+#include "gui/pages/contacts/contact_list_view.h"
+#include "gui/pages/contacts/new_contact_screens.h"
 #include "gui/pages/credentials/credential_filters.h"
 #include "gui/pages/master_password/create_master_password_screen.h"
+#include "gui/pages/payments/payment_screens.h"
+#include "gui/pages/payments/payments_view.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/settings/global_settings.h"
+#include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
+#include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
 #include "gui/pages/unlock/unlock_password_dialog.h"
 #include "gui/pages/vault_creation/vault_creation_screens.h"
 #include "gui/shell/app_start_error.h"
@@ -27,8 +36,11 @@
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace kelvaro {
 namespace {
@@ -169,9 +181,12 @@ protected:
 
 PersoWorld* Keyboard::world = nullptr;
 
+// A page that makes a vault is reached on a device and network of its own, so that the others
+// keep theirs.
 struct Place {
     const char* name;
     std::function<void(RunningProgram&)> reach;
+    bool ownDevice = false;
 };
 
 void openAnnasVault(RunningProgram& p) {
@@ -182,6 +197,65 @@ void onTab(RunningProgram& p, VaultTab tab) {
     unlock(p);
     chooseTab(p, tab);
     p.passTime();
+}
+
+// A button reached with Tab and pressed with Enter, as a user without a mouse does.
+void pressFromKeyboard(RunningProgram& p, QAbstractButton* button) {
+    ASSERT_NE(button, nullptr);
+    for (int i = 0; i < 60 && QApplication::focusWidget() != button; ++i) {
+        QTest::keyClick(p.window->windowHandle(), Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    QTest::keyClick(p.window->windowHandle(), Qt::Key_Return);
+    settle();
+}
+
+void openVaultKinds(RunningProgram& p) {
+    pressFromKeyboard(p, p.current<VaultListScreen>()->addVaultButton());
+}
+
+void openNewEmptyVault(RunningProgram& p) {
+    openVaultKinds(p);
+    QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
+}
+
+// The new vault's proposal of a password taken, up to the page where it is chosen.
+void openChooseMasterPassword(RunningProgram& p) {
+    openNewEmptyVault(p);
+    auto* virgin = p.current<CreateVirginVaultScreen>();
+    QTest::keyClicks(virgin->nameField(), QStringLiteral("Typed"));
+    virgin->termsCheckBox()->click();
+    QTest::mouseClick(virgin->nextButton(), Qt::LeftButton);
+    auto* proposal = dialogOnTop<ConfirmationDialog>(p);
+    ASSERT_NE(proposal, nullptr);
+    QTest::mouseClick(proposal->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return p.current<CreateMasterPasswordScreen>() != nullptr; }));
+}
+
+void openNewSecureCode(RunningProgram& p) {
+    unlock(p);
+    ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::secureCode));
+    ASSERT_NE(pageShown<SecureCodeCreationScreen>(p), nullptr);
+}
+
+void openNewDevice(RunningProgram& p) {
+    onTab(p, VaultTab::devices);
+    QTest::mouseClick(buttonWithToolTip(p.current<VaultScreen>(), QStringLiteral("Connect a new device")),
+                      Qt::LeftButton);
+    ASSERT_NE(pageShown<ConnectNewDeviceScreen>(p), nullptr);
+}
+
+void openVaultSettingsPage(RunningProgram& p) {
+    unlock(p);
+    openVaultSettings(p);
+}
+
+void openVaultPassword(RunningProgram& p) {
+    unlock(p);
+    openVaultSettings(p)->passwordRow()->tap();
+    settle();
 }
 
 TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
@@ -200,6 +274,7 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
              QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
              QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
          }},
+        {"choose a master password", openChooseMasterPassword, true},
         {"global settings",
          [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); }},
         {"credentials", openAnnasVault},
@@ -217,34 +292,16 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
              unlock(p);
              ASSERT_TRUE(spinUntil([&] { return expandedAccount(p, QStringLiteral("Mailbox")) != nullptr; }));
          }},
-        {"new secure code",
-         [](RunningProgram& p) {
-             unlock(p);
-             ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::secureCode));
-             ASSERT_NE(pageShown<SecureCodeCreationScreen>(p), nullptr);
-         }},
-        {"new device",
-         [](RunningProgram& p) {
-             onTab(p, VaultTab::devices);
-             QTest::mouseClick(buttonWithToolTip(p.current<VaultScreen>(), QStringLiteral("Connect a new device")),
-                               Qt::LeftButton);
-             ASSERT_NE(pageShown<ConnectNewDeviceScreen>(p), nullptr);
-         }},
-        {"vault settings",
-         [](RunningProgram& p) {
-             unlock(p);
-             openVaultSettings(p);
-         }},
-        {"vault password",
-         [](RunningProgram& p) {
-             unlock(p);
-             openVaultSettings(p)->passwordRow()->tap();
-             settle();
-         }},
+        {"new secure code", openNewSecureCode},
+        {"new device", openNewDevice},
+        {"vault settings", openVaultSettingsPage},
+        {"vault password", openVaultPassword},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.name);
-        RunningProgram p(world->anna);
+        std::optional<ProgramWorld> own;
+        if (place.ownDevice) own.emplace();
+        RunningProgram p(own ? *own : world->anna);
         ASSERT_TRUE(p.start());
         place.reach(p);
         activate(p);
@@ -253,6 +310,256 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
         ASSERT_EQ(p.dialogs().count(), 0);
         const auto stops = tabAround(p.window.get(), p.navigator().currentPage());
         expectShownInReadingOrder(stops);
+    }
+}
+
+// --- where the keyboard is when a page opens ---
+
+// The controls Tab stops at on a page, those that hold others (a scrolling region) left out: the
+// first in reading order.
+QWidget* firstInReadingOrder(Page* page) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(page) && !w->focusProxy())
+            stops.push_back(w);
+    std::erase_if(stops, [all = stops](const QWidget* holder) {
+        return std::any_of(all.begin(), all.end(),
+                           [&](const QWidget* w) { return w != holder && holder->isAncestorOf(w); });
+    });
+    if (stops.empty()) return nullptr;
+    return *std::min_element(stops.begin(), stops.end(), [page](const QWidget* a, const QWidget* b) {
+        const QRect ra = readingBox(a, page), rb = readingBox(b, page);
+        return std::pair(ra.top(), ra.left()) < std::pair(rb.top(), rb.left());
+    });
+}
+
+// How many pixels along the outline of the control that holds the keyboard change when it loses
+// the keyboard: a frame drawn round it changes them all.
+int outlineDrawnForFocus(QWidget* window, QWidget* holder) {
+    settle();
+    const QImage with = shot(window);
+    holder->clearFocus();
+    settle();
+    const QImage without = shot(window);
+    holder->setFocus(Qt::OtherFocusReason);
+    settle();
+    const QRect box(holder->mapTo(window, QPoint(0, 0)), holder->size());
+    const QRect outer = box.adjusted(-4, -4, 4, 4) & with.rect(), inner = box.adjusted(4, 4, -4, -4);
+    int changed = 0;
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x)
+            if (!inner.contains(x, y) && with.pixel(x, y) != without.pixel(x, y)) ++changed;
+    return changed;
+}
+
+// Keys typed on the keyboard go to the window, which gives them to the widget with the focus.
+void typeOnWindow(RunningProgram& p, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(p.window->windowHandle(), c.toLatin1());
+    settle();
+}
+
+// A page reached the way a user reaches it, and the field it is there to be typed in: null when
+// the keyboard is to rest at the start of the page; on a device of its own as a place is.
+struct PageOpening {
+    const char* name;
+    std::function<void(RunningProgram&)> reach;
+    std::function<QWidget*(RunningProgram&)> field;
+    bool ownDevice = false;
+};
+
+void addFromTab(RunningProgram& p, VaultTab tab, int entry) {
+    onTab(p, tab);
+    if (tab == VaultTab::contacts) {
+        auto* contacts = tabBody<ContactListView>(p);
+        ASSERT_NE(contacts, nullptr);
+        QTest::mouseClick(contacts->addButton(), Qt::LeftButton);
+        settle();
+        ASSERT_NE(contacts->addMenu(), nullptr);
+        QTest::mouseClick(contacts->addMenu()->findChildren<QToolButton*>().at(entry), Qt::LeftButton);
+    } else {
+        chooseAddEntry(tabBody<PaymentsView>(p)->footer(), entry);
+    }
+    p.passTime();
+    ASSERT_NE(pageShown<Page>(p), nullptr);
+}
+
+template <typename Screen>
+QWidget* titleOf(RunningProgram& p) {
+    auto* page = p.current<Screen>();
+    return page ? page->form()->title().field : nullptr;
+}
+
+// On the page just opened: no frame round it, and the keyboard on its field (null: at its start,
+// so that the first Tab goes to its first control in reading order).
+void expectOpenedWithTheKeyboardInPlace(RunningProgram& p, const std::function<QWidget*(RunningProgram&)>& field) {
+    activate(p);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    p.passTime();
+    ASSERT_EQ(p.dialogs().count(), 0);
+    Page* page = p.navigator().currentPage();
+    QWidget* holder = QApplication::focusWidget();
+    ASSERT_NE(holder, nullptr) << "the keyboard is nowhere";
+
+    // A scrolling region or the page itself that holds the keyboard must not draw a frame round
+    // the page.
+    if (holder->width() > page->width() / 2 && holder->height() > page->height() / 2)
+        EXPECT_LT(outlineDrawnForFocus(p.window.get(), holder), holder->width() + holder->height())
+            << describe(holder).toStdString() << " draws a frame round the page";
+
+    if (field) {
+        auto* line = qobject_cast<QLineEdit*>(field(p));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(holder, line) << describe(holder).toStdString() << " has the keyboard";
+        const QString before = line->text();
+        typeOnWindow(p, QStringLiteral("Typed7"));
+        EXPECT_EQ(line->text(), before + QStringLiteral("Typed7"));
+    } else {
+        QTest::keyClick(p.window->windowHandle(), Qt::Key_Tab);
+        settle();
+        QWidget* first = firstInReadingOrder(page);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), first)
+            << "the first Tab went to "
+            << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing")
+            << ", not to " << describe(first).toStdString();
+    }
+}
+
+TEST_F(Keyboard, EveryPageOpensWithTheKeyboardOnItsFieldOrAtItsStartWithoutAFrameAroundIt) {
+    const std::vector<PageOpening> openings = {
+        {"vault list", [](RunningProgram&) {}, {}},
+        {"vault kinds", openVaultKinds, {}},
+        {"personal vault ways",
+         [](RunningProgram& p) {
+             openVaultKinds(p);
+             pressFromKeyboard(p, p.current<CreateVaultScreen>()->nextButton());
+         },
+         {}},
+        {"new empty vault", openNewEmptyVault,
+         [](RunningProgram& p) -> QWidget* { return p.current<CreateVirginVaultScreen>()->nameField(); }},
+        {"choose a master password", openChooseMasterPassword,
+         [](RunningProgram& p) -> QWidget* {
+             return p.current<CreateMasterPasswordScreen>()->passwordField()->field();
+         },
+         true},
+        {"email verification",
+         [](RunningProgram& p) {
+             auto company = addCompany(p.world);
+             company->settings.deviceAccessMode = FakeProServer::DeviceAccessMode::adminApproval;
+             auto* address = openAddressPage(p);
+             ASSERT_NE(address, nullptr);
+             auto* email = submitAddress(p, address, kCompanyUrl);
+             ASSERT_NE(email, nullptr);
+             submitEmail(p, email, kCompanyUser);
+             ASSERT_NE(p.current<EmailConfirmationScreen>(), nullptr);
+         },
+         [](RunningProgram& p) -> QWidget* { return p.current<EmailConfirmationScreen>()->codeField(); }, true},
+        {"global settings",
+         [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); },
+         {}},
+        {"credentials", openAnnasVault,
+         [](RunningProgram& p) -> QWidget* { return credentials(p)->footer()->field(); }},
+        {"payments", [](RunningProgram& p) { onTab(p, VaultTab::payment); },
+         [](RunningProgram& p) -> QWidget* { return tabBody<PaymentsView>(p)->footer()->field(); }},
+        {"new account",
+         [](RunningProgram& p) {
+             unlock(p);
+             ASSERT_TRUE(pressAddEntry(p, AddMenuEntry::account));
+             pageShown<InternetAccountCreationScreen>(p);
+         },
+         [](RunningProgram& p) -> QWidget* {
+             return p.current<InternetAccountCreationScreen>()->form()->titleField();
+         }},
+        {"new secure code", openNewSecureCode, titleOf<SecureCodeCreationScreen>},
+        {"new credit card", [](RunningProgram& p) { addFromTab(p, VaultTab::payment, 0); },
+         titleOf<CreditCardCreationScreen>},
+        {"new IBAN", [](RunningProgram& p) { addFromTab(p, VaultTab::payment, 1); }, titleOf<IbanCreationScreen>},
+        {"new trusted contact", [](RunningProgram& p) { addFromTab(p, VaultTab::contacts, 1); },
+         [](RunningProgram& p) -> QWidget* { return p.current<NewContactScreen>()->contactNameField(); }},
+        {"new device", openNewDevice, {}},
+        {"vault settings", openVaultSettingsPage, {}},
+        {"vault password", openVaultPassword, {}},
+    };
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        std::optional<ProgramWorld> own;
+        if (opening.ownDevice) own.emplace();
+        RunningProgram p(own ? *own : world->anna);
+        ASSERT_TRUE(p.start());
+        opening.reach(p);
+        expectOpenedWithTheKeyboardInPlace(p, opening.field);
+    }
+}
+
+// The search of a pro shared folder's new recipients is there to be typed in.
+TEST_F(Keyboard, TheRecipientsSearchOfAProSharedFolderOpensWithTheKeyboard) {
+    ProWorld pro;
+    furnish(pro, false);
+    ASSERT_FALSE(HasFatalFailure());
+    RunningProgram p(pro.world);
+    ASSERT_TRUE(startPro(p, pro));
+    unlockWith(p, kMasterPassword);
+    openAccesses(p, QStringLiteral("Team"));
+    auto* accesses = p.current<ProSharedVaultInfosScreen>();
+    ASSERT_NE(accesses, nullptr);
+    ASSERT_TRUE(spinUntil([&] {
+        p.passTime();
+        return accesses->viewModel().state().status != ProSharedVaultInfosState::Status::loading;
+    }));
+    QTest::mouseClick(accesses->addButton(), Qt::LeftButton);
+    ASSERT_NE(pageShown<ProSharedVaultRecipientAdditionScreen>(p), nullptr);
+    expectOpenedWithTheKeyboardInPlace(p, [](RunningProgram& p) -> QWidget* {
+        return p.current<ProSharedVaultRecipientAdditionScreen>()->searchField();
+    });
+}
+
+// A page opened over another, and the control of that other page that is to have the keyboard
+// once the user leaves the page above with Escape.
+struct Return {
+    const char* name;
+    std::function<QWidget*(RunningProgram&)> openAbove;
+};
+
+TEST_F(Keyboard, LeavingAPageGivesTheKeyboardBackToTheControlThatOpenedItOrToThePagesField) {
+    const std::vector<Return> returns = {
+        {"a set-up page's Continue",
+         [](RunningProgram& p) -> QWidget* {
+             openVaultKinds(p);
+             QWidget* next = p.current<CreateVaultScreen>()->nextButton();
+             pressFromKeyboard(p, p.current<CreateVaultScreen>()->nextButton());
+             return next;
+         }},
+        {"the vault list's settings",
+         [](RunningProgram& p) -> QWidget* {
+             QToolButton* settings = p.current<VaultListScreen>()->settingsButton();
+             pressFromKeyboard(p, settings);
+             return settings;
+         }},
+        // The entry that opened the page went with its menu.
+        {"an entry of the add menu",
+         [](RunningProgram& p) -> QWidget* {
+             unlock(p);
+             QWidget* search = credentials(p)->footer()->field();
+             EXPECT_TRUE(pressAddEntry(p, AddMenuEntry::account));
+             pageShown<InternetAccountCreationScreen>(p);
+             return search;
+         }},
+    };
+    for (const auto& r : returns) {
+        SCOPED_TRACE(r.name);
+        RunningProgram p(world->anna);
+        ASSERT_TRUE(p.start());
+        activate(p);
+        QWidget* expected = r.openAbove(p);
+        ASSERT_FALSE(HasFatalFailure());
+        Page* above = p.navigator().currentPage();
+        QTest::keyClick(p.window->windowHandle(), Qt::Key_Escape);
+        settle();
+        p.passTime();
+        ASSERT_NE(p.navigator().currentPage(), above);
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << (QApplication::focusWidget() ? describe(QApplication::focusWidget()).toStdString() : "nothing")
+            << " has the keyboard";
     }
 }
 

@@ -109,6 +109,90 @@ TEST(Navigator, BackClosesTheOpenDialogBeforeThePage) {
     EXPECT_TRUE(nav.isCurrent(page));
 }
 
+// A page whose controls were made in another order than they stand: its bar at the bottom first,
+// then its button at the top, then its field, if it has one, under the button.
+class ControlsPage final : public Page {
+public:
+    explicit ControlsPage(bool withField) {
+        bottom = new QPushButton(QStringLiteral("Bottom"), this);
+        top = new QPushButton(QStringLiteral("Top"), this);
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(top);
+        if (withField) {
+            field = new QLineEdit(this);
+            column->addWidget(field);
+            addFocusWhenShown(field);
+        }
+        column->addStretch(1);
+        column->addWidget(bottom);
+    }
+    QPushButton* bottom;
+    QPushButton* top;
+    QLineEdit* field = nullptr;
+};
+
+// Where the keyboard is when the user comes back to a page: on the control that opened the page
+// above while it is still there to take it, else on the page's field, else at the page's start,
+// from where Tab goes to the control at the top whatever order the controls were made in.
+TEST(Navigator, ThePageShownAgainGivesTheKeyboardToItsOpenerElseToItsFieldElseToItsStart) {
+    struct Case {
+        const char* name;
+        bool withField;
+        std::function<void(ControlsPage&)> meanwhile;  // done to the page below while the other is shown
+        std::function<QWidget*(ControlsPage&)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"opener there", true, [](ControlsPage&) {}, [](ControlsPage& page) -> QWidget* { return page.bottom; }},
+        {"opener gone", true, [](ControlsPage& page) { delete page.bottom; },
+         [](ControlsPage& page) -> QWidget* { return page.field; }},
+        {"opener hidden, no field", false, [](ControlsPage& page) { page.bottom->hide(); },
+         [](ControlsPage& page) -> QWidget* { return &page; }},
+        {"opener disabled, no field", false, [](ControlsPage& page) { page.bottom->setEnabled(false); },
+         [](ControlsPage& page) -> QWidget* { return &page; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window;
+        auto& nav = window.navigator();
+        auto* below = new ControlsPage(c.withField);
+        nav.push(below);
+        settle();
+        EXPECT_EQ(window.app->focusWidget(), c.withField ? static_cast<QWidget*>(below->field) : below);
+        if (!c.withField) {
+            QTest::keyClick(window.app->windowHandle(), Qt::Key_Tab);
+            EXPECT_EQ(window.app->focusWidget(), below->top);
+        }
+        below->bottom->setFocus(Qt::TabFocusReason);
+        nav.push(new PageA());
+        settle();
+        c.meanwhile(*below);
+        nav.pop();
+        settle();
+        QWidget* expected = c.expected(*below);
+        EXPECT_EQ(window.app->focusWidget(), expected);
+        if (expected == below) {
+            QTest::keyClick(window.app->windowHandle(), Qt::Key_Tab);
+            EXPECT_EQ(window.app->focusWidget(), below->top);
+        }
+    }
+}
+
+// A page opened while a dialog is up leaves the keyboard to the dialog, and takes it once the
+// dialog is gone.
+TEST(Navigator, APageOpenedUnderADialogTakesTheKeyboardWhenTheDialogCloses) {
+    TestWindow window;
+    auto answer = start(showTextEditionDialog(window.dialogs(), [] { return QStringLiteral("Name"); }));
+    auto* dialog = dynamic_cast<TextEditDialog*>(window.dialogs().top());
+    ASSERT_NE(dialog, nullptr);
+    auto* page = new ControlsPage(true);
+    window.navigator().push(page);
+    settle();
+    EXPECT_EQ(window.app->focusWidget(), dialog->field());
+    window.dialogs().cancelAll();
+    settle();
+    EXPECT_EQ(window.app->focusWidget(), page->field);
+}
+
 TEST(Navigator, ABottomSheetRisesFromTheBottomCentredAtTheReadableWidth) {
     TestWindow window;
     auto* sheet = new InformationDialog([] { return QStringLiteral("Sheet"); }, [] { return QStringLiteral("T"); });

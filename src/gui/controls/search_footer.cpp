@@ -27,6 +27,13 @@ namespace kelvaro {
 
 namespace {
 
+// The page that shows the widget, or the widget itself outside a page.
+QWidget* pageOf(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (qobject_cast<Page*>(w)) return w;
+    return widget;
+}
+
 // A push button drawn at an opacity of its own. An opacity effect on a child of the search field
 // drew nothing at all: the button paints itself through a translucent painter instead.
 class FadingButton final : public QPushButton {
@@ -169,8 +176,14 @@ SearchFooter::SearchFooter(Options options, QWidget* parent) : QWidget(parent), 
         previous = action;
     }
     if (_dial) setTabOrder(previous, _dial->button());
-    // The field takes the focus when the bar is first shown.
-    QTimer::singleShot(0, _field, [field = _field] { field->setFocus(); });
+    // The field takes the focus when the bar is first shown; on a page, each time the page is
+    // shown again unless the control that left it takes the keyboard back.
+    QTimer::singleShot(0, _field, [this] {
+        if (auto* page = qobject_cast<Page*>(pageOf(this)))
+            page->addFocusWhenShown(_field);
+        else
+            _field->setFocus();
+    });
 }
 
 SearchFooter::~SearchFooter() = default;
@@ -256,13 +269,6 @@ protected:
 private:
     std::function<void()> _onClose;
 };
-
-// The page that shows the widget, or the widget itself outside a page.
-QWidget* pageOf(QWidget* widget) {
-    for (QWidget* w = widget; w; w = w->parentWidget())
-        if (qobject_cast<Page*>(w)) return w;
-    return widget;
-}
 
 // One entry of the add menu: its text and its round icon are one button. The text lets presses
 // through to the entry; the icon is a button of its own that does the same.

@@ -1,6 +1,9 @@
 #include "gui/frame/navigator.h"
 
+#include "gui/theme/keyboard_focus.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QShortcut>
 #include <QStackedLayout>
 
@@ -10,9 +13,13 @@ namespace kelvaro {
 
 Page::Page(QWidget* parent) : QWidget(parent) {}
 
-QString Page::pageName() const { return QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1); }
+QString Page::pageName() const {
+    return QString::fromLatin1(metaObject()->className()).section(QLatin1String("::"), -1);
+}
 
-Navigator* Page::navigator() const { return navigatorOf(this); }
+Navigator* Page::navigator() const {
+    return navigatorOf(this);
+}
 
 QAbstractButton* Page::backControl() const {
     return _backControl;
@@ -30,9 +37,31 @@ void Page::setBackControl(QAbstractButton* control) {
     });
 }
 
+void Page::addFocusWhenShown(QWidget* field) {
+    if (!field || std::find(_focusWhenShown.begin(), _focusWhenShown.end(), field) != _focusWhenShown.end()) return;
+    _focusWhenShown.emplace_back(field);
+    Navigator* shownBy = navigator();
+    if (!shownBy || shownBy->currentPage() != this || !field->isVisibleTo(this)) return;
+    if (shownBy->dialogs().count() == 0)
+        field->setFocus(Qt::OtherFocusReason);
+    else if (shownBy->_focusAfterDialogs != this)
+        shownBy->_placeFocus(this, false);
+}
+
+bool Page::focusNextPrevChild(bool next) {
+    // The keyboard rests at the start of the page: Tab goes in from there.
+    if (QApplication::focusWidget() == this && KeyboardFocus::enterFromStart(this, next)) return true;
+    return QWidget::focusNextPrevChild(next);
+}
+
 namespace {
 constexpr const char* kBottomActions = "kelvaroBottomActions";
+
+// A control that can take the keyboard back: still there, shown with its page and usable.
+bool canTakeFocus(const QWidget* control, const Page* page) {
+    return control && control->isEnabled() && control->isVisibleTo(page) && control->focusPolicy() != Qt::NoFocus;
 }
+}  // namespace
 
 void markBottomActions(QWidget* bar) {
     bar->setProperty(kBottomActions, true);
@@ -58,6 +87,12 @@ Navigator::Navigator(QWidget* parent) : QWidget(parent) {
     _stack = new QStackedLayout(_pageArea);
     _stack->setContentsMargins(0, 0, 0, 0);
     _dialogs = new DialogHost(_pageArea, this);
+    connect(_dialogs, &DialogHost::countChanged, this, [this](int count) {
+        if (count > 0 || !_focusAfterDialogs) return;
+        Page* page = _focusAfterDialogs;
+        _focusAfterDialogs.clear();
+        if (page == currentPage()) _placeFocus(page, _focusAfterDialogsBack);
+    });
 }
 
 Navigator::~Navigator() {
@@ -68,10 +103,17 @@ Navigator::~Navigator() {
 }
 
 void Navigator::push(Page* page) {
+    if (!_pages.empty() && _pages.back()) {
+        // The control that opens the page gets the keyboard back when the user returns.
+        Page* covered = _pages.back();
+        QWidget* focus = QApplication::focusWidget();
+        covered->_opener = focus && covered->isAncestorOf(focus) ? focus : nullptr;
+    }
     _pages.emplace_back(page);
     _stack->addWidget(page);
     _stack->setCurrentWidget(page);
     _notify(NavigationEvent::Kind::push, page);
+    _placeFocus(page, false);
     emit currentPageChanged(page);
 }
 
@@ -90,17 +132,43 @@ bool Navigator::popPage(Page* page, std::any result) {
 
 void Navigator::popToRoot() {
     _dialogs->cancelAll();
-    while (_pages.size() > 1) _leave(_pages.back(), std::nullopt, NavigationEvent::Kind::pop);
+    if (_pages.size() <= 1) return;
+    while (_pages.size() > 1) _leave(_pages.back(), std::nullopt, NavigationEvent::Kind::pop, false);
+    _placeFocus(_pages.back(), true);
 }
 
 void Navigator::removePagesIf(const std::function<bool(const Page*)>& test) {
     std::vector<Page*> doomed;
     for (std::size_t i = 1; i < _pages.size(); ++i)
         if (_pages[i] && test(_pages[i])) doomed.push_back(_pages[i]);
-    for (auto* page : doomed) _leave(page, std::nullopt, NavigationEvent::Kind::remove);
+    Page* shown = currentPage();
+    for (auto* page : doomed) _leave(page, std::nullopt, NavigationEvent::Kind::remove, false);
+    if (currentPage() != shown && currentPage()) _placeFocus(currentPage(), true);
 }
 
-void Navigator::_leave(Page* page, std::optional<std::any> result, NavigationEvent::Kind kind) {
+void Navigator::_placeFocus(Page* page, bool back) {
+    if (_dialogs->count() > 0) {
+        // The dialog keeps the keyboard; the page gets it when the dialog closes.
+        _focusAfterDialogs = page;
+        _focusAfterDialogsBack = back;
+        return;
+    }
+    if (_focusAfterDialogs == page) _focusAfterDialogs.clear();
+    // A scrolling region that holds controls is no stop of its own, from the moment it is shown.
+    KeyboardFocus::settleScrollAreas(page);
+    QWidget* target = page;
+    if (back && canTakeFocus(page->_opener, page)) {
+        target = page->_opener;
+    } else {
+        const auto& fields = page->_focusWhenShown;
+        const auto shown = std::find_if(fields.begin(), fields.end(),
+                                        [page](const QPointer<QWidget>& field) { return canTakeFocus(field, page); });
+        if (shown != fields.end()) target = *shown;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::_leave(Page* page, std::optional<std::any> result, NavigationEvent::Kind kind, bool placeFocus) {
     const bool wasTop = !_pages.empty() && _pages.back() == page;
     _notify(kind, page);
     std::erase_if(_pages, [page](const QPointer<Page>& p) { return !p || p == page; });
@@ -113,6 +181,7 @@ void Navigator::_leave(Page* page, std::optional<std::any> result, NavigationEve
     });
     if (wasTop && !_pages.empty()) {
         _stack->setCurrentWidget(_pages.back());
+        if (placeFocus) _placeFocus(_pages.back(), true);
         emit currentPageChanged(_pages.back());
     }
 }
@@ -136,7 +205,9 @@ bool Navigator::contains(const Page* page) const {
     return page && std::any_of(_pages.begin(), _pages.end(), [page](const QPointer<Page>& p) { return p == page; });
 }
 
-Page* Navigator::currentPage() const { return _pages.empty() ? nullptr : _pages.back().data(); }
+Page* Navigator::currentPage() const {
+    return _pages.empty() ? nullptr : _pages.back().data();
+}
 
 void Navigator::addObserver(std::function<void(const NavigationEvent&)> observer) {
     _observers.push_back(std::move(observer));

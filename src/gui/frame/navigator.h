@@ -43,10 +43,23 @@ public:
     // 0 without any: toasts stay above them.
     int bottomActionsHeight() const;
 
+    // A field that takes the keyboard when the page is shown (pushed, or shown again once the
+    // control that left it is gone); of several (one per tab of the page), the first one shown.
+    // Without one the keyboard rests at the start of the page, and the first Tab goes to its
+    // first control in reading order. A field given while the page is shown takes the keyboard at
+    // once, or when the dialogs above the page close.
+    void addFocusWhenShown(QWidget* field);
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     friend class Navigator;
     Completion<std::any> _result;
     QPointer<QAbstractButton> _backControl;
+    std::vector<QPointer<QWidget>> _focusWhenShown;
+    // The control of the page that had the keyboard when a page was opened over it.
+    QPointer<QWidget> _opener;
 };
 
 struct NavigationEvent {
@@ -114,13 +127,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void _leave(Page* page, std::optional<std::any> result, NavigationEvent::Kind kind);
+    friend class Page;
+    void _leave(Page* page, std::optional<std::any> result, NavigationEvent::Kind kind, bool placeFocus = true);
     void _notify(NavigationEvent::Kind kind, const Page* page);
+    // Gives the keyboard to the page shown: to the control that left it when it comes back, else
+    // to its field, else to its start; once the dialogs close when one is open.
+    void _placeFocus(Page* page, bool back);
 
     QWidget* _pageArea;
     QStackedLayout* _stack;
     DialogHost* _dialogs;
     std::vector<QPointer<Page>> _pages;
+    // The page whose keyboard waits for the dialogs above it to close.
+    QPointer<Page> _focusAfterDialogs;
+    bool _focusAfterDialogsBack = false;
     std::vector<std::function<void(const NavigationEvent&)>> _observers;
 };
 

@@ -169,7 +169,7 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 _keyboard = true;
-                _stopOnControlsOnly();
+                if (_area) settleScrollAreas(_area);
                 // Tab on the only control that takes the focus leaves it where it is: show it all the same.
                 QMetaObject::invokeMethod(
                     this, [this] { _onFocusChanged(QApplication::focusWidget()); }, Qt::QueuedConnection);
@@ -218,18 +218,48 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void KeyboardFocus::_stopOnControlsOnly() {
-    // A scrolling region is a stop of its own only when nothing in it is: the keyboard goes to
-    // its controls, the region scrolls to show them, and its keys still reach it from them.
-    for (auto* scroll : _area->findChildren<QScrollArea*>()) {
-        if (!scroll->isVisible() || !scroll->widget()) continue;
+void KeyboardFocus::settleScrollAreas(QWidget* root) {
+    for (auto* scroll : root->findChildren<QScrollArea*>()) {
+        if (!scroll->isVisibleTo(root) || !scroll->widget()) continue;
         const auto inside = scroll->widget()->findChildren<QWidget*>();
-        const bool holdsControls = std::any_of(inside.begin(), inside.end(), [](const QWidget* w) {
-            return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+        const bool holdsControls = std::any_of(inside.begin(), inside.end(), [scroll](const QWidget* w) {
+            return (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(scroll) && w->isEnabled();
         });
         const Qt::FocusPolicy wanted = holdsControls ? Qt::ClickFocus : Qt::StrongFocus;
         if (scroll->focusPolicy() != wanted) scroll->setFocusPolicy(wanted);
     }
+}
+
+namespace {
+
+// Where a control stands in `root` as if nothing were scrolled.
+QPoint readingPosition(const QWidget* widget, const QWidget* root) {
+    QPoint at;
+    for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const auto* scroll = parent ? qobject_cast<const QAbstractScrollArea*>(parent->parentWidget()) : nullptr;
+        if (!(scroll && scroll->viewport() == parent)) at += w->pos();
+    }
+    return at;
+}
+
+}  // namespace
+
+bool KeyboardFocus::enterFromStart(QWidget* root, bool forward) {
+    // The controls of `root` in the Tab order, which goes round them in reading order.
+    std::vector<QWidget*> stops;
+    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
+        if (root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root) &&
+            !w->focusProxy())
+            stops.push_back(w);
+    if (stops.empty()) return false;
+    const auto first = std::min_element(stops.begin(), stops.end(), [root](const QWidget* a, const QWidget* b) {
+        const QPoint pa = readingPosition(a, root), pb = readingPosition(b, root);
+        return std::pair(pa.y(), pa.x()) < std::pair(pb.y(), pb.x());
+    });
+    QWidget* to = forward ? *first : (first == stops.begin() ? stops.back() : *std::prev(first));
+    to->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void KeyboardFocus::_onFocusChanged(QWidget* now) {

@@ -40,6 +40,14 @@ public:
     static void placeLast(QWidget* container, QWidget* widget);
     // The same as placeAfter, and again each time `next` lays out controls it made anew.
     static void keepAfter(QWidget* group, QWidget* next);
+    // A scrolling region inside `root` is a stop of its own only when nothing in it is: the
+    // keyboard goes to its controls, the region scrolls to show them, and its keys still reach it
+    // from them.
+    static void settleScrollAreas(QWidget* root);
+    // From the start of `root`, which holds the keyboard itself: Tab goes to its first control
+    // in reading order (top to bottom, then left to right, as if nothing were scrolled), Backtab
+    // to the control before that one in the Tab order. False when `root` shows no control.
+    static bool enterFromStart(QWidget* root, bool forward);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +55,6 @@ protected:
 private:
     bool _inArea(const QObject* object) const;
     void _onFocusChanged(QWidget* now);
-    void _stopOnControlsOnly();
     void _follow(QWidget* widget);
     void _unfollow();
     void _place();

@@ -402,13 +402,6 @@ void InternetAccountForm::_wire() {
     retranslate(this, [this] { _render(); });
 }
 
-void InternetAccountForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_focusedOnce) return;
-    _focusedOnce = true;
-    _title->setFocus();
-}
-
 bool InternetAccountForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _password && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         _viewModel->setPasswordFocused(event->type() == QEvent::FocusIn);

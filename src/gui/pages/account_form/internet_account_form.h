@@ -74,7 +74,6 @@ public:
     const std::vector<UrlRow>& urlRows() const { return _urlRows; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,9 +100,8 @@ private:
     Observable<bool> _obscured{true};
     // The one-time-password key is masked until its eye is pressed, each time the form opens.
     Observable<bool> _totpObscured{true};
-    bool _focusedOnce = false;
-    bool _loginRowSeen = false;     // the same for the known logins' row
-    bool _websitesSeen = false;     // the same for the websites' row
+    bool _loginRowSeen = false;  // the same for the known logins' row
+    bool _websitesSeen = false;  // the same for the websites' row
 
     SuggestionRow* _websiteRow;
     QStringList _websiteNames;

@@ -5,6 +5,7 @@
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/vault_list/page_chrome.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace kelvaro {
@@ -42,12 +43,12 @@ InternetAccountFormViewModel::Inputs editionInputs(const InternetAccountScreenDe
 
 InternetAccountScreen::InternetAccountScreen(InternetAccountScreenDependencies dependencies,
                                              std::optional<QString> accountId,
-                                             InternetAccountFormViewModel::Inputs inputs, TextFn title,
-                                             QWidget* parent)
+                                             InternetAccountFormViewModel::Inputs inputs, TextFn title, QWidget* parent)
     : Page(parent) {
     _viewModel = new InternetAccountScreenViewModel(std::move(dependencies.page), std::move(accountId), this);
     inputs.onSubmit = [this](NewInternetAccount values) { _viewModel->submit(std::move(values)); };
-    dependencies.form.feedback = isFrench() ? KelvaroZxcvbn::frenchTranslations() : KelvaroZxcvbn::englishTranslations();
+    dependencies.form.feedback =
+        isFrench() ? KelvaroZxcvbn::frenchTranslations() : KelvaroZxcvbn::englishTranslations();
     _formViewModel = new InternetAccountFormViewModel(std::move(inputs), std::move(dependencies.form), this);
 
     auto* column = new QVBoxLayout(this);
@@ -56,6 +57,7 @@ InternetAccountScreen::InternetAccountScreen(InternetAccountScreenDependencies d
     addAppBar(column, this, std::move(title));  // back: the form is left unsaved
     _form = new InternetAccountForm(_formViewModel, std::move(dependencies.folderPicker), this);
     column->addWidget(_form, 1);
+    addFocusWhenShown(_form->titleField());
 
     connect(_viewModel, &InternetAccountScreenViewModel::changed, this,
             [this] { _formViewModel->setSubmitEnabled(_viewModel->submitEnabled()); });
@@ -72,12 +74,14 @@ InternetAccountScreen::InternetAccountScreen(InternetAccountScreenDependencies d
 InternetAccountCreationScreen::InternetAccountCreationScreen(InternetAccountScreenDependencies dependencies,
                                                              std::optional<TotpInitialData> totpInitialData,
                                                              QWidget* parent)
-    : InternetAccountScreen(dependencies, std::nullopt, creationInputs(dependencies, totpInitialData),
-                            [] { return qtTrId("account_form_creation_title"); }, parent) {}
+    : InternetAccountScreen(
+          dependencies, std::nullopt, creationInputs(dependencies, totpInitialData),
+          [] { return qtTrId("account_form_creation_title"); }, parent) {}
 
 InternetAccountEditionScreen::InternetAccountEditionScreen(InternetAccountScreenDependencies dependencies,
                                                            QString accountId, QWidget* parent)
-    : InternetAccountScreen(dependencies, accountId, editionInputs(dependencies, accountId),
-                            [] { return qtTrId("account_form_edition_title"); }, parent) {}
+    : InternetAccountScreen(
+          dependencies, accountId, editionInputs(dependencies, accountId),
+          [] { return qtTrId("account_form_edition_title"); }, parent) {}
 
 }  // namespace kelvaro

@@ -57,6 +57,7 @@ NewContactScreen::NewContactScreen(NewContactViewModel::Dependencies dependencie
     _myName->setText(_viewModel->state().myName);
     _next = mainButton(this, column, [] { return qtTrId("contacts_next"); });
 
+    addFocusWhenShown(_contactName);
     connect(_contactName, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setContactName(t); });
     connect(_myName, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setMyName(t); });
     connect(_contactName, &QLineEdit::returnPressed, this, &NewContactScreen::_next_);
@@ -64,11 +65,6 @@ NewContactScreen::NewContactScreen(NewContactViewModel::Dependencies dependencie
     connect(_next, &QPushButton::clicked, this, &NewContactScreen::_next_);
     connect(_viewModel, &NewContactViewModel::changed, this, &NewContactScreen::_render);
     retranslate(this, [this] { _render(); });
-}
-
-void NewContactScreen::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    _contactName->setFocus(Qt::OtherFocusReason);
 }
 
 void NewContactScreen::_render() {
@@ -101,6 +97,7 @@ NewContactScanScreen::NewContactScanScreen(NewContactScanViewModel::Dependencies
     column->addWidget(_code);
     _validate = mainButton(this, column, [] { return qtTrId("contacts_validate"); });
 
+    addFocusWhenShown(_code->field());
     connect(_code, &PhysicalDataTransferCodeInput::edited, this, [this](const QString& t) { _viewModel->setCode(t); });
     connect(_code, &PhysicalDataTransferCodeInput::submitted, this, &NewContactScanScreen::_validate_);
     connect(_validate, &QPushButton::clicked, this, &NewContactScanScreen::_validate_);
@@ -118,11 +115,6 @@ QLabel* NewContactScanScreen::codeError() const {
 
 QPushButton* NewContactScanScreen::scanButton() const {
     return _code->scanButton();
-}
-
-void NewContactScanScreen::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    _code->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void NewContactScanScreen::_render() {
@@ -153,16 +145,12 @@ NewContactSetNameScreen::NewContactSetNameScreen(NewContactSetNameViewModel::Dep
     column->addWidget(_error);
     _validate = mainButton(this, column, [] { return qtTrId("contacts_validate"); });
 
+    addFocusWhenShown(_name);
     connect(_name, &QLineEdit::textEdited, this, [this](const QString& t) { _viewModel->setName(t); });
     connect(_name, &QLineEdit::returnPressed, this, &NewContactSetNameScreen::_validate_);
     connect(_validate, &QPushButton::clicked, this, &NewContactSetNameScreen::_validate_);
     connect(_viewModel, &NewContactSetNameViewModel::changed, this, &NewContactSetNameScreen::_render);
     retranslate(this, [this] { _render(); });
-}
-
-void NewContactSetNameScreen::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    _name->setFocus(Qt::OtherFocusReason);
 }
 
 void NewContactSetNameScreen::_render() {

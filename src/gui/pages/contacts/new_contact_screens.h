@@ -24,9 +24,6 @@ public:
     QLabel* nameError() const { return _error; }
     QPushButton* nextButton() const { return _next; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _render();
     void _next_();
@@ -50,9 +47,6 @@ public:
     QPushButton* scanButton() const;
     QPushButton* validateButton() const { return _validate; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _render();
     void _validate_();
@@ -71,9 +65,6 @@ public:
     QLineEdit* nameField() const { return _name; }
     QLabel* nameError() const { return _error; }
     QPushButton* validateButton() const { return _validate; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void _render();

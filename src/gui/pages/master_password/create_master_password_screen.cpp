@@ -9,6 +9,7 @@
 #include "gui/pages/master_password/master_password_strength_widget.h"
 #include "gui/pages/vault_list/page_chrome.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -178,8 +179,11 @@ void CreateMasterPasswordScreen::_wire() {
             [this](const QString& text) { _viewModel->setRepeat(text); });
     connect(_submit, &QPushButton::clicked, this, [this] { _viewModel->submit(); });
     connect(_viewModel, &CreateMasterPasswordViewModel::changed, this, &CreateMasterPasswordScreen::_render);
-    setTabOrder(_password->field(), _repeat->field());
-    setTabOrder(_repeat->field(), _submit);
+    // Each field with its eye, in the order they stand, then the button.
+    KeyboardFocus::placeAfter(_password, _repeat);
+    KeyboardFocus::placeAfter(_repeat, _submit);
+    // The page is there to type the password.
+    addFocusWhenShown(_password->field());
     retranslate(this, [this] {
         auto deps = CreateMasterPasswordViewModel::Dependencies{};
         applyLanguage(deps);

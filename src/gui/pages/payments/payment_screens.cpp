@@ -119,13 +119,6 @@ void CreditCardForm::_wire() {
     connect(_viewModel, &CreditCardFormViewModel::changed, this, &CreditCardForm::_render);
 }
 
-void CreditCardForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_focusedOnce) return;
-    _focusedOnce = true;
-    _fields[0].field->setFocus();
-}
-
 void CreditCardForm::_pushTexts() {
     _viewModel->setTexts({_fields[0].field->text(), _fields[1].field->text(), _fields[2].field->text(),
                           _fields[3].field->text(), _fields[4].field->text(), _fields[5].field->text()});
@@ -181,13 +174,6 @@ IbanForm::IbanForm(IbanFormViewModel* viewModel, bool nextFieldMode, QWidget* pa
     _render();
 }
 
-void IbanForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_focusedOnce) return;
-    _focusedOnce = true;
-    _fields[0].field->setFocus();
-}
-
 void IbanForm::_pushTexts() {
     _viewModel->setTexts(
         {_fields[0].field->text(), _fields[1].field->text(), _fields[2].field->text(), _fields[3].field->text()});
@@ -213,13 +199,14 @@ void IbanForm::_render() {
 
 namespace {
 
-template <class Screen, class FormVm>
-void hostForm(Screen* screen, PaymentScreenViewModel* page, FormVm* form, QWidget* formWidget, TextFn title) {
+template <class Screen, class FormVm, class FormWidget>
+void hostForm(Screen* screen, PaymentScreenViewModel* page, FormVm* form, FormWidget* formWidget, TextFn title) {
     auto* column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     addAppBar(column, screen, std::move(title));  // back: the form is left unsaved
     column->addWidget(formWidget, 1);
+    screen->addFocusWhenShown(formWidget->title().field);
     QObject::connect(page, &PaymentScreenViewModel::changed, screen,
                      [page, form] { form->setEnabled(page->submitEnabled()); });
 }

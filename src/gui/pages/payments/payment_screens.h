@@ -32,9 +32,6 @@ public:
     QLineEdit* postalCode() const { return _fields[5].field; }
     QPushButton* saveButton() const { return _save; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _buildExpiryAndCvv(QVBoxLayout* column);
     void _installFormatters();
@@ -47,7 +44,6 @@ private:
     bool _nextFieldMode;
     std::vector<LabelledField> _fields;
     QPushButton* _save;
-    bool _focusedOnce = false;
 };
 
 class IbanForm final : public QWidget {
@@ -62,9 +58,6 @@ public:
     QLineEdit* holderName() const { return _fields[3].field; }
     QPushButton* saveButton() const { return _save; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _render();
     void _pushTexts();
@@ -74,7 +67,6 @@ private:
     bool _nextFieldMode;
     std::vector<LabelledField> _fields;
     QPushButton* _save;
-    bool _focusedOnce = false;
 };
 
 class CreditCardScreen : public Page {

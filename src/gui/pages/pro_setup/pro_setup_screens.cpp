@@ -41,7 +41,8 @@ CreateProVaultScreen::CreateProVaultScreen(CreateProVaultViewModel::Dependencies
     _url->setInputMethodHints(Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase);
     _url->setPlaceholderText(QStringLiteral("https://%1/pro-setup?url=...").arg(QLatin1String(kProSetupWebAppHost)));
     _fieldError = formErrorLabel(this);
-    body()->addLayout(scanField(label, _url, _fieldError, this, [] { return qtTrId("qr_button_unavailable_address"); }).grid);
+    body()->addLayout(
+        scanField(label, _url, _fieldError, this, [] { return qtTrId("qr_button_unavailable_address"); }).grid);
     _error = formErrorLabel(this);
     body()->addWidget(_error);
     body()->addStretch();
@@ -166,6 +167,7 @@ EmailConfirmationScreen::EmailConfirmationScreen(EmailConfirmationViewModel::Dep
     connect(_viewModel, &EmailConfirmationViewModel::changed, this, &EmailConfirmationScreen::_render);
     setTabOrder(_code, _validate);
     setTabOrder(_validate, _resend);
+    addFocusWhenShown(_code);
     // The instruction names the address in the current language.
     retranslate(this, [this] { _render(); });
     _render();

@@ -106,13 +106,6 @@ void SecureCodeForm::_onCodeReturn(bool nextFieldMode) {
         _addField->setFocus();
 }
 
-void SecureCodeForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_focusedOnce) return;
-    _focusedOnce = true;
-    _title.field->setFocus();
-}
-
 void SecureCodeForm::_render() {
     const auto& e = _viewModel->errors();
     showError(_title, e.name);
@@ -141,6 +134,7 @@ SecureCodeScreen::SecureCodeScreen(SecureCodeScreenDependencies dependencies, st
               }));
     _form = new SecureCodeForm(formVm, creation, std::move(folderPicker), this);
     column->addWidget(_form, 1);
+    addFocusWhenShown(_form->title().field);
     connect(_viewModel, &SecureCodeScreenViewModel::changed, this,
             [this, formVm] { formVm->setEnabled(_viewModel->submitEnabled()); });
 }

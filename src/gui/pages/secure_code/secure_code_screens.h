@@ -34,9 +34,6 @@ public:
     AddFieldButton* addFieldButton() const { return _addField; }
     QPushButton* saveButton() const { return _save; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _buildFields(QVBoxLayout* column, QWidget* body);
     void _buildNote(QVBoxLayout* column, QWidget* body);
@@ -53,7 +50,6 @@ private:
     QLabel* _noteError;
     AddFieldButton* _addField;
     QPushButton* _save;
-    bool _focusedOnce = false;
 };
 
 class SecureCodeScreen : public Page {

@@ -35,6 +35,7 @@ ProSharedVaultRecipientAdditionScreen::ProSharedVaultRecipientAdditionScreen(
     _search->setFrame(false);
     _search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 16px; }"));
     bar.actions->insertWidget(0, _search, 1);
+    addFocusWhenShown(_search);
     _clear = new QToolButton(bar.bar);
     _clear->setIcon(kelvaroIcon(IconName::backspace, KelvaroColors::primary, 24));
     _clear->setIconSize(QSize(24, 24));
@@ -164,11 +165,6 @@ void ProSharedVaultRecipientAdditionScreen::_render() {
 void ProSharedVaultRecipientAdditionScreen::resizeEvent(QResizeEvent* event) {
     Page::resizeEvent(event);
     _placeAddButton();
-}
-
-void ProSharedVaultRecipientAdditionScreen::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    _search->setFocus();
 }
 
 void ProSharedVaultRecipientAdditionScreen::_placeAddButton() {

@@ -49,6 +49,7 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     auto* label = formFieldLabel([] { return qtTrId("account_tile_totp_title"); }, body);
     _key = new QLineEdit(body);
     _key->setObjectName(QStringLiteral("totpKeyField"));
+    addFocusWhenShown(_key);
     bindPlaceholder(_key, [] { return qtTrId("totp_setup_key_hint"); });
     showAsCode(_key);
     _key->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);
@@ -69,11 +70,6 @@ NewTotpScanScreen::NewTotpScanScreen(QWidget* parent) : Page(parent) {
     // The error follows the language.
     retranslate(this, [this] { _render(); });
     _render();
-}
-
-void NewTotpScanScreen::showEvent(QShowEvent* event) {
-    Page::showEvent(event);
-    _key->setFocus(Qt::OtherFocusReason);
 }
 
 void NewTotpScanScreen::_render() {

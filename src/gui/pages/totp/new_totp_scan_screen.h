@@ -28,9 +28,6 @@ public:
     QLabel* errorLabel() const { return _error; }
     QPushButton* validateButton() const { return _validate; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void _render();
 

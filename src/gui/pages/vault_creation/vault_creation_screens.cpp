@@ -149,6 +149,8 @@ CreateVirginVaultScreen::CreateVirginVaultScreen(CreateVirginVaultViewModel::Dep
     connect(_viewModel, &CreateVirginVaultViewModel::changed, this, &CreateVirginVaultScreen::_render);
     setTabOrder(_name, _terms);
     setTabOrder(_terms, nextButton());
+    // The page is there to type the name.
+    addFocusWhenShown(_name);
     _render();
 }
 

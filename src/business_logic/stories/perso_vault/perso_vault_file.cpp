@@ -308,7 +308,9 @@ QCoro::Task<void> PersoVaultFile::_deriveKeyAhead() {
 
 void PersoVaultFile::_forgetUnlockedData() {
     _contentTexts.clear();
-    _sealingKey.reset();
+    // Guarded memory is wiped, unprotected and unmapped when freed, system calls that the UI
+    // thread paid for in the middle of a lock: a worker frees the key and password right after.
+    if (_sealingKey) releaseOnWorker(*std::exchange(_sealingKey, std::nullopt));
     if (!_spareFile.isNull()) releaseOnWorker(std::exchange(_spareFile, QByteArray()));
 }
 

@@ -2,10 +2,11 @@
 // Helpers for asynchronous work: fire-and-forget with reporting, a FIFO async mutex,
 // and running blocking work on a worker thread.
 
+#include <QFuture>
+#include <QObject>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
@@ -31,12 +32,34 @@ void detach(QCoro::Task<T>&& task, const QString& tag) {
     detail::runDetached([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)), tag);
 }
 
+// The end of a future's work, awaited on the awaiting thread. It goes on once, after the work has
+// finished, and never into a frame that is gone: Qt tells a future's end again when the future's
+// promise goes after its result was taken (QFuture::takeResult clears the finished state), and
+// QCoro's await of a future goes on at every end it is told. Its watcher goes with it.
+// Build it as a named local, as the lambdas below.
+class FinishedFuture {
+public:
+    explicit FinishedFuture(QFuture<void> future) : _future(std::move(future)) {}
+    FinishedFuture(const FinishedFuture&) = delete;
+    FinishedFuture& operator=(const FinishedFuture&) = delete;
+    ~FinishedFuture();
+
+    bool await_ready() const noexcept { return _future.isFinished(); }
+    void await_suspend(std::coroutine_handle<> awaiting);
+    void await_resume() const noexcept {}
+
+private:
+    QFuture<void> _future;
+    QObject* _watcher = nullptr;
+};
+
 // What to await for a future whose value is then moved out with takeResult(): awaiting the
 // future itself copies the value, and the copy the future keeps lives as long as its shared
 // state, which outlasts the await (a vault's text of megabytes would stay twice meanwhile).
+// Every await of a future goes through it.
 template <typename T>
-QFuture<void> whenFinished(const QFuture<T>& future) {
-    return QFuture<void>(future);
+FinishedFuture whenFinished(const QFuture<T>& future) {
+    return FinishedFuture(QFuture<void>(future));
 }
 
 // Runs a callable on a worker thread and resumes on the caller's thread with its value.

@@ -7,7 +7,7 @@
 #include "foundation/thread_heap.h"
 
 #include <QFuture>
-#include <QPromise>
+#include <QFutureInterface>
 #include <QThreadPool>
 
 #include <cstddef>
@@ -45,27 +45,58 @@ void startBackgroundThreads();
 // the shared one).
 QThreadPool* newBackgroundPool();
 
-// Runs the work on a thread of the pool, lowered first; the pool must run such work only. No
-// one waiting for the future runs the work in its own thread (as a future of QtConcurrent::run
-// may), which would lower that thread for good.
-template <class Work>
-auto runGivingWay(QThreadPool& pool, Work work) {
-    using Result = std::invoke_result_t<Work&>;
-    auto promise = std::make_shared<QPromise<Result>>();
-    QFuture<Result> future = promise->future();
-    promise->start();
-    pool.start([promise, work = std::move(work)]() mutable {
+namespace detail {
+// The worker's side of a future of work given way. Not Qt's promise: one that goes while its
+// future is unfinished cancels and finishes it, and taking the result (QFuture::takeResult) clears
+// the finished state, so a promise the worker let go of after the result was taken told the end a
+// second time, and resumed whoever had awaited it once more. Whether the work ran is this job's
+// own to know.
+template <class Result, class Work>
+class GivenWayWork {
+public:
+    explicit GivenWayWork(Work work) : _work(std::move(work)) { _future.reportStarted(); }
+    GivenWayWork(const GivenWayWork&) = delete;
+    GivenWayWork& operator=(const GivenWayWork&) = delete;
+    // Let go without running (its pool dropped it): whoever awaits it goes on.
+    ~GivenWayWork() {
+        if (_ran) return;
+        _future.reportCanceled();
+        _future.reportFinished();
+    }
+
+    QFuture<Result> future() { return _future.future(); }
+
+    void run() {
+        _ran = true;
         giveWayToTheUiThread();
         try {
             if constexpr (std::is_void_v<Result>)
-                work();
+                _work();
             else
-                promise->addResult(work());
+                _future.reportAndMoveResult(_work());
         } catch (...) {
-            promise->setException(std::current_exception());
+            _future.reportException(std::current_exception());
         }
-        promise->finish();
-    });
+        _future.reportFinished();
+    }
+
+private:
+    QFutureInterface<Result> _future;
+    Work _work;
+    bool _ran = false;
+};
+}  // namespace detail
+
+// Runs the work on a thread of the pool, lowered first; the pool must run such work only. No
+// one waiting for the future runs the work in its own thread (as a future of QtConcurrent::run
+// may), which would lower that thread for good. The work and what it holds go on the worker.
+template <class Work>
+auto runGivingWay(QThreadPool& pool, Work work) {
+    using Result = std::invoke_result_t<Work&>;
+    auto job = std::make_shared<detail::GivenWayWork<Result, Work>>(std::move(work));
+    QFuture<Result> future = job->future();
+    // Held through a shared pointer, as the pool copies its callable; this one lets go at once.
+    pool.start([job = std::move(job)] { job->run(); });
     return future;
 }
 

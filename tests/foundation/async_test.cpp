@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPromise>
 
+#include <coroutine>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -104,6 +106,46 @@ TEST(OnWorker, ReturnsTheValueOnTheCallingThread) {
         co_return worker != expected&& QThread::currentThread() == expected;
     }(mainThread);
     EXPECT_TRUE(runTask(std::move(task)));
+}
+
+namespace {
+// Suspends the coroutine until the test resumes it.
+struct Parked {
+    std::coroutine_handle<>& handle;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept { handle = awaiting; }
+    void await_resume() const noexcept {}
+};
+}  // namespace
+
+// A future whose end is told twice: Qt's promise tells it again when it goes after its result was
+// taken. The awaiting coroutine goes on once, from where it awaited; told again, it went past its
+// next await, or into its frame once gone. Only the futures' news is delivered here, as in an
+// event loop nested in the one that awaited, where the deletion of what watched the future waits.
+TEST(WhenFinished, GoesOnOnceWhenTheEndIsToldTwice) {
+    const auto deliverFutureNews = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::FutureCallOut); };
+    auto promise = std::make_unique<QPromise<int>>();
+    promise->start();
+    std::coroutine_handle<> parked;
+    std::vector<int> seen;
+    auto task = [](QFuture<int> future, std::coroutine_handle<>& parked, std::vector<int>& seen) -> QCoro::Task<void> {
+        auto finished = whenFinished(future);
+        co_await finished;
+        seen.push_back(future.takeResult());
+        co_await Parked{parked};
+        seen.push_back(2);
+    }(promise->future(), parked, seen);
+    promise->addResult(1);
+    promise->finish();
+    deliverFutureNews();
+    ASSERT_EQ(seen, (std::vector<int>{1}));
+    // The result taken, the promise finds its future unfinished as it goes, and tells the end again.
+    promise.reset();
+    deliverFutureNews();
+    ASSERT_EQ(seen, (std::vector<int>{1}));
+    parked.resume();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(task.isReady());
 }
 
 // The step after the await runs in a task of its own: not within the awaiting one, and after

@@ -1,8 +1,16 @@
 #include "foundation/background_threads.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFutureWatcher>
+#include <QSemaphore>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #ifdef Q_OS_LINUX
@@ -39,6 +47,48 @@ TEST(BackgroundThreads, StartingThePoolsThreadsAheadHoldsNoWork) {
     for (int i = 0; i < int(work.size()); ++i) EXPECT_EQ(work[std::size_t(i)].result(), i * i);
     startBackgroundThreads();  // once per run: nothing more
     EXPECT_EQ(runGivingWay(backgroundPool(), [] { return 7; }).result(), 7);
+}
+
+// Whoever awaits the work takes its result as soon as its end is told, while the worker may still
+// be letting go of the work: the end is told once all the same. Told again, it resumed an unlock
+// that had gone on and ended meanwhile.
+TEST(BackgroundThreads, TheEndOfTheWorkIsToldOnceWhenItsResultIsTakenBeforeTheWorkerLetsGo) {
+    // What the work holds lets go only once the result was taken.
+    struct HeldUntilReleased {
+        explicit HeldUntilReleased(std::shared_ptr<QSemaphore> gate) : gate(std::move(gate)) {}
+        ~HeldUntilReleased() { gate->acquire(); }
+        std::shared_ptr<QSemaphore> gate;
+    };
+    QThreadPool pool;
+    auto gate = std::make_shared<QSemaphore>();
+    QFuture<int> future = runGivingWay(pool, [held = std::make_shared<HeldUntilReleased>(gate)] { return 42; });
+    int told = 0;
+    QFutureWatcher<int> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, [&told] { ++told; });
+    watcher.setFuture(future);
+    QDeadlineTimer deadline(std::chrono::seconds(30));
+    while (told == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    if (told == 1) EXPECT_EQ(future.takeResult(), 42);
+    gate->release();
+    pool.waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(told, 1);
+}
+
+// Work its pool lets go without running it still ends its future, cancelled: whoever awaits it
+// goes on rather than wait for ever.
+TEST(BackgroundThreads, WorkThatNeverRunsEndsItsFutureCancelled) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore busy;
+    pool.start([&busy] { busy.acquire(); });
+    QFuture<int> never = runGivingWay(pool, [] { return 1; });
+    pool.clear();
+    busy.release();
+    pool.waitForDone();
+    EXPECT_TRUE(never.isFinished());
+    EXPECT_TRUE(never.isCanceled());
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -32,7 +31,9 @@ auto fileWorkOnWorker(F work) -> QCoro::Task<std::invoke_result_t<F>> {
             }
         };
         auto future = QtConcurrent::run(std::move(guarded));
-        std::exception_ptr failure = co_await future;
+        auto finished = whenFinished(future);
+        co_await finished;
+        std::exception_ptr failure = future.takeResult();
         if (failure) std::rethrow_exception(failure);
     } else {
         struct Outcome {

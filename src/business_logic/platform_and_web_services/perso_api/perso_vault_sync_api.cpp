@@ -3,10 +3,9 @@
 #include "business_logic/platform_and_web_services/perso_api/api_answer_rules.h"
 #include "business_logic/platform_and_web_services/perso_api/kelvaro_api.h"
 #include "business_logic/platform_and_web_services/perso_api/request_body.h"
+#include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
-
-#include <qcoro/qcorofuture.h>
 
 namespace kelvaro {
 
@@ -48,7 +47,9 @@ QCoro::Task<PersoVaultEventsResponse> PersoVaultSyncAPI::getPersoVaultEvents(QSt
     QFuture<PersoVaultEventsResponse> reading = runGivingWay(answerReadingPool(), [response = std::move(response)] {
         return PersoVaultEventsResponse::fromMap(readAlways(response));
     });
-    co_return co_await reading;
+    auto finished = whenFinished(reading);
+    co_await finished;
+    co_return reading.takeResult();
 }
 
 QCoro::Task<std::map<std::int64_t, std::int64_t>> PersoVaultSyncAPI::updatePersoVaultEvents(

@@ -15,8 +15,6 @@
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 
-#include <qcoro/qcorofuture.h>
-
 #include <cstring>
 #include <stdexcept>
 
@@ -199,7 +197,8 @@ QCoro::Task<std::optional<PersoDataFileContent>> checkOnWorker(QString text, boo
         text = QString();
         return checked;
     });
-    co_await whenFinished(checking);
+    auto finished = whenFinished(checking);
+    co_await finished;
     Checked checked = checking.takeResult();
     if (!checked.damage) co_return std::move(checked.lines);
     reporter->addLog(QStringLiteral("The vault file is damaged: ") + *checked.damage);

@@ -20,7 +20,6 @@
 #include "foundation/report_to.h"
 #include "foundation/sync_lock.h"
 
-#include <qcoro/qcorofuture.h>
 #include <sodium.h>
 
 #include <chrono>

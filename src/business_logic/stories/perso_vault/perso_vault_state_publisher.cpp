@@ -9,11 +9,10 @@
 #include "business_logic/stories/perso_vault/folded_contents.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/session/shown_vault_release.h"
+#include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/next_turn.h"
-
-#include <qcoro/qcorofuture.h>
 
 namespace kelvaro {
 
@@ -89,7 +88,9 @@ QCoro::Task<void> PersoVaultStatePublisher::rebuildFullStateInTurns() {
         // Counted before this thread awaited it (held up meanwhile), the awaiting would go on
         // at once and publish in the very task that folded: it goes on in the next turn instead.
         const bool countedAlready = counting.isFinished();
-        const std::shared_ptr<PasswordOccurrences> counted = co_await counting;
+        auto finished = whenFinished(counting);
+        co_await finished;
+        const std::shared_ptr<PasswordOccurrences> counted = counting.takeResult();
         if (countedAlready) co_await nextTurn();
         // Locked meanwhile, or a rebuild published what this one folded and more.
         if (!_vault.isUnlocked() || published.lock() != _vault.unlockedState()) co_return;

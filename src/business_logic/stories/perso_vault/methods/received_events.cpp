@@ -2,13 +2,12 @@
 
 #include "business_logic/external_models/events/decode_failures.h"
 #include "business_logic/services/cryptography/kelvaro_cryptography_v2.h"
+#include "foundation/async.h"
 #include "foundation/background_threads.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/perso_vault_exceptions.h"
 #include "foundation/json_io.h"
 #include "foundation/report_to.h"
-
-#include <qcoro/qcorofuture.h>
 
 #include <boost/json.hpp>
 
@@ -87,7 +86,9 @@ QCoro::Task<std::vector<ReceivedEventRead>> readReceivedEvents(std::vector<Serve
         return reading;
     };
     QFuture<Reading> reading = runGivingWay(readingPool(), std::move(work));
-    Reading done = co_await reading;
+    auto finished = whenFinished(reading);
+    co_await finished;
+    Reading done = reading.takeResult();
     done.passedOver.reportTo(*reporter);
     co_return std::move(done.read);
 }

@@ -40,7 +40,9 @@ void detach(QCoro::Task<T>&& task, const QString& tag) {
 class FinishedFuture {
 public:
     explicit FinishedFuture(QFuture<void> future) : _future(std::move(future)) {}
-    FinishedFuture(const FinishedFuture&) = delete;
+    // GCC 12 copies an awaiter awaited by name before it suspends: the copy of one that is not
+    // awaited yet is the same wait, and only the copy is awaited.
+    FinishedFuture(const FinishedFuture& other) : _future(other._future) {}
     FinishedFuture& operator=(const FinishedFuture&) = delete;
     ~FinishedFuture();
 

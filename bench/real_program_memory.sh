@@ -46,17 +46,16 @@ export DISPLAY=":$(cat "$work/display")"
 
 status_kb() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-# Until the process has used no processor time for two seconds (a minute at most).
+# Until the process has used at most two ticks of processor time in two seconds (a minute at
+# most): a focused field's blinking caret repaints the window about once a second.
 wait_idle() {
-  local last now quiet=0
-  last=$(cpu_ticks "$1")
+  local ticks=()
   for _ in $(seq 1 120); do
+    ticks+=("$(cpu_ticks "$1")")
+    [ "${#ticks[@]}" -ge 5 ] && [ $((ticks[-1] - ticks[-5])) -le 2 ] && return 0
     sleep 0.5
-    now=$(cpu_ticks "$1")
-    if [ "$now" = "$last" ]; then quiet=$((quiet + 1)); else quiet=0; fi
-    last=$now
-    [ "$quiet" -ge 4 ] && return 0
   done
+  return 0
 }
 
 # One start on a fresh copy of the files: "rss_above peak_above" in kB, above the vault list.

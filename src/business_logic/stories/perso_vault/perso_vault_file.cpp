@@ -125,13 +125,20 @@ QCoro::Task<void> PersoVaultFile::persist() {
     std::exception_ptr failure;
     try {
         const QString backupLine = *_vault._auth->_encryptedMasterPasswordBackup;
-        auto sealing = _sealedContent(password, backupLine);
-        QByteArray file = co_await std::move(sealing);
-        auto files = _vault._environment()->vaultFiles;
-        // A copy, which the writer lets go once written: this one is then the next save's buffer.
-        co_await files->write(_vault._publicDescription.index, file);
-        constexpr qsizetype kKeptFrom = 1 << 20;
-        if (_vault._lockCount == token && file.size() >= kKeptFrom && file.isDetached()) _spareFile = std::move(file);
+        const bool unchanged =
+            _fileAsRead && !fileBehind() && _fileAsRead->holds(*_vault._rawContent, password, backupLine);
+        if (!unchanged) {
+            _forgetFileAsRead();
+            auto sealing = _sealedContent(password, backupLine);
+            QByteArray file = co_await std::move(sealing);
+            auto files = _vault._environment()->vaultFiles;
+            // A copy, which the writer lets go once written: this one is then the next save's
+            // buffer.
+            co_await files->write(_vault._publicDescription.index, file);
+            constexpr qsizetype kKeptFrom = 1 << 20;
+            if (_vault._lockCount == token && file.size() >= kKeptFrom && file.isDetached())
+                _spareFile = std::move(file);
+        }
         auto environment = _vault._environment();
         const auto hasPasswordSetting = environment->hasPasswordPersistor;
         // Every synchronisation saves; the settings file is written only when this changes.
@@ -305,15 +312,42 @@ QCoro::Task<void> PersoVaultFile::_deriveKeyAhead() {
     if (failure) _vault._report(QStringLiteral("PersoVaultFile.deriveKeyAhead"), failure);
 }
 
+PersoVaultFile::ContentAsRead PersoVaultFile::ContentAsRead::of(const RawPersoVaultContent& content) {
+    return {content.eventList.historyStamp(), content.eventList.size(), content.eventQueue, content.metadata};
+}
+
+void PersoVaultFile::noteFileHolds(ContentAsRead content, const QString& password, const QString& backupLine) {
+    QByteArray utf8 = password.toUtf8();
+    _fileAsRead.emplace(FileAsRead{std::move(content), SecretBytes::copyOf(BytesView(utf8)), backupLine});
+    wipe(utf8);
+}
+
+bool PersoVaultFile::FileAsRead::holds(const RawPersoVaultContent& now, const QString& nowPassword,
+                                       const QString& nowBackupLine) const {
+    // A list that only grew keeps its stamp; any other change to it gives it a new one. The
+    // queue's events share their texts with those read, which compare at once.
+    return now.eventList.historyStamp() == content.listStamp && now.eventList.size() == content.listSize &&
+           now.metadata == content.metadata && nowBackupLine == backupLine && now.eventQueue == content.queue &&
+           samePassword(password, nowPassword);
+}
+
+void PersoVaultFile::_forgetFileAsRead() {
+    if (_fileAsRead) releaseOnWorker(*std::exchange(_fileAsRead, std::nullopt));
+}
+
 void PersoVaultFile::_forgetUnlockedData() {
+    _forgetFileAsRead();
     _contentTexts.clear();
-    _sealingKey.reset();
+    // Guarded memory is wiped, unprotected and unmapped when freed, system calls that the UI
+    // thread paid for in the middle of a lock: a worker frees the key and password right after.
+    if (_sealingKey) releaseOnWorker(*std::exchange(_sealingKey, std::nullopt));
     if (!_spareFile.isNull()) releaseOnWorker(std::exchange(_spareFile, QByteArray()));
 }
 
 QCoro::Task<void> PersoVaultFile::writeFile(QByteArray json, QString password, QString backupLine,
                                             std::optional<std::uint64_t> token) {
     auto self = _vault.shared_from_this();
+    _forgetFileAsRead();
     auto job = std::make_shared<SealingJob>();
     job->text = std::move(json);
     job->tail = PersoDataFileContent::utf8AfterVaultContent(backupLine);

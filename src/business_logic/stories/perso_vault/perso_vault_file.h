@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QThreadPool;
 
@@ -59,6 +60,21 @@ public:
     // Held by every write of the file: whoever holds it knows no save runs meanwhile.
     const std::shared_ptr<AsyncMutex>& writeLock() const { return _fileLock; }
 
+    // The content as the file holds it, taken where the file was read, before anything changed
+    // it (on a worker: it copies the queue, sharing its texts).
+    struct ContentAsRead {
+        std::uint64_t listStamp = 0;
+        std::size_t listSize = 0;
+        std::vector<KelvaroEvent> queue;
+        PersoVaultMetadata metadata = PersoVaultMetadata::virgin();
+        static ContentAsRead of(const RawPersoVaultContent& content);
+    };
+    // The vault was just opened from its file under this password and backup line: until the
+    // first write, a save of that same content writes nothing. A synchronisation that fails
+    // (every one offline) saves after each unlock; rewriting an unchanged file cost the time
+    // of a write and kept the text of a large vault in memory for the next save.
+    void noteFileHolds(ContentAsRead content, const QString& password, const QString& backupLine);
+
 private:
     friend class PersoVaultOrchestrator;
 
@@ -73,6 +89,7 @@ private:
     QCoro::Task<void> _deriveKeyAhead();
     // The decrypted content's text, the key and the spare buffer go when the vault locks.
     void _forgetUnlockedData();
+    void _forgetFileAsRead();
     // The outcome of a save of the unlocked content.
     // failure: what the save raised, null when it saved.
     void _noteSave(std::exception_ptr failure);
@@ -92,6 +109,15 @@ private:
         std::shared_ptr<const PasswordTextKey> key;
     };
     std::optional<SealingKey> _sealingKey;
+    // What the file holds while it is still as it was read, with the password and the backup
+    // line it was opened with; none from the first write on.
+    struct FileAsRead {
+        ContentAsRead content;
+        SecretBytes password;  // its UTF-8
+        QString backupLine;
+        bool holds(const RawPersoVaultContent& now, const QString& password, const QString& backupLine) const;
+    };
+    std::optional<FileAsRead> _fileAsRead;
     // The buffer of the last file written, in which the next save seals its text: the file of
     // a large vault is tens of megabytes, whose pages cost more to be first written than to be
     // sealed. It holds ciphertext only.

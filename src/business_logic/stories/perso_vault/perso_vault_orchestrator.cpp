@@ -302,6 +302,7 @@ void PersoVaultOrchestrator::_wipe() {
 void PersoVaultOrchestrator::setUnlockedContent(RawPersoVaultContent content, QString masterPassword,
                                                 QString encryptedMasterPasswordBackup) {
     _rawContent.emplace(std::move(content));
+    _file->_forgetFileAsRead();
     wipeText(_auth->_masterPassword);
     _auth->_masterPassword = std::move(masterPassword);
     _auth->_encryptedMasterPasswordBackup = std::move(encryptedMasterPasswordBackup);

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace kelvaro;
 using namespace kelvaro::testing;
 
@@ -35,7 +38,7 @@ struct SavedLine {
 }  // namespace
 
 // Saves under one password share one key (one salt, a nonce each); a new password derives
-// another, and so does an unlock after a lock, ahead of the first save.
+// another, and so does an unlock after a lock, ahead of the first save of a change.
 TEST(VaultFileSaves, SavesShareOneKeyUntilThePasswordChangesOrTheVaultLocks) {
     SimulatedNetwork network;
     SimulatedDevice device(network);
@@ -62,6 +65,7 @@ TEST(VaultFileSaves, SavesShareOneKeyUntilThePasswordChangesOrTheVaultLocks) {
     EXPECT_FALSE(vault->file().holdsSealingKey());
     runTask(vault->password().authWithPassword(QStringLiteral("pw-2")));
     EXPECT_TRUE(spinUntil([&] { return vault->file().holdsSealingKey(); }));
+    vault->mutableRawContent().eventQueue.push_back(accountCreation(QStringLiteral("1_0"), QStringLiteral("a")));
     runTask(vault->file().persist());
     const SavedLine reopened = SavedLine::of(device, index);
     EXPECT_NE(reopened.salt(), changed.salt());
@@ -94,4 +98,59 @@ TEST(VaultFileSaves, ALargeVaultSavedSmallerThanBeforeReadsBackAsItIs) {
     ASSERT_EQ(failureClass(vault->password().authWithPassword(password)), "");
     EXPECT_EQ(vault->_allVaultEvents(), saved);
     EXPECT_LT(runTask(device.vaultFiles->read(index))->size(), 1 << 20);
+}
+
+// Right after an unlock, a save of the content as the file holds it (a synchronisation that fails
+// offline) leaves the file as it is; a change of any part of the content is written, and reads
+// back after a lock.
+TEST(VaultFileSaves, OnlyAChangeSinceTheUnlockRewritesTheFile) {
+    struct Case {
+        const char* name;
+        std::function<void(RawPersoVaultContent&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", nullptr},
+        {"an event queued",
+         [](RawPersoVaultContent& c) { c.eventQueue.push_back(accountCreation(QStringLiteral("1_9"), "new")); }},
+        {"a queued event changed in place",
+         [](RawPersoVaultContent& c) { c.eventQueue[0] = accountCreation(QStringLiteral("1_0"), "other"); }},
+        {"a queued event dropped and another queued",
+         [](RawPersoVaultContent& c) {
+             c.eventQueue.erase(c.eventQueue.begin());
+             c.eventQueue.push_back(accountCreation(QStringLiteral("1_8"), "new"));
+         }},
+        {"an event of the list replaced",
+         [](RawPersoVaultContent& c) { c.eventList.insert_or_assign(0, accountCreation(QStringLiteral("2_0"), "x")); }},
+        {"an event received",
+         [](RawPersoVaultContent& c) { c.eventList.insert_or_assign(5, accountCreation("2_5", "y")); }},
+        {"the metadata", [](RawPersoVaultContent& c) { c.metadata.lastElementIndex += 1; }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        SimulatedNetwork network;
+        SimulatedDevice device(network);
+        const QString password = QStringLiteral("pw-unchanged");
+        auto vault = device.createVault("Perso", password);
+        const std::int64_t index = vault->publicDescription().index;
+        vault->mutableRawContent().eventList.insert_or_assign(0, accountCreation(QStringLiteral("2_0"), "listed"));
+        vault->mutableRawContent().metadata.lastElementIndex = 20;  // past every id below
+        for (int i = 0; i < 3; ++i)
+            vault->mutableRawContent().eventQueue.push_back(
+                accountCreation(QStringLiteral("1_%1").arg(i), QStringLiteral("queued-%1").arg(i)));
+        runTask(vault->file().persist());
+        vault->lock();
+        ASSERT_EQ(failureClass(vault->password().authWithPassword(password)), "");
+        const std::optional<QString> before = runTask(device.vaultFiles->read(index));
+
+        if (test.change) test.change(vault->mutableRawContent());
+        const std::vector<KelvaroEvent> events = vault->_allVaultEvents();
+        const PersoVaultMetadata metadata = vault->rawContent()->metadata;
+        runTask(vault->file().persist());
+        EXPECT_EQ(runTask(device.vaultFiles->read(index)) == before, test.change == nullptr);
+
+        vault->lock();
+        ASSERT_EQ(failureClass(vault->password().authWithPassword(password)), "");
+        EXPECT_EQ(vault->_allVaultEvents(), events);
+        EXPECT_EQ(vault->rawContent()->metadata, metadata);
+    }
 }

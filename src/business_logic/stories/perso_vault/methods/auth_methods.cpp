@@ -101,6 +101,7 @@ QCoro::Task<AuthMethods::OpenedFile> AuthMethods::_authenticateWithPassword(QStr
 
 struct AuthMethods::ParsedContent {
     std::optional<RawPersoVaultContent> content;
+    std::optional<PersoVaultFile::ContentAsRead> asRead;
     // The fold the state comes from, kept for the rebuilds that follow.
     std::optional<PersoVaultLogFold> logFold;
     std::shared_ptr<const PersoVaultStateUnlocked> state;
@@ -132,6 +133,7 @@ QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QStrin
         const HeapRoom room = growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
         try {
             parsed->content.emplace(RawPersoVaultContent::fromJsonString(text->view()));
+            parsed->asRead.emplace(PersoVaultFile::ContentAsRead::of(*parsed->content));
             // A file older than what the device made since (a backup, a save that failed)
             // holds a counter behind its own ids, and may queue a creation whose id the log
             // gave another element meanwhile.
@@ -192,6 +194,7 @@ QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QStrin
         const std::size_t queued = parsed->content->eventQueue.size();
         _vault.setUnlockedContent(std::move(*parsed->content), password, opened.encryptedMasterPasswordBackup);
         parsed->content.reset();
+        _vault.file().noteFileHolds(std::move(*parsed->asRead), password, opened.encryptedMasterPasswordBackup);
         _vault.publisher()._logFold = std::move(*parsed->logFold);
         parsed->logFold.reset();
         loaded = true;

@@ -132,6 +132,8 @@ VaultListStates::VaultListStates(StateRoots& roots, VaultListOrchestrator& vault
 VaultListStates::~VaultListStates() {
     // The cache may outlive the lists; results arriving later reach nobody.
     _strengths->setOnResults({});
+    // What waits for the next turn would stay queued, accounts and all, in a cache nobody reads.
+    if (_weighingPending) _strengths->weighQueued();
 }
 
 void VaultListStates::_forgetDecryptedValues() {
@@ -258,6 +260,12 @@ VaultListStates::AccountEntry* VaultListStates::_previousEntryOf(
 }
 
 namespace {
+
+// From this many accounts on, the weighings queued by the recomputation of a list already shown
+// start in the next turn of the loop: handing them to the workers (and, after a quiet while,
+// starting the workers' threads) would lengthen the task that shows a large vault's new list
+// by a good part of a millisecond.
+constexpr std::size_t kWeighingsStartedLaterFrom = 2000;
 
 // Keys made on the UI thread by one recomputation at most: past them, the workers make the keys
 // with the levels, so that a fold that changed thousands of accounts (a synchronisation that
@@ -419,9 +427,22 @@ InternetAccountList VaultListStates::_computeInternetAccounts() {
     // Accounts gone, or repeating an id already taken: a weighing on its way is no longer theirs.
     for (const AccountEntry& gone : previous)
         if (gone.shown && gone.ticket()) _strengths->dropTicket(gone.ticket());
-    _strengths->weighQueued();
+    if (!previous.empty() && accounts.size() >= kWeighingsStartedLaterFrom)
+        _weighQueuedNextTurn();
+    else
+        _strengths->weighQueued();
     _accountsSource = StateIdentity(state);
     return InternetAccountList(std::move(list));
+}
+
+void VaultListStates::_weighQueuedNextTurn() {
+    if (_weighingPending) return;
+    _weighingPending = true;
+    QTimer::singleShot(0, [this, alive = std::weak_ptr<int>(_alive)] {
+        if (!alive.lock()) return;
+        _weighingPending = false;
+        _strengths->weighQueued();
+    });
 }
 
 VaultListStates::AccountsMadeAhead VaultListStates::makeAccountsAhead(std::weak_ptr<const void> source,

@@ -95,6 +95,9 @@ private:
     CascadeValueNotifier<int> _strengthArrivals;
     // Tells the arrivals left for the next turn of the loop whether this object still exists.
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    // The weighings queued by a large vault's recomputation, started in the next turn (once).
+    bool _weighingPending = false;
+    void _weighQueuedNextTurn();
     // Changed when login suggestions made on a worker are ready.
     CascadeValueNotifier<int> _suggestionsMade;
     // What the list knows of each account it shows, in list order: the account object shown and

@@ -56,18 +56,32 @@ bool pair(const std::vector<Entry>& former, const std::vector<Entry>& now, Repla
 
 // Where a build places each element before it sorts a folder: connector accounts, then secure
 // codes, then internet accounts, each in list order. A folder sorted again after a rename
-// breaks ties between equal names by it, as the build's stable sort does.
-detail::AddressTable<std::size_t> buildOrder(
-    const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
-    const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes,
-    const InternetAccountList& internetAccounts) {
-    detail::AddressTable<std::size_t> order(connectorAccounts.size() + secureCodes.size() + internetAccounts.size());
-    std::size_t next = 0;
-    for (const auto& element : connectorAccounts) order.insert(element.get(), next++);
-    for (const auto& element : secureCodes) order.insert(element.get(), next++);
-    for (const auto& shown : internetAccounts) order.insert(shown.account.get(), next++);
-    return order;
-}
+// breaks ties between equal names by it, as the build's stable sort does. Made at the first tie
+// only: names rarely tie, and placing every element of a large vault costs more than the rest.
+class BuildOrder {
+public:
+    BuildOrder(const std::vector<std::shared_ptr<const ConnectorAccountState>>& connectorAccounts,
+               const std::vector<std::shared_ptr<const SecureCodeState>>& secureCodes,
+               const InternetAccountList& internetAccounts)
+        : _connectorAccounts(connectorAccounts), _secureCodes(secureCodes), _internetAccounts(internetAccounts) {}
+
+    std::size_t of(const CredentialElementState* element) {
+        if (!_order) {
+            _order.emplace(_connectorAccounts.size() + _secureCodes.size() + _internetAccounts.size());
+            std::size_t next = 0;
+            for (const auto& e : _connectorAccounts) _order->insert(e.get(), next++);
+            for (const auto& e : _secureCodes) _order->insert(e.get(), next++);
+            for (const auto& shown : _internetAccounts) _order->insert(shown.account.get(), next++);
+        }
+        return *_order->find(element);
+    }
+
+private:
+    const std::vector<std::shared_ptr<const ConnectorAccountState>>& _connectorAccounts;
+    const std::vector<std::shared_ptr<const SecureCodeState>>& _secureCodes;
+    const InternetAccountList& _internetAccounts;
+    std::optional<detail::AddressTable<std::size_t>> _order;
+};
 
 // The credentials of a folder in the order of a build, from those of the former tree with the
 // replacements made, `renamed` telling which of them were renamed: the others keep their order
@@ -75,11 +89,11 @@ detail::AddressTable<std::size_t> buildOrder(
 // among them by a binary search, rather than the whole folder sorted again: a synchronisation
 // that renames a few accounts in each of many folders compared every name of each.
 void placeRenamed(std::vector<std::shared_ptr<const CredentialElementState>>& credentials,
-                  const std::vector<bool>& renamed, const detail::AddressTable<std::size_t>& order) {
+                  const std::vector<bool>& renamed, BuildOrder& order) {
     using Element = std::shared_ptr<const CredentialElementState>;
     const auto before = [&](const Element& a, const Element& b) {
         const int byName = compareNamesNaturally(a->name, b->name);
-        return byName != 0 ? byName < 0 : *order.find(a.get()) < *order.find(b.get());
+        return byName != 0 ? byName < 0 : order.of(a.get()) < order.of(b.get());
     };
     std::vector<Element> kept, moved;
     kept.reserve(credentials.size());
@@ -135,13 +149,8 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
     // The very same elements in folders that read the same: the tree a build would make again.
     if (replacements.empty()) return built;
     detail::AddressTable<Replacement> replaced(replacements.size());
-    bool anyRenamed = false;
-    for (const auto& [former, now] : replacements) {
-        replaced.insert(former, now);
-        anyRenamed = anyRenamed || now.renamed;
-    }
-    std::optional<detail::AddressTable<std::size_t>> order;
-    if (anyRenamed) order.emplace(buildOrder(connectorAccounts, secureCodes, internetAccounts));
+    for (const auto& [former, now] : replacements) replaced.insert(former, now);
+    BuildOrder order(connectorAccounts, secureCodes, internetAccounts);
 
     // The same nodes in the same order, without recursion (another user of a shared vault
     // decides how deep the tree is); a node that holds a renamed element is sorted again.
@@ -157,7 +166,7 @@ std::shared_ptr<const FolderTree> rebindFolderTree(
             renamed.push_back(found && found->renamed);
             anyHere = anyHere || renamed.back();
         }
-        if (anyHere) placeRenamed(node->credentials, renamed, *order);
+        if (anyHere) placeRenamed(node->credentials, renamed, order);
         node->subfolders.reserve(from.subfolders.size());
         return node;
     };

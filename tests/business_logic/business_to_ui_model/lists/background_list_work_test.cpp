@@ -119,6 +119,61 @@ TEST(BackgroundListWork, StrengthsArrivingTogetherAreAllShownOverSeveralTurns) {
     }
 }
 
+// A fold of a large vault already shown hands the accounts it changed to the workers after the
+// turn that shows it: each fold's changes are weighed in the end, a lock before then weighs
+// nothing, and neither a lock nor the lists' end leaves accounts queued in the cache.
+TEST(BackgroundListWork, EachFoldOfALargeVaultHasItsChangesWeighedAfterItsTurn) {
+    enum class Between { nothing, lock, listsGone };
+    constexpr int kAccounts = 2500;
+    constexpr int kRenamed = 300;
+    // A renamed account is weighed again: the name is read by the estimate.
+    const auto contents = [](int fold) {
+        PersoVaultStateUnlocked::Contents c;
+        for (int i = 0; i < kAccounts; ++i)
+            c.internetAccounts.push_back(account(
+                QString::number(i),
+                fold > 0 && i < kRenamed ? QStringLiteral("R%1-%2").arg(fold).arg(i) : QStringLiteral("N%1").arg(i),
+                "0_0", QStringLiteral("password-%1").arg(i)));
+        return c;
+    };
+    const auto turns = [] {
+        for (int turn = 0; turn < 20; ++turn) QCoreApplication::sendPostedEvents();
+    };
+    for (const Between between : {Between::nothing, Between::lock, Between::listsGone}) {
+        SCOPED_TRACE(int(between));
+        ListFixture f;
+        f.publishPerso(1, contents(0));
+        f.roots.setCurrentVault(1, false);
+        f.weighStrengths();
+        turns();
+        ASSERT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), kAccounts);
+        for (int fold = 1; fold <= 2; ++fold) {
+            SCOPED_TRACE(fold);
+            f.publishPerso(1, contents(fold));
+            if (between == Between::lock) f.lock(1);
+            if (between == Between::listsGone) {
+                f.trees.reset();
+                f.lists.reset();
+            }
+            turns();
+            f.weighStrengths();
+            turns();
+            // Nothing stays queued, accounts and all, in the cache.
+            EXPECT_EQ(f.strengths->weighing(), 0u);
+            if (between == Between::lock) {
+                EXPECT_EQ(f.strengthCalls, kAccounts);
+                EXPECT_TRUE(f.lists->internetAccountListState.value().empty());
+            }
+            if (between != Between::nothing) break;
+            EXPECT_EQ(f.strengthCalls, kAccounts + fold * kRenamed);
+            const auto accounts = f.lists->internetAccountListState.value();
+            ASSERT_EQ(accounts.size(), std::size_t(kAccounts));
+            EXPECT_EQ(accounts[0]->name, QStringLiteral("R%1-0").arg(fold));
+            EXPECT_EQ(f.lists->useAccountCount(AggStrength::green, nullptr), kAccounts);
+        }
+    }
+}
+
 // A vault just opened sends its accounts to the workers before their keys are known. An account
 // that changes or goes before its key is taken leaves nothing behind, whether its result
 // arrives before the fold or after it.

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <variant>
 
 namespace kelvaro {
 
@@ -27,12 +28,13 @@ constexpr std::size_t kTextOnAWorkerFrom = 2000;
 
 // "format", a capital letter, three digits and "-": the tag of a format, written by a version
 // newer than this one when it is none of ours.
-bool isTagOfAnotherFormat(QStringView text) {
-    if (text.size() < 11 || !text.startsWith(QLatin1String("format")) || text[10] != u'-') return false;
-    if (text[6] < u'A' || text[6] > u'Z') return false;
+template <class View>
+bool isTagOfAnotherFormat(View text) {
+    if (text.size() < 11 || !text.startsWith(QLatin1String("format")) || text[10].unicode() != '-') return false;
+    if (text[6].unicode() < 'A' || text[6].unicode() > 'Z') return false;
     for (qsizetype i = 7; i < 10; ++i)
-        if (text[i] < u'0' || text[i] > u'9') return false;
-    const QStringView tag = text.first(10);
+        if (text[i].unicode() < '0' || text[i].unicode() > '9') return false;
+    const View tag = text.first(10);
     return tag != QLatin1String("formatP002") && tag != QLatin1String("formatP003") &&
            tag != QLatin1String("formatK002");
 }
@@ -169,12 +171,19 @@ void PersoVaultFile::_forgetSaveFailure() {
     _failedSave.forget();
 }
 
-std::optional<QString> vaultFileDamage(QStringView text) {
+namespace {
+
+// The line break of a file of two lines, or its damage.
+template <class View>
+std::variant<qsizetype, QString> lineBreakOf(View text) {
     const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     if (lineBreak < 0) return QStringLiteral("one line only");
     if (text.indexOf(QLatin1Char('\n'), lineBreak + 1) >= 0) return QStringLiteral("more than two lines");
-    const QStringView content = text.first(lineBreak);
-    const QStringView backup = text.sliced(lineBreak + 1);
+    return lineBreak;
+}
+
+template <class View>
+std::optional<QString> linesDamage(View content, QStringView backup) {
     if (auto problem = KelvaroCryptographyV2::passwordTextFormProblem(content)) {
         if (isTagOfAnotherFormat(content)) throw BadCryptoFormatException();
         return QStringLiteral("line 1: ") + QString::fromStdString(*problem);
@@ -186,22 +195,57 @@ std::optional<QString> vaultFileDamage(QStringView text) {
     return std::nullopt;
 }
 
+QString backupLineOf(QByteArrayView file, qsizetype lineBreak) {
+    return QString::fromUtf8(file.sliced(lineBreak + 1));
+}
+
+}  // namespace
+
+std::optional<QString> vaultFileDamage(QStringView text) {
+    const auto lineBreak = lineBreakOf(text);
+    if (const auto* damage = std::get_if<QString>(&lineBreak)) return *damage;
+    const qsizetype at = std::get<qsizetype>(lineBreak);
+    return linesDamage(text.first(at), text.sliced(at + 1));
+}
+
+std::optional<QString> vaultFileDamage(QByteArrayView file) {
+    const QLatin1StringView text(file.data(), file.size());
+    const auto lineBreak = lineBreakOf(text);
+    if (const auto* damage = std::get_if<QString>(&lineBreak)) return *damage;
+    const qsizetype at = std::get<qsizetype>(lineBreak);
+    return linesDamage(text.first(at), backupLineOf(file, at));
+}
+
 namespace {
 // The text checked, and cut into its lines when sound, on a worker: a large vault's file is
 // megabytes long. The text stays the worker's: what it gives back comes out of the future
 // rather than as a copy of the one the future keeps, so no buffer of the file is ever shared
 // when the lines are cut, nor freed on the caller's thread.
-QCoro::Task<std::optional<PersoDataFileContent>> checkOnWorker(QString text, bool cut,
-                                                               std::shared_ptr<ErrorReporter> reporter) {
+PersoDataFileContent cutLines(QString text) {
+    return PersoDataFileContent::fromString(std::move(text));
+}
+
+SoundVaultFile cutLines(QByteArray file) {
+    const qsizetype lineBreak = file.indexOf('\n');
+    QString backup = backupLineOf(file, lineBreak);
+    // The vault content is most of the file: it keeps the file's own buffer, cut at the line
+    // break, rather than a copy beside it.
+    file.truncate(lineBreak);
+    return SoundVaultFile{std::move(file), std::move(backup)};
+}
+
+template <class Text>
+auto checkOnWorker(Text text, bool cut, std::shared_ptr<ErrorReporter> reporter)
+    -> QCoro::Task<std::optional<decltype(cutLines(Text()))>> {
     struct Checked {
-        std::optional<PersoDataFileContent> lines;
+        std::optional<decltype(cutLines(Text()))> lines;
         std::optional<QString> damage;
     };
     QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [text = std::move(text), cut]() mutable {
         Checked checked;
         checked.damage = vaultFileDamage(text);
-        if (!checked.damage && cut) checked.lines = PersoDataFileContent::fromString(std::move(text));
-        text = QString();
+        if (!checked.damage && cut) checked.lines = cutLines(std::move(text));
+        text = Text();
         return checked;
     });
     auto finished = whenFinished(checking);
@@ -217,8 +261,8 @@ QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReport
     co_await checkOnWorker(std::move(text), false, std::move(reporter));
 }
 
-QCoro::Task<PersoDataFileContent> readSoundVaultFile(QString text, std::shared_ptr<ErrorReporter> reporter) {
-    std::optional<PersoDataFileContent> lines = co_await checkOnWorker(std::move(text), true, std::move(reporter));
+QCoro::Task<SoundVaultFile> readSoundVaultFile(QByteArray file, std::shared_ptr<ErrorReporter> reporter) {
+    std::optional<SoundVaultFile> lines = co_await checkOnWorker(std::move(file), true, std::move(reporter));
     co_return std::move(*lines);
 }
 

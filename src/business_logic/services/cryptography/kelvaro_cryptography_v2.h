@@ -117,8 +117,8 @@ public:
     // ciphertext's base64. Says nothing of the key or the password; the text names a field,
     // never a value.
     static std::optional<std::string> secretKeyTextFormProblem(QStringView text);
-    static std::optional<std::string> passwordTextFormProblem(QStringView text);
-    // The same of a text's ASCII bytes as a file holds them: a byte past 127 is damage.
+    // Of the text's ASCII bytes as a file holds them: a byte past 127 where base64 stands is
+    // damage.
     static std::optional<std::string> passwordTextFormProblem(QLatin1StringView text);
 
     // The nine-field "formatP003" text, with a password challenge and its response when

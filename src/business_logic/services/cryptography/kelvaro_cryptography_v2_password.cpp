@@ -465,10 +465,6 @@ std::optional<std::string> formProblem(View text) {
 
 }  // namespace
 
-std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QStringView text) {
-    return formProblem(text);
-}
-
 std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QLatin1StringView text) {
     return formProblem(text);
 }

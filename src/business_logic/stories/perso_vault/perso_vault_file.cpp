@@ -17,7 +17,6 @@
 
 #include <cstring>
 #include <stdexcept>
-#include <variant>
 
 namespace kelvaro {
 
@@ -28,13 +27,12 @@ constexpr std::size_t kTextOnAWorkerFrom = 2000;
 
 // "format", a capital letter, three digits and "-": the tag of a format, written by a version
 // newer than this one when it is none of ours.
-template <class View>
-bool isTagOfAnotherFormat(View text) {
+bool isTagOfAnotherFormat(QLatin1StringView text) {
     if (text.size() < 11 || !text.startsWith(QLatin1String("format")) || text[10].unicode() != '-') return false;
     if (text[6].unicode() < 'A' || text[6].unicode() > 'Z') return false;
     for (qsizetype i = 7; i < 10; ++i)
         if (text[i].unicode() < '0' || text[i].unicode() > '9') return false;
-    const View tag = text.first(10);
+    const QLatin1StringView tag = text.first(10);
     return tag != QLatin1String("formatP002") && tag != QLatin1String("formatP003") &&
            tag != QLatin1String("formatK002");
 }
@@ -173,58 +171,31 @@ void PersoVaultFile::_forgetSaveFailure() {
 
 namespace {
 
-// The line break of a file of two lines, or its damage.
-template <class View>
-std::variant<qsizetype, QString> lineBreakOf(View text) {
-    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
-    if (lineBreak < 0) return QStringLiteral("one line only");
-    if (text.indexOf(QLatin1Char('\n'), lineBreak + 1) >= 0) return QStringLiteral("more than two lines");
-    return lineBreak;
-}
-
-template <class View>
-std::optional<QString> linesDamage(View content, QStringView backup) {
-    if (auto problem = KelvaroCryptographyV2::passwordTextFormProblem(content)) {
-        if (isTagOfAnotherFormat(content)) throw BadCryptoFormatException();
-        return QStringLiteral("line 1: ") + QString::fromStdString(*problem);
-    }
-    // The writers may leave the backup line empty.
-    if (!backup.isEmpty())
-        if (auto problem = KelvaroCryptographyV2::secretKeyTextFormProblem(backup))
-            return QStringLiteral("line 2: ") + QString::fromStdString(*problem);
-    return std::nullopt;
-}
-
 QString backupLineOf(QByteArrayView file, qsizetype lineBreak) {
     return QString::fromUtf8(file.sliced(lineBreak + 1));
 }
 
 }  // namespace
 
-std::optional<QString> vaultFileDamage(QStringView text) {
-    const auto lineBreak = lineBreakOf(text);
-    if (const auto* damage = std::get_if<QString>(&lineBreak)) return *damage;
-    const qsizetype at = std::get<qsizetype>(lineBreak);
-    return linesDamage(text.first(at), text.sliced(at + 1));
-}
-
 std::optional<QString> vaultFileDamage(QByteArrayView file) {
     const QLatin1StringView text(file.data(), file.size());
-    const auto lineBreak = lineBreakOf(text);
-    if (const auto* damage = std::get_if<QString>(&lineBreak)) return *damage;
-    const qsizetype at = std::get<qsizetype>(lineBreak);
-    return linesDamage(text.first(at), backupLineOf(file, at));
+    const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+    if (lineBreak < 0) return QStringLiteral("one line only");
+    if (text.indexOf(QLatin1Char('\n'), lineBreak + 1) >= 0) return QStringLiteral("more than two lines");
+    const QLatin1StringView content = text.first(lineBreak);
+    if (auto problem = KelvaroCryptographyV2::passwordTextFormProblem(content)) {
+        if (isTagOfAnotherFormat(content)) throw BadCryptoFormatException();
+        return QStringLiteral("line 1: ") + QString::fromStdString(*problem);
+    }
+    // The writers may leave the backup line empty.
+    const QString backup = backupLineOf(file, lineBreak);
+    if (!backup.isEmpty())
+        if (auto problem = KelvaroCryptographyV2::secretKeyTextFormProblem(backup))
+            return QStringLiteral("line 2: ") + QString::fromStdString(*problem);
+    return std::nullopt;
 }
 
 namespace {
-// The text checked, and cut into its lines when sound, on a worker: a large vault's file is
-// megabytes long. The text stays the worker's: what it gives back comes out of the future
-// rather than as a copy of the one the future keeps, so no buffer of the file is ever shared
-// when the lines are cut, nor freed on the caller's thread.
-PersoDataFileContent cutLines(QString text) {
-    return PersoDataFileContent::fromString(std::move(text));
-}
-
 SoundVaultFile cutLines(QByteArray file) {
     const qsizetype lineBreak = file.indexOf('\n');
     QString backup = backupLineOf(file, lineBreak);
@@ -234,18 +205,21 @@ SoundVaultFile cutLines(QByteArray file) {
     return SoundVaultFile{std::move(file), std::move(backup)};
 }
 
-template <class Text>
-auto checkOnWorker(Text text, bool cut, std::shared_ptr<ErrorReporter> reporter)
-    -> QCoro::Task<std::optional<decltype(cutLines(Text()))>> {
+// The file checked, and cut into its lines when sound, on a worker: a large vault's file is
+// megabytes long. The bytes stay the worker's: what it gives back comes out of the future
+// rather than as a copy of the one the future keeps, so no buffer of the file is ever shared
+// when the lines are cut, nor freed on the caller's thread.
+QCoro::Task<std::optional<SoundVaultFile>> checkOnWorker(QByteArray file, bool cut,
+                                                         std::shared_ptr<ErrorReporter> reporter) {
     struct Checked {
-        std::optional<decltype(cutLines(Text()))> lines;
+        std::optional<SoundVaultFile> lines;
         std::optional<QString> damage;
     };
-    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [text = std::move(text), cut]() mutable {
+    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [file = std::move(file), cut]() mutable {
         Checked checked;
-        checked.damage = vaultFileDamage(text);
-        if (!checked.damage && cut) checked.lines = cutLines(std::move(text));
-        text = Text();
+        checked.damage = vaultFileDamage(file);
+        if (!checked.damage && cut) checked.lines = cutLines(std::move(file));
+        file = QByteArray();
         return checked;
     });
     auto finished = whenFinished(checking);
@@ -257,8 +231,8 @@ auto checkOnWorker(Text text, bool cut, std::shared_ptr<ErrorReporter> reporter)
 }
 }  // namespace
 
-QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter) {
-    co_await checkOnWorker(std::move(text), false, std::move(reporter));
+QCoro::Task<void> ensureVaultFileSound(QByteArray file, std::shared_ptr<ErrorReporter> reporter) {
+    co_await checkOnWorker(std::move(file), false, std::move(reporter));
 }
 
 QCoro::Task<SoundVaultFile> readSoundVaultFile(QByteArray file, std::shared_ptr<ErrorReporter> reporter) {

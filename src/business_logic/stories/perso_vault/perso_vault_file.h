@@ -127,17 +127,15 @@ private:
     PersoVaultOrchestrator& _vault;
 };
 
-// What the form of a vault file's text shows damaged, or none: two lines, the first a password
-// text, the second empty or a secret-key text, each as the writers make it. Says nothing of the
+// What the form of a vault file shows damaged, or none: two lines, the first a password text,
+// the second empty or a secret-key text, each as the writers make it (ASCII). The bytes are
+// checked as they lie: a byte past 127 where base64 is expected is damage. Says nothing of the
 // password; names a line and a field, never a value. A first line in a format this version does
 // not know is no damage: BadCryptoFormatException (a newer version wrote it).
-std::optional<QString> vaultFileDamage(QStringView text);
-// The same of the file's bytes as they lie (the writers make them ASCII): a byte past 127 where
-// base64 is expected is damage.
 std::optional<QString> vaultFileDamage(QByteArrayView file);
 // The same on a worker (a large vault's file is megabytes long); a damaged file is logged to the
 // reporter and throws CorruptedVaultDataException.
-QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter);
+QCoro::Task<void> ensureVaultFileSound(QByteArray file, std::shared_ptr<ErrorReporter> reporter);
 // A sound file's two lines: the vault content as the file's bytes, the backup line as text.
 struct SoundVaultFile {
     QByteArray encryptedVaultContent;

@@ -139,6 +139,12 @@ public:
         auto real = _real;
         co_return co_await real->read(vaultIndex);
     }
+    QCoro::Task<std::optional<QByteArray>> readBytes(std::int64_t vaultIndex) override {
+        ++reads;
+        co_await YieldToEventLoop{};
+        auto real = _real;
+        co_return co_await real->readBytes(vaultIndex);
+    }
     QCoro::Task<bool> exists(std::int64_t vaultIndex) override {
         auto real = _real;
         co_return co_await real->exists(vaultIndex);

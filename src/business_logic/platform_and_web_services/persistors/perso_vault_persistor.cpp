@@ -38,6 +38,11 @@ QCoro::Task<std::optional<QString>> PersoVaultPersistor::read(std::int64_t vault
     co_return co_await asVaultFile(readTextOnWorker(_files->getFile(fileName(vaultIndex))));
 }
 
+QCoro::Task<std::optional<QByteArray>> PersoVaultPersistor::readBytes(std::int64_t vaultIndex) {
+    auto guard = co_await _lock.lock();
+    co_return co_await asVaultFile(readBytesOnWorker(_files->getFile(fileName(vaultIndex))));
+}
+
 QCoro::Task<bool> PersoVaultPersistor::exists(std::int64_t vaultIndex) {
     auto guard = co_await _lock.lock();
     co_return co_await asVaultFile(readableTextExistsOnWorker(_files->getFile(fileName(vaultIndex))));

@@ -28,6 +28,9 @@ public:
     // None when the file does not exist; UnreadableVaultFileException when something else than
     // a readable file of ours stands there.
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex);
+    // The same as the file's bytes (ASCII as the writer makes it), for a reader that checks them
+    // as they lie: half the memory of the text.
+    QCoro::Task<std::optional<QByteArray>> readBytes(std::int64_t vaultIndex);
     // Whether the file exists, without reading it; UnreadableVaultFileException as read would.
     QCoro::Task<bool> exists(std::int64_t vaultIndex);
 

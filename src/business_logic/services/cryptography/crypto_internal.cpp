@@ -54,9 +54,19 @@ int base64Value(char16_t c) {
     return c < 128 ? kBase64Values[c] : -1;
 }
 
+// The text's code units: UTF-16 for a QStringView, bytes for an ASCII text read from a file (a
+// byte past 127 is no base64, as a UTF-16 unit past 127 is none).
+const char16_t* unitsOf(QStringView text) {
+    return reinterpret_cast<const char16_t*>(text.data());
+}
+const unsigned char* unitsOf(QLatin1StringView text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
+
 // Written here because libsodium's decoder is constant-time (about ten times slower) and
 // Qt's is lenient; ciphertexts are public and can be megabytes long.
-std::optional<QByteArray> decodeCanonicalBase64(QStringView text) {
+template <class View>
+std::optional<QByteArray> decodeCanonicalBase64(View text) {
     const auto size = canonicalBase64Size(text);
     if (!size) return std::nullopt;
     QByteArray out(qsizetype(*size), Qt::Uninitialized);
@@ -66,24 +76,38 @@ std::optional<QByteArray> decodeCanonicalBase64(QStringView text) {
 
 }  // namespace
 
-std::optional<std::size_t> canonicalBase64Size(QStringView text) {
+namespace {
+
+template <class View>
+std::optional<std::size_t> canonicalSize(View text) {
     const qsizetype n = text.size();
     if (n % 4 != 0) return std::nullopt;
     if (n == 0) return 0;
-    const qsizetype pad = text[n - 1] == u'=' ? (text[n - 2] == u'=' ? 2 : 1) : 0;
+    const auto* p = unitsOf(text);
+    const qsizetype pad = p[n - 1] == '=' ? (p[n - 2] == '=' ? 2 : 1) : 0;
     return std::size_t(n / 4 * 3 - pad);
+}
+
+}  // namespace
+
+std::optional<std::size_t> canonicalBase64Size(QStringView text) {
+    return canonicalSize(text);
+}
+
+std::optional<std::size_t> canonicalBase64Size(QLatin1StringView text) {
+    return canonicalSize(text);
 }
 
 namespace {
 
 // Walks a canonical base64 text; writes its bytes from `o` when Write, else only checks it.
-template <bool Write>
-bool walkCanonicalBase64(QStringView text, [[maybe_unused]] char* o) {
+template <bool Write, class View>
+bool walkCanonicalBase64(View text, [[maybe_unused]] char* o) {
     const qsizetype n = text.size();
     if (n % 4 != 0) return false;
     if (n == 0) return true;
-    const qsizetype pad = text[n - 1] == u'=' ? (text[n - 2] == u'=' ? 2 : 1) : 0;
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.data());
+    const auto* p = unitsOf(text);
+    const qsizetype pad = p[n - 1] == '=' ? (p[n - 2] == '=' ? 2 : 1) : 0;
     for (qsizetype i = 0; i + 4 < n || (i + 4 == n && pad == 0); i += 4) {
         const int a = base64Value(p[i]), b = base64Value(p[i + 1]), c = base64Value(p[i + 2]),
                   d = base64Value(p[i + 3]);
@@ -97,7 +121,7 @@ bool walkCanonicalBase64(QStringView text, [[maybe_unused]] char* o) {
         }
     }
     if (pad > 0) {
-        const char16_t* q = p + n - 4;
+        const auto* q = p + n - 4;
         const int a = base64Value(q[0]), b = base64Value(q[1]), c = pad == 1 ? base64Value(q[2]) : 0;
         if ((a | b | c) < 0) return false;
         // Bits past the last byte must be zero: one text per byte string.
@@ -116,14 +140,35 @@ bool decodeCanonicalBase64Into(QStringView text, char* o) {
     return walkCanonicalBase64<true>(text, o);
 }
 
+bool decodeCanonicalBase64Into(QLatin1StringView text, char* o) {
+    return walkCanonicalBase64<true>(text, o);
+}
+
 bool isCanonicalBase64(QStringView text) {
     return walkCanonicalBase64<false>(text, nullptr);
 }
 
-QByteArray decodeBase64(QStringView text, const char* what) {
+bool isCanonicalBase64(QLatin1StringView text) {
+    return walkCanonicalBase64<false>(text, nullptr);
+}
+
+namespace {
+
+template <class View>
+QByteArray decodeOrThrow(View text, const char* what) {
     auto bytes = decodeCanonicalBase64(text);
     if (!bytes) throw CryptoFormatError(std::string("malformed base64 in ") + what);
     return std::move(*bytes);
+}
+
+}  // namespace
+
+QByteArray decodeBase64(QStringView text, const char* what) {
+    return decodeOrThrow(text, what);
+}
+
+QByteArray decodeBase64(QLatin1StringView text, const char* what) {
+    return decodeOrThrow(text, what);
 }
 
 QByteArray decodeSecretBase64(const QString& text, const char* what) {
@@ -311,6 +356,15 @@ bool secretboxOpenInPlace(MappedBytes& box, const QByteArray& nonce, BytesView k
 
 QList<QStringView> splitFieldViews(QStringView text) {
     return text.split(QLatin1Char('-'), Qt::KeepEmptyParts);
+}
+
+QList<QLatin1StringView> splitFieldViews(QLatin1StringView text) {
+    QList<QLatin1StringView> fields;
+    qsizetype start = 0;
+    for (qsizetype dash; (dash = text.indexOf(QLatin1Char('-'), start)) >= 0; start = dash + 1)
+        fields.append(text.sliced(start, dash - start));
+    fields.append(text.sliced(start));
+    return fields;
 }
 
 }  // namespace kelvaro::crypto_detail

@@ -43,13 +43,18 @@ auto onPasswordHashingThread(F f) -> QCoro::Task<std::invoke_result_t<F>> {
 // Strict standard base64 of a public value (nonce, salt, ciphertext, public key): only the
 // canonical text of some bytes is accepted. Fast, not constant-time. Throws
 // CryptoFormatError naming the field.
+// Each also reads an ASCII text as its bytes (a file read as it lies); a byte past 127 is no base64.
 QByteArray decodeBase64(QStringView text, const char* what);
+QByteArray decodeBase64(QLatin1StringView text, const char* what);
 // The size of the bytes a canonical base64 text stands for (none for a length no such text
 // has), and those bytes written from `out`; false when the text is not canonical base64.
 std::optional<std::size_t> canonicalBase64Size(QStringView text);
+std::optional<std::size_t> canonicalBase64Size(QLatin1StringView text);
 bool decodeCanonicalBase64Into(QStringView text, char* out);
+bool decodeCanonicalBase64Into(QLatin1StringView text, char* out);
 // Whether the text is canonical base64, without decoding it.
 bool isCanonicalBase64(QStringView text);
+bool isCanonicalBase64(QLatin1StringView text);
 // The same for secret values (keys, a base64 message), with libsodium's constant-time decoder.
 QByteArray decodeSecretBase64(const QString& text, const char* what);
 // Standard base64 with padding of a public value: Qt's encoder, several times faster than
@@ -118,5 +123,6 @@ QByteArray sealUtf8IntoBytes(const QByteArray& head, std::size_t plainSize,
 // A text split at every "-", empty fields kept, read in place: the ciphertext field of a large
 // vault is megabytes.
 QList<QStringView> splitFieldViews(QStringView text);
+QList<QLatin1StringView> splitFieldViews(QLatin1StringView text);
 
 }  // namespace kelvaro::crypto_detail

@@ -117,7 +117,9 @@ public:
     // ciphertext's base64. Says nothing of the key or the password; the text names a field,
     // never a value.
     static std::optional<std::string> secretKeyTextFormProblem(QStringView text);
-    static std::optional<std::string> passwordTextFormProblem(QStringView text);
+    // Of the text's ASCII bytes as a file holds them: a byte past 127 where base64 stands is
+    // damage.
+    static std::optional<std::string> passwordTextFormProblem(QLatin1StringView text);
 
     // The nine-field "formatP003" text, with a password challenge and its response when
     // withChallenge. Every failure reaches the caller.
@@ -153,6 +155,10 @@ public:
     // no UTF-16 copy made. No bytes for a wrong password or any failure, reported as above; a
     // failure behind a key known right is marked damaged.
     static QCoro::Task<PasswordOpening> decryptUtf8WithPassword(QString text, QString password,
+                                                                std::shared_ptr<ErrorReporter> reporter);
+    // The same of the text's ASCII bytes as read from a file, with no UTF-16 copy of megabytes
+    // beside them; a byte past 127 in a field read as base64 is a malformed text.
+    static QCoro::Task<PasswordOpening> decryptUtf8WithPassword(QByteArray text, QString password,
                                                                 std::shared_ptr<ErrorReporter> reporter);
     // Base64 of crypto_auth of the challenge under the authentication key derived from the
     // password with the server's salt and limits. Every failure reaches the caller.

@@ -40,7 +40,8 @@ std::size_t derivedBytes() {
 }
 
 // Any name other than exactly "argon2i13" means Argon2id, as the writers have always used.
-int algorithmFromName(QStringView name) {
+template <class View>
+int algorithmFromName(View name) {
     return name == kArgon2i13 ? crypto_pwhash_ALG_ARGON2I13 : crypto_pwhash_ALG_ARGON2ID13;
 }
 
@@ -55,14 +56,18 @@ void checkLimits(std::uint64_t opsLimit, std::uint64_t memLimit) {
         throw CryptoFormatError("Argon2 limits above the accepted maximum");
 }
 
-std::uint64_t parseLimit(QStringView field) {
+template <class View>
+std::uint64_t parseLimit(View field) {
     if (field.isEmpty()) throw CryptoFormatError("Argon2 limit is empty");
-    for (const QChar ch : field)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            throw CryptoFormatError("Argon2 limit is not a decimal integer");
-    // More digits than any accepted limit can have: refuse without overflowing.
+    std::uint64_t limit = 0;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const auto unit = field[i].unicode();
+        if (unit < '0' || unit > '9') throw CryptoFormatError("Argon2 limit is not a decimal integer");
+        limit = limit * 10 + (unit - '0');
+    }
+    // More digits than any accepted limit can have: refuse (the value above may have wrapped).
     if (field.size() > 18) throw CryptoFormatError("Argon2 limits above the accepted maximum");
-    return field.toULongLong();
+    return limit;
 }
 
 // Null when libsodium refuses (limits outside its range, out of memory).
@@ -170,9 +175,10 @@ struct EncryptionJob {
 };
 
 // The fields of a password text up to its nonce, read and checked; CryptoFormatError names
-// what is wrong.
+// what is wrong. The text is UTF-16, or ASCII bytes as a file holds it.
+template <class View>
 struct PasswordTextHead {
-    QList<QStringView> fields;
+    QList<View> fields;
     int algorithm = crypto_pwhash_ALG_ARGON2ID13;
     std::uint64_t opsLimit = 0;
     std::uint64_t memLimit = 0;
@@ -180,10 +186,11 @@ struct PasswordTextHead {
     QByteArray nonce;
 };
 
-PasswordTextHead readPasswordTextHead(QStringView text) {
-    PasswordTextHead head;
+template <class View>
+PasswordTextHead<View> readPasswordTextHead(View text) {
+    PasswordTextHead<View> head;
     head.fields = splitFieldViews(text);
-    const QList<QStringView>& fields = head.fields;
+    const QList<View>& fields = head.fields;
     if (fields.size() < 9) throw CryptoFormatError("password text has fewer than nine fields");
     head.algorithm = algorithmFromName(fields[1]);
     head.opsLimit = parseLimit(fields[2]);
@@ -196,15 +203,25 @@ PasswordTextHead readPasswordTextHead(QStringView text) {
     return head;
 }
 
+QStringView viewOf(const QString& text) {
+    return text;
+}
+QLatin1StringView viewOf(const QByteArray& text) {
+    return QLatin1StringView(text);
+}
+
+// Text: a QString, or a QByteArray holding the ASCII text as read from a file.
+template <class Text>
 struct DecryptionJob {
-    QString text;
+    using View = decltype(viewOf(std::declval<const Text&>()));
+    Text text;
     SecretBytes password;
 
     // The plaintext, checked to be UTF-8; none for a wrong password. It is opened where the
     // ciphertext was decoded, in pages of its own that go as soon as it is wiped.
     PasswordOpening openUtf8() const {
-        const PasswordTextHead head = readPasswordTextHead(text);
-        const QStringView ciphertext = head.fields[8];
+        const PasswordTextHead<View> head = readPasswordTextHead(viewOf(text));
+        const View ciphertext = head.fields[8];
         const std::optional<std::size_t> size = canonicalBase64Size(ciphertext);
         if (!size) throw CryptoFormatError("malformed base64 in ciphertext");
         MappedBytes box(*size);
@@ -227,7 +244,7 @@ struct DecryptionJob {
     // Whether the text carries a password challenge whose response this key gives: the key is
     // the right one whatever its box holds. A P002 text's response is keyed with the encryption
     // key, a P003 text's with the bytes after it.
-    static bool challengeAnswered(const PasswordTextHead& head, const SecretBytes& key) {
+    static bool challengeAnswered(const PasswordTextHead<View>& head, const SecretBytes& key) {
         if (head.fields[5].isEmpty() || head.fields[6].isEmpty()) return false;
         // Readers take nothing else from these fields: whatever they hold, they only fail to tell.
         if (!isCanonicalBase64(head.fields[5]) || canonicalBase64Size(head.fields[6]) != crypto_auth_bytes() ||
@@ -289,18 +306,19 @@ QCoro::Task<QString> runEncryption(std::shared_ptr<const EncryptionJob> shared) 
 // BadCryptoFormatException; any other failure is reported to the reporter, once back on the
 // caller's thread, and gives an empty value (a failed decryption). The task holds the reporter
 // while the worker runs.
-template <class Value>
-QCoro::Task<Value> runDecryption(QString text, QString password, std::shared_ptr<ErrorReporter> reporter,
-                                 Value (DecryptionJob::*open)() const) {
+template <class Value, class Text>
+QCoro::Task<Value> runDecryption(Text text, QString password, std::shared_ptr<ErrorReporter> reporter,
+                                 Value (DecryptionJob<Text>::*open)() const) {
     if (!reporter) throw std::invalid_argument("decryptWithPassword: no reporter");
-    if (!text.startsWith(kP002Tag) && !text.startsWith(kP003Tag)) throw BadCryptoFormatException();
+    if (!viewOf(text).startsWith(kP002Tag) && !viewOf(text).startsWith(kP003Tag)) throw BadCryptoFormatException();
     ensureSodium();
 
     std::exception_ptr failure;
     bool damaged = false;
-    std::shared_ptr<const DecryptionJob> job;
+    std::shared_ptr<const DecryptionJob<Text>> job;
     try {
-        job = std::make_shared<const DecryptionJob>(DecryptionJob{std::move(text), passwordBytes(password)});
+        job =
+            std::make_shared<const DecryptionJob<Text>>(DecryptionJob<Text>{std::move(text), passwordBytes(password)});
     } catch (...) {
         failure = std::current_exception();
     }
@@ -409,20 +427,31 @@ QByteArray KelvaroCryptographyV2::sealUtf8WithPasswordTextKey(const PasswordText
 
 QCoro::Task<DecryptionResult> KelvaroCryptographyV2::decryptWithPassword(QString text, QString password,
                                                                          std::shared_ptr<ErrorReporter> reporter) {
-    auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::run);
+    auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob<QString>::run);
     co_return co_await std::move(task);
 }
 
 QCoro::Task<PasswordOpening> KelvaroCryptographyV2::decryptUtf8WithPassword(QString text, QString password,
                                                                             std::shared_ptr<ErrorReporter> reporter) {
-    auto task = runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob::openUtf8);
+    auto task =
+        runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob<QString>::openUtf8);
     co_return co_await std::move(task);
 }
 
-std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QStringView text) {
+QCoro::Task<PasswordOpening> KelvaroCryptographyV2::decryptUtf8WithPassword(QByteArray text, QString password,
+                                                                            std::shared_ptr<ErrorReporter> reporter) {
+    auto task =
+        runDecryption(std::move(text), std::move(password), std::move(reporter), &DecryptionJob<QByteArray>::openUtf8);
+    co_return co_await std::move(task);
+}
+
+namespace {
+
+template <class View>
+std::optional<std::string> formProblem(View text) {
     try {
-        const PasswordTextHead head = readPasswordTextHead(text);
-        const QList<QStringView>& fields = head.fields;
+        const PasswordTextHead<View> head = readPasswordTextHead(text);
+        const QList<View>& fields = head.fields;
         if (fields[0] != kP003Tag && fields[0] != kP002Tag) return "not a password text";
         if (fields.size() != 9) return "password text has more than nine fields";
         const std::optional<std::size_t> size = canonicalBase64Size(fields[8]);
@@ -432,6 +461,12 @@ std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QStrin
         return std::string(e.what());
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> KelvaroCryptographyV2::passwordTextFormProblem(QLatin1StringView text) {
+    return formProblem(text);
 }
 
 QCoro::Task<QString> KelvaroCryptographyV2::computePasswordChallengeResponse(

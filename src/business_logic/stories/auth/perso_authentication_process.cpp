@@ -99,9 +99,9 @@ QCoro::Task<bool> PersoAuthenticationProcess::tryAllAuthMethods(StoryScope& scop
 QCoro::Task<void> PersoAuthenticationProcess::_ensureVaultFileReadable() {
     auto self = shared_from_this();
     auto files = _environment->vaultFiles;
-    std::optional<QString> text = co_await files->read(vaultIndex);
-    if (!text) throw EmptyVaultDataException();
-    co_await ensureVaultFileSound(std::move(*text), _environment->reporter);
+    std::optional<QByteArray> file = co_await files->readBytes(vaultIndex);
+    if (!file) throw EmptyVaultDataException();
+    co_await ensureVaultFileSound(std::move(*file), _environment->reporter);
 }
 
 QCoro::Task<void> PersoAuthenticationProcess::_unlockPersoVaultWithBiometrics() {

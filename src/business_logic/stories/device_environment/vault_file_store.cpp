@@ -17,6 +17,11 @@ QCoro::Task<std::optional<QString>> PersistorVaultFileStore::read(std::int64_t v
     co_return co_await persistor->read(vaultIndex);
 }
 
+QCoro::Task<std::optional<QByteArray>> PersistorVaultFileStore::readBytes(std::int64_t vaultIndex) {
+    auto persistor = _persistor;
+    co_return co_await persistor->readBytes(vaultIndex);
+}
+
 QCoro::Task<bool> PersistorVaultFileStore::exists(std::int64_t vaultIndex) {
     auto persistor = _persistor;
     co_return co_await persistor->exists(vaultIndex);

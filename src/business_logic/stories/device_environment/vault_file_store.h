@@ -23,6 +23,8 @@ public:
     virtual QCoro::Task<void> write(std::int64_t vaultIndex, QByteArray utf8) = 0;
     // None when there is no file.
     virtual QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) = 0;
+    // The same as the file's bytes, which an unlock checks and decrypts as they lie.
+    virtual QCoro::Task<std::optional<QByteArray>> readBytes(std::int64_t vaultIndex) = 0;
     // Whether there is a file, without reading it; fails as read would when something else
     // than a readable file stands there.
     virtual QCoro::Task<bool> exists(std::int64_t vaultIndex) = 0;
@@ -33,6 +35,7 @@ public:
     explicit PersistorVaultFileStore(std::shared_ptr<PersoVaultPersistor> persistor);
     QCoro::Task<void> write(std::int64_t vaultIndex, QByteArray utf8) override;
     QCoro::Task<std::optional<QString>> read(std::int64_t vaultIndex) override;
+    QCoro::Task<std::optional<QByteArray>> readBytes(std::int64_t vaultIndex) override;
     QCoro::Task<bool> exists(std::int64_t vaultIndex) override;
 
 private:

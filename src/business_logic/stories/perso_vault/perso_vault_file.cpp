@@ -27,12 +27,12 @@ constexpr std::size_t kTextOnAWorkerFrom = 2000;
 
 // "format", a capital letter, three digits and "-": the tag of a format, written by a version
 // newer than this one when it is none of ours.
-bool isTagOfAnotherFormat(QStringView text) {
-    if (text.size() < 11 || !text.startsWith(QLatin1String("format")) || text[10] != u'-') return false;
-    if (text[6] < u'A' || text[6] > u'Z') return false;
+bool isTagOfAnotherFormat(QLatin1StringView text) {
+    if (text.size() < 11 || !text.startsWith(QLatin1String("format")) || text[10].unicode() != '-') return false;
+    if (text[6].unicode() < 'A' || text[6].unicode() > 'Z') return false;
     for (qsizetype i = 7; i < 10; ++i)
-        if (text[i] < u'0' || text[i] > u'9') return false;
-    const QStringView tag = text.first(10);
+        if (text[i].unicode() < '0' || text[i].unicode() > '9') return false;
+    const QLatin1StringView tag = text.first(10);
     return tag != QLatin1String("formatP002") && tag != QLatin1String("formatP003") &&
            tag != QLatin1String("formatK002");
 }
@@ -169,17 +169,26 @@ void PersoVaultFile::_forgetSaveFailure() {
     _failedSave.forget();
 }
 
-std::optional<QString> vaultFileDamage(QStringView text) {
+namespace {
+
+QString backupLineOf(QByteArrayView file, qsizetype lineBreak) {
+    return QString::fromUtf8(file.sliced(lineBreak + 1));
+}
+
+}  // namespace
+
+std::optional<QString> vaultFileDamage(QByteArrayView file) {
+    const QLatin1StringView text(file.data(), file.size());
     const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
     if (lineBreak < 0) return QStringLiteral("one line only");
     if (text.indexOf(QLatin1Char('\n'), lineBreak + 1) >= 0) return QStringLiteral("more than two lines");
-    const QStringView content = text.first(lineBreak);
-    const QStringView backup = text.sliced(lineBreak + 1);
+    const QLatin1StringView content = text.first(lineBreak);
     if (auto problem = KelvaroCryptographyV2::passwordTextFormProblem(content)) {
         if (isTagOfAnotherFormat(content)) throw BadCryptoFormatException();
         return QStringLiteral("line 1: ") + QString::fromStdString(*problem);
     }
     // The writers may leave the backup line empty.
+    const QString backup = backupLineOf(file, lineBreak);
     if (!backup.isEmpty())
         if (auto problem = KelvaroCryptographyV2::secretKeyTextFormProblem(backup))
             return QStringLiteral("line 2: ") + QString::fromStdString(*problem);
@@ -187,21 +196,30 @@ std::optional<QString> vaultFileDamage(QStringView text) {
 }
 
 namespace {
-// The text checked, and cut into its lines when sound, on a worker: a large vault's file is
-// megabytes long. The text stays the worker's: what it gives back comes out of the future
+SoundVaultFile cutLines(QByteArray file) {
+    const qsizetype lineBreak = file.indexOf('\n');
+    QString backup = backupLineOf(file, lineBreak);
+    // The vault content is most of the file: it keeps the file's own buffer, cut at the line
+    // break, rather than a copy beside it.
+    file.truncate(lineBreak);
+    return SoundVaultFile{std::move(file), std::move(backup)};
+}
+
+// The file checked, and cut into its lines when sound, on a worker: a large vault's file is
+// megabytes long. The bytes stay the worker's: what it gives back comes out of the future
 // rather than as a copy of the one the future keeps, so no buffer of the file is ever shared
 // when the lines are cut, nor freed on the caller's thread.
-QCoro::Task<std::optional<PersoDataFileContent>> checkOnWorker(QString text, bool cut,
-                                                               std::shared_ptr<ErrorReporter> reporter) {
+QCoro::Task<std::optional<SoundVaultFile>> checkOnWorker(QByteArray file, bool cut,
+                                                         std::shared_ptr<ErrorReporter> reporter) {
     struct Checked {
-        std::optional<PersoDataFileContent> lines;
+        std::optional<SoundVaultFile> lines;
         std::optional<QString> damage;
     };
-    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [text = std::move(text), cut]() mutable {
+    QFuture<Checked> checking = runGivingWay(persoVaultTextPool(), [file = std::move(file), cut]() mutable {
         Checked checked;
-        checked.damage = vaultFileDamage(text);
-        if (!checked.damage && cut) checked.lines = PersoDataFileContent::fromString(std::move(text));
-        text = QString();
+        checked.damage = vaultFileDamage(file);
+        if (!checked.damage && cut) checked.lines = cutLines(std::move(file));
+        file = QByteArray();
         return checked;
     });
     auto finished = whenFinished(checking);
@@ -213,12 +231,12 @@ QCoro::Task<std::optional<PersoDataFileContent>> checkOnWorker(QString text, boo
 }
 }  // namespace
 
-QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter) {
-    co_await checkOnWorker(std::move(text), false, std::move(reporter));
+QCoro::Task<void> ensureVaultFileSound(QByteArray file, std::shared_ptr<ErrorReporter> reporter) {
+    co_await checkOnWorker(std::move(file), false, std::move(reporter));
 }
 
-QCoro::Task<PersoDataFileContent> readSoundVaultFile(QString text, std::shared_ptr<ErrorReporter> reporter) {
-    std::optional<PersoDataFileContent> lines = co_await checkOnWorker(std::move(text), true, std::move(reporter));
+QCoro::Task<SoundVaultFile> readSoundVaultFile(QByteArray file, std::shared_ptr<ErrorReporter> reporter) {
+    std::optional<SoundVaultFile> lines = co_await checkOnWorker(std::move(file), true, std::move(reporter));
     co_return std::move(*lines);
 }
 

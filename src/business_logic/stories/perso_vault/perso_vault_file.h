@@ -8,6 +8,7 @@
 #include "business_logic/services/cryptography/secret_bytes.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -126,16 +127,22 @@ private:
     PersoVaultOrchestrator& _vault;
 };
 
-// What the form of a vault file's text shows damaged, or none: two lines, the first a password
-// text, the second empty or a secret-key text, each as the writers make it. Says nothing of the
+// What the form of a vault file shows damaged, or none: two lines, the first a password text,
+// the second empty or a secret-key text, each as the writers make it (ASCII). The bytes are
+// checked as they lie: a byte past 127 where base64 is expected is damage. Says nothing of the
 // password; names a line and a field, never a value. A first line in a format this version does
 // not know is no damage: BadCryptoFormatException (a newer version wrote it).
-std::optional<QString> vaultFileDamage(QStringView text);
+std::optional<QString> vaultFileDamage(QByteArrayView file);
 // The same on a worker (a large vault's file is megabytes long); a damaged file is logged to the
 // reporter and throws CorruptedVaultDataException.
-QCoro::Task<void> ensureVaultFileSound(QString text, std::shared_ptr<ErrorReporter> reporter);
-// As ensureVaultFileSound, then the sound file's two lines, cut on the worker too.
-QCoro::Task<PersoDataFileContent> readSoundVaultFile(QString text, std::shared_ptr<ErrorReporter> reporter);
+QCoro::Task<void> ensureVaultFileSound(QByteArray file, std::shared_ptr<ErrorReporter> reporter);
+// A sound file's two lines: the vault content as the file's bytes, the backup line as text.
+struct SoundVaultFile {
+    QByteArray encryptedVaultContent;
+    QString encryptedMasterPasswordBackup;
+};
+// As ensureVaultFileSound of the file's bytes, then its two lines, cut on the worker too.
+QCoro::Task<SoundVaultFile> readSoundVaultFile(QByteArray file, std::shared_ptr<ErrorReporter> reporter);
 
 // The workers that check a personal vault's file text and count its passwords, giving way to
 // the UI thread (a save, which the user waits for, does not run there).

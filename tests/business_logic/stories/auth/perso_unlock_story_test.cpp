@@ -239,6 +239,13 @@ TEST_F(PersoUnlockStoryTest, AFileWhoseFormIsDamagedIsSaidSoAtTheTap) {
              return first + QLatin1Char('\n') + lines(f).at(1);
          },
          QStringLiteral("CorruptedVaultDataException")},
+        {"a character past ASCII in the ciphertext, as long in bytes as what it replaced",
+         [&](const QString& f) {
+             QString first = lines(f).at(0);
+             first.replace(first.size() - 10, 2, QChar(0xe9));
+             return first + QLatin1Char('\n') + lines(f).at(1);
+         },
+         QStringLiteral("CorruptedVaultDataException")},
         {"a format this version does not know",
          [](const QString& f) { return QStringLiteral("formatP009") + f.mid(10); },
          QStringLiteral("BadCryptoFormatException")},

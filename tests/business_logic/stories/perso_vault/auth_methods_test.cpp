@@ -121,22 +121,56 @@ TEST_F(Auth, DamagedFilesFailWithTheirOwnErrorAndLoadNothing) {
     }
 }
 
+// The file is read, checked and decrypted as its bytes: a byte past 127 where base64 stands is
+// damage, whether it is a whole UTF-8 character or a byte alone, never a wrong password.
+TEST_F(Auth, BytesPast127InTheFileAreDamageNotAWrongPassword) {
+    auto vault = lockedVault(QStringLiteral("pw"));
+    const auto index = indexOf(vault);
+    const QByteArray good = vaultFile(index).toUtf8();
+    const qsizetype lineBreak = good.indexOf('\n');
+    const qsizetype nonce = good.lastIndexOf('-', lineBreak) - 32;
+    struct Case {
+        const char* name;
+        qsizetype at;
+        qsizetype replaced;
+        QByteArray by;
+    } cases[] = {
+        {"a character in the ciphertext", lineBreak - 12, 2, "\xc3\xa9"},
+        {"a byte alone in the ciphertext", lineBreak - 12, 1, "\xe9"},
+        {"a character in the nonce", nonce, 2, "\xc3\xa9"},
+        {"a byte alone in the backup line", lineBreak + 5, 1, "\xe9"},
+    };
+    ASSERT_EQ(good.at(nonce - 1), '-');
+    for (const auto& c : cases) {
+        runTask(device.vaultFiles->write(index, QByteArray(good).replace(c.at, c.replaced, c.by)));
+        device.reporter->reports.clear();
+        device.reporter->logs.clear();
+        EXPECT_EQ(failureClass(vault->password().authWithPassword("pw")), "CorruptedVaultDataException") << c.name;
+        EXPECT_TRUE(isLocked(*vault)) << c.name;
+        EXPECT_TRUE(device.reporter->reports.empty()) << c.name;
+        EXPECT_EQ(device.reporter->logs.filter("The vault file is damaged").size(), 1) << c.name;
+    }
+    runTask(device.vaultFiles->write(index, good));
+    runTask(vault->password().authWithPassword("pw"));
+    EXPECT_TRUE(vault->isUnlocked());
+}
+
 // A large vault's file is megabytes of text: the worker that checks it hands its first line
 // back in the file text's own buffer, held by nothing else, so that cutting it never copies the
 // text on the UI thread.
 TEST_F(Auth, TheCheckedFileIsCutInItsOwnBuffer) {
     const QString good = vaultFile(indexOf(lockedVault(QStringLiteral("pw"))));
-    QString text = good;
-    text.detach();
-    const QChar* buffer = text.constData();
-    const PersoDataFileContent lines = runTask(readSoundVaultFile(std::move(text), device.reporter));
-    EXPECT_EQ(lines.toString(), good);
+    QByteArray file = good.toUtf8();
+    const char* buffer = file.constData();
+    const SoundVaultFile lines = runTask(readSoundVaultFile(std::move(file), device.reporter));
+    const PersoDataFileContent parts = PersoDataFileContent::fromString(good);
+    EXPECT_EQ(QString::fromLatin1(lines.encryptedVaultContent), parts.encryptedVaultContent);
+    EXPECT_EQ(lines.encryptedMasterPasswordBackup, parts.encryptedMasterPasswordBackup);
     EXPECT_EQ(lines.encryptedVaultContent.constData(), buffer);
     EXPECT_TRUE(lines.encryptedVaultContent.isDetached());
 
-    EXPECT_EQ(
-        failureClass(readSoundVaultFile(PersoDataFileContent::fromString(good).encryptedVaultContent, device.reporter)),
-        "CorruptedVaultDataException");
+    EXPECT_EQ(failureClass(readSoundVaultFile(parts.encryptedVaultContent.toUtf8(), device.reporter)),
+              "CorruptedVaultDataException");
 }
 
 TEST_F(Auth, RegisterThenRemovePassword) {

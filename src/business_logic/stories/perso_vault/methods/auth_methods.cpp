@@ -32,8 +32,8 @@ namespace {
 // here, never goes there. The worker that reads the vault lets it go before its heap grows for
 // the reading, so that the two are never resident together; dropped before that (a wrong
 // password, a lock), it goes on a worker.
-std::shared_ptr<QString> heldOffTheUiThread(QString ciphertext) {
-    return std::shared_ptr<QString>(new QString(std::move(ciphertext)), [](QString* held) {
+std::shared_ptr<QByteArray> heldOffTheUiThread(QByteArray ciphertext) {
+    return std::shared_ptr<QByteArray>(new QByteArray(std::move(ciphertext)), [](QByteArray* held) {
         if (!held->isNull()) releaseOnWorker(std::move(*held));
         delete held;
     });
@@ -43,10 +43,11 @@ struct DecryptedVaultText {
     std::optional<MappedBytes> text;
     // The password was right, the content behind it is damaged.
     bool damaged = false;
-    std::shared_ptr<QString> ciphertext;
+    std::shared_ptr<QByteArray> ciphertext;
 };
 
-QCoro::Task<DecryptedVaultText> decryptVaultText(QString ciphertext, QString password,
+// The ciphertext is the file's first line as its bytes, decoded from base64 as it lies.
+QCoro::Task<DecryptedVaultText> decryptVaultText(QByteArray ciphertext, QString password,
                                                  std::shared_ptr<ErrorReporter> reporter) {
     DecryptedVaultText decrypted;
     decrypted.ciphertext = heldOffTheUiThread(ciphertext);
@@ -73,14 +74,15 @@ QCoro::Task<AuthMethods::OpenedFile> AuthMethods::_authenticateWithPassword(QStr
     auto self = _vault.shared_from_this();
     auto environment = _vault._environment();
     auto files = environment->vaultFiles;
-    std::optional<QString> text = co_await files->read(_vault._publicDescription.index);
+    std::optional<QByteArray> file = co_await files->readBytes(_vault._publicDescription.index);
     _vault._ensureNoLockSince(token);
-    if (!text) throw EmptyVaultDataException();
+    if (!file) throw EmptyVaultDataException();
     // A file whose form shows damage is said so, never taken for a wrong password. Its lines
-    // are cut on the worker that checks them, in the file text's own buffer.
-    auto reading = readSoundVaultFile(std::move(*text), environment->reporter);
-    text.reset();
-    PersoDataFileContent content = co_await std::move(reading);
+    // are cut on the worker that checks them, in the file's own buffer: the file's bytes are
+    // checked and decrypted as they lie, with no UTF-16 copy of twice their size beside them.
+    auto reading = readSoundVaultFile(std::move(*file), environment->reporter);
+    file.reset();
+    SoundVaultFile content = co_await std::move(reading);
     _vault._ensureNoLockSince(token);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);
@@ -127,7 +129,7 @@ QCoro::Task<void> AuthMethods::_load(OpenedFile opened, QString password, QStrin
     auto text = std::make_shared<MappedBytes>(std::move(opened.json));
     auto parse = [text, ciphertext = std::move(opened.ciphertext), counts = _vault.accountChecks().emptyCounts(),
                   rootName = rootFolderName()] {
-        if (ciphertext) *ciphertext = QString();
+        if (ciphertext) *ciphertext = QByteArray();
         auto parsed = std::make_shared<ParsedContent>();
         const CollectingDecodeFailures collecting(parsed->passedOver);
         const HeapRoom room = growThisWorkersHeap(RawPersoVaultContent::openingHeapBytes(text->size()));
@@ -288,12 +290,12 @@ QCoro::Task<void> AuthMethods::authenticateWithBiometry(QString prompt, QString 
     _vault._ensureNoLockSince(token);
 
     auto files = environment->vaultFiles;
-    std::optional<QString> text = co_await files->read(index);
+    std::optional<QByteArray> file = co_await files->readBytes(index);
     _vault._ensureNoLockSince(token);
-    if (!text) throw WrongMasterPasswordException();
-    auto reading = readSoundVaultFile(std::move(*text), environment->reporter);
-    text.reset();
-    PersoDataFileContent content = co_await std::move(reading);
+    if (!file) throw WrongMasterPasswordException();
+    auto reading = readSoundVaultFile(std::move(*file), environment->reporter);
+    file.reset();
+    SoundVaultFile content = co_await std::move(reading);
     _vault._ensureNoLockSince(token);
     auto decrypting = decryptVaultText(std::move(content.encryptedVaultContent), password, _vault._reporter);
     DecryptedVaultText decrypted = co_await std::move(decrypting);

@@ -60,7 +60,7 @@ private:
         MappedBytes json;
         QString encryptedMasterPasswordBackup;
         // The ciphertext json was decrypted from, let go by the worker that parses json.
-        std::shared_ptr<QString> ciphertext;
+        std::shared_ptr<QByteArray> ciphertext;
     };
     // What a worker makes of the decrypted text: the content, the state folded from its own
     // events and the password occurrences of that state.

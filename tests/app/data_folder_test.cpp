@@ -79,7 +79,7 @@ TEST(DataFolder, ADamagedFolderStartsAndSaysWhatStandsInTheWay) {
     QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
     const QString said = qtTrId("exception_unreadable_vault_file").arg(qtTrId("file_problem_not_a_regular_file"));
     ASSERT_TRUE(spinUntil([&] { return p.toastShown(said); }));
-    ASSERT_TRUE(spinUntil([&] { return !p.environment().unlockInProgress; }));
+    ASSERT_TRUE(spinUntil([&] { return !p.environment().vaultUnlockInProgress; }));
     EXPECT_EQ(p.dialogs().count(), 0);
 
     // The vault's file put back, the next tap asks for the password and opens it.
@@ -109,10 +109,8 @@ TEST(DataFolder, AVaultFileCutOrLengthenedIsSaidDamagedAtTheTap) {
         const char* name;
         QByteArray text;
     } cases[] = {
-        {"cut short", sound.left(sound.size() - 5)},
-        {"cut to its first line", sound.left(lineBreak)},
-        {"cut in its first line", sound.left(lineBreak / 2)},
-        {"garbage appended", sound + "\x1b[garbage"},
+        {"cut short", sound.left(sound.size() - 5)},          {"cut to its first line", sound.left(lineBreak)},
+        {"cut in its first line", sound.left(lineBreak / 2)}, {"garbage appended", sound + "\x1b[garbage"},
         {"a line appended", sound + "\nformatK002-"},
     };
 
@@ -134,7 +132,7 @@ TEST(DataFolder, AVaultFileCutOrLengthenedIsSaidDamagedAtTheTap) {
         ASSERT_EQ(std::find(shown.begin(), shown.end(), said), shown.end());
         QTest::mouseClick(vaults->tiles().front(), Qt::LeftButton);
         ASSERT_TRUE(spinUntil([&] { return p.toastShown(said); }));
-        ASSERT_TRUE(spinUntil([&] { return !p.environment().unlockInProgress; }));
+        ASSERT_TRUE(spinUntil([&] { return !p.environment().vaultUnlockInProgress; }));
         EXPECT_EQ(p.dialogs().count(), 0);
         EXPECT_EQ(p.current<VaultListScreen>(), vaults);
     }

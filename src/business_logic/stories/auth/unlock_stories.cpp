@@ -17,9 +17,9 @@ namespace {
 struct UnlockInProgressGuard {
     explicit UnlockInProgressGuard(std::shared_ptr<DeviceEnvironment> environment)
         : environment(std::move(environment)) {
-        this->environment->unlockInProgress = true;
+        this->environment->vaultUnlockInProgress = true;
     }
-    ~UnlockInProgressGuard() { environment->unlockInProgress = false; }
+    ~UnlockInProgressGuard() { environment->vaultUnlockInProgress = false; }
     std::shared_ptr<DeviceEnvironment> environment;
     UnlockInProgressGuard(const UnlockInProgressGuard&) = delete;
     UnlockInProgressGuard& operator=(const UnlockInProgressGuard&) = delete;

@@ -20,7 +20,7 @@ class DeviceEnvironment;
 // Never throws. On success the vault is unlocked and current before onSuccess runs; a
 // cancelled dialog or a failure the process already showed leaves the current vault as it was
 // and calls nothing more; any other failure is reported and calls nothing. The environment's
-// unlockInProgress is true while it runs. Without services, unlockServices() of the environment.
+// vaultUnlockInProgress is true while it runs. Without services, unlockServices() of the environment.
 QCoro::Task<void> storyOnSelectVaultForUnlock(std::shared_ptr<DeviceEnvironment> environment,
                                               VaultPublicDescription vaultDescription, QString cancelText,
                                               QString unlockText, UnlockCallbacks callbacks,

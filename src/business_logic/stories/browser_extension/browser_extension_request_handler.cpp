@@ -166,8 +166,8 @@ struct BrowserExtensionRequestHandler::Requests {
         const std::int64_t vaultId = json::readStrictInt(request, "vaultId");
         // Tested and set before any wait: two requests arriving together start one unlock.
         auto environment = requireEnvironment(self->_environment);
-        if (environment->unlockInProgress) co_return boost::json::object{};
-        environment->unlockInProgress = true;
+        if (environment->vaultUnlockInProgress) co_return boost::json::object{};
+        environment->vaultUnlockInProgress = true;
         auto unlock = self->_ports.onUnlockVaultBrowserRequest;
         bool unlocked = false;
         std::exception_ptr failure;
@@ -176,7 +176,7 @@ struct BrowserExtensionRequestHandler::Requests {
         } catch (...) {
             failure = std::current_exception();
         }
-        environment->unlockInProgress = false;
+        environment->vaultUnlockInProgress = false;
         if (failure) std::rethrow_exception(failure);
         // Answered, so that the extension does not wait for an unlock that will not come.
         if (!unlocked) co_return errorReply("cancelled");

@@ -163,7 +163,7 @@ public:
     const std::shared_ptr<Observable<EmergencyMessageBannerState>> emergencyMessageBannerState;
     // True while an unlock runs: the browser-extension bridge then answers an extension's unlock
     // request at once instead of opening a second dialog. A flag, not a lock.
-    bool unlockInProgress = false;
+    bool vaultUnlockInProgress = false;
     // Whether the application window is visible (false until the visibility listener starts).
     const std::shared_ptr<Observable<bool>> isAppVisibleNotifier;
     // The application window, set by the start-up runner (none on a device without one).

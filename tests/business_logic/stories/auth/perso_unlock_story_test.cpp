@@ -109,7 +109,7 @@ TEST_F(PersoUnlockStoryTest, EachRoadOpensTheVaultOnlyWhenItShould) {
         EXPECT_TRUE(screen->toasts.empty());
         EXPECT_TRUE(reporter->reports.empty());
         EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
-        EXPECT_FALSE(device.env->unlockInProgress);
+        EXPECT_FALSE(device.env->vaultUnlockInProgress);
         if (c.dialogs > 0) {
             const auto& request = screen->prompts.front();
             EXPECT_TRUE(screen->unlockInProgressInDialog);
@@ -144,7 +144,7 @@ TEST_F(PersoUnlockStoryTest, ALockRightAfterTheOpeningWinsOverShowingTheVault) {
     EXPECT_EQ(screen->successes, 0);
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(reporter->reports.empty());
-    EXPECT_FALSE(device.env->unlockInProgress);
+    EXPECT_FALSE(device.env->vaultUnlockInProgress);
 }
 
 // A vault that does not read is reported, and the user is told why it does not open, at the
@@ -194,7 +194,7 @@ TEST_F(PersoUnlockStoryTest, AVaultThatDoesNotReadIsReportedAndSaysSoAtOnce) {
         ASSERT_EQ(reporter->reports.size(), reported + 1);
         EXPECT_EQ(reporter->reports.back().storyName, QStringLiteral("storyOnSelectVaultForUnlock"));
         EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
-        EXPECT_FALSE(device.env->unlockInProgress);
+        EXPECT_FALSE(device.env->vaultUnlockInProgress);
     }
 }
 
@@ -287,7 +287,7 @@ TEST_F(PersoUnlockStoryTest, AFileWhoseFormIsDamagedIsSaidSoAtTheTap) {
             device.biometry->script.clear();
             device.env->roots->currentVault.setValue(std::nullopt);
             EXPECT_FALSE(device.env->indicators->loadingStateNotifier().value().loading);
-            EXPECT_FALSE(device.env->unlockInProgress);
+            EXPECT_FALSE(device.env->vaultUnlockInProgress);
         }
     }
 }
@@ -340,7 +340,7 @@ TEST_F(PersoUnlockStoryTest, TheRightPasswordOnADamagedDataLineIsToldTheDataIsDa
         EXPECT_EQ(screen->answers, c.answers);
         EXPECT_TRUE(screen->toasts.empty());
         EXPECT_EQ(screen->successes, 0);
-        EXPECT_FALSE(device.env->unlockInProgress);
+        EXPECT_FALSE(device.env->vaultUnlockInProgress);
     }
 }
 
@@ -356,7 +356,7 @@ TEST_F(PersoUnlockStoryTest, TheLogLineThenTheScreenProtectionThenTheUnlockFlag)
     UnlockServices services = unlockServices(device.env);
     services.maybeActivateScreenProtection = [&]() {
         protections.push_back({.logged = reporter->logs.contains(QStringLiteral("storyOnSelectVaultForUnlock")),
-                               .unlocking = device.env->unlockInProgress});
+                               .unlocking = device.env->vaultUnlockInProgress});
         return []() -> QCoro::Task<void> { co_return; }();
     };
     auto screen = std::make_shared<ScriptedScreen>();  // cancels the dialog
@@ -370,7 +370,7 @@ TEST_F(PersoUnlockStoryTest, TheLogLineThenTheScreenProtectionThenTheUnlockFlag)
     EXPECT_FALSE(protections[0].unlocking);
     ASSERT_EQ(screen->prompts.size(), 1u);
     EXPECT_TRUE(screen->unlockInProgressInDialog);
-    EXPECT_FALSE(device.env->unlockInProgress);
+    EXPECT_FALSE(device.env->vaultUnlockInProgress);
     EXPECT_EQ(screen->successes, 0);
 }
 

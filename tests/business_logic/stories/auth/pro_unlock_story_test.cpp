@@ -83,7 +83,7 @@ TEST_F(ProUnlockStoryTest, AWrongPasswordIsAnsweredInTheDialogAndNotKeptThenTheR
     EXPECT_TRUE(screen->errors.empty());
     EXPECT_TRUE(reporter->reports.empty());
     EXPECT_FALSE(laptop.device.env->indicators->loadingStateNotifier().value().loading);
-    EXPECT_FALSE(laptop.device.env->unlockInProgress);
+    EXPECT_FALSE(laptop.device.env->vaultUnlockInProgress);
 }
 
 TEST_F(ProUnlockStoryTest, ABlockedAccountCountsDownAndLeavesNoPasswordBehind) {

@@ -73,7 +73,7 @@ private:
         self->prompts.push_back(request);
         // The check holds the unlock process: the record keeps what the dialog was shown only.
         self->prompts.back().onCheckPassword = nullptr;
-        self->unlockInProgressInDialog = self->environment && self->environment->unlockInProgress;
+        self->unlockInProgressInDialog = self->environment && self->environment->vaultUnlockInProgress;
         self->loaderInDialog =
             self->environment && self->environment->indicators->loadingStateNotifier().value().loading;
         while (!self->candidates.empty()) {

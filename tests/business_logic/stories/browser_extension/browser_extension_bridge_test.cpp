@@ -378,27 +378,27 @@ TEST_F(BrowserExtensionBridgeTest, UnlockAndLockGoThroughTheScreensAndRefreshThe
     program.client->pushes.clear();
     EXPECT_EQ(program.ask({{"request", "unlockVault"}, {"vaultId", index}}), boost::json::object{});
     EXPECT_EQ(program.screens.unlockRequests, std::vector<std::int64_t>{index});
-    EXPECT_FALSE(program.device.env->unlockInProgress);
+    EXPECT_FALSE(program.device.env->vaultUnlockInProgress);
     EXPECT_THAT(program.client->pushes, ::testing::Contains(boost::json::object{{"msgFromApp", "forceRefresh"}}));
 
     // The user gives up: the extension is told so instead of waiting for ever.
     program.screens.unlockOutcome = false;
     EXPECT_EQ(program.ask({{"request", "unlockVault"}, {"vaultId", index}}),
               (boost::json::object{{"error", "cancelled"}}));
-    EXPECT_FALSE(program.device.env->unlockInProgress);
+    EXPECT_FALSE(program.device.env->vaultUnlockInProgress);
 
     // While an unlock waits for the user, a second one is answered at once and opens nothing.
     program.screens.unlockOutcome.reset();
     program.client->sendRequest(program.session, 1, {{"request", "unlockVault"}, {"vaultId", index}});
     ASSERT_TRUE(spinFor([&] { return program.screens.unlockRequests.size() == 3; }));
-    EXPECT_TRUE(program.device.env->unlockInProgress);
+    EXPECT_TRUE(program.device.env->vaultUnlockInProgress);
     EXPECT_EQ(program.ask({{"request", "unlockVault"}, {"vaultId", index}}), boost::json::object{});
     EXPECT_EQ(program.screens.unlockRequests.size(), 3u);
     program.device.timers->advance(60s);
     const auto first = program.client->nextReply(program.session);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->at("requestId"), 1);
-    EXPECT_FALSE(program.device.env->unlockInProgress);
+    EXPECT_FALSE(program.device.env->vaultUnlockInProgress);
 
     const int refreshes = program.refreshes;
     EXPECT_EQ(program.ask({{"request", "lockVault"}, {"vaultId", index}}), boost::json::object{});

@@ -274,6 +274,14 @@ TEST_F(Keyboard, EveryStopOfEveryPageShowsTheFocusInReadingOrder) {
              QTest::mouseClick(p.current<CreateVaultScreen>()->nextButton(), Qt::LeftButton);
              QTest::mouseClick(p.current<CreatePersoVaultScreen>()->nextButton(), Qt::LeftButton);
          }},
+        // Its Finish takes the focus once the name is typed and the terms accepted.
+        {"new empty vault, filled",
+         [](RunningProgram& p) {
+             openNewEmptyVault(p);
+             auto* virgin = p.current<CreateVirginVaultScreen>();
+             QTest::keyClicks(virgin->nameField(), QStringLiteral("Typed"));
+             virgin->termsCheckBox()->click();
+         }},
         {"choose a master password", openChooseMasterPassword, true},
         {"global settings",
          [](RunningProgram& p) { QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton); }},

@@ -5,6 +5,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/l10n/retranslate.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -33,12 +34,15 @@ PrivacyPolicyTile::PrivacyPolicyTile(std::function<void()> onOpen, QWidget* pare
     _text->ensurePolished();
     _text->setMaximumHeight(_text->fontMetrics().lineSpacing() * 2 + 2);
     _text->installEventFilter(this);
+    // A link the keyboard reaches too: Tab stops on it, Enter or Space opens it.
+    _text->setFocusPolicy(Qt::StrongFocus);
     row->addWidget(_text, 1);
 }
 
 bool PrivacyPolicyTile::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _text && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    const bool clicked =
+        event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (watched == _text && (clicked || KeyboardFocus::isPressKey(event))) {
         if (_onOpen)
             _onOpen();
         else if (auto* navigator = navigatorOf(this))

@@ -99,6 +99,13 @@ bool KeyboardFocus::takesRing(const QWidget* widget) {
     return !own.isValid() || own.toBool();
 }
 
+bool KeyboardFocus::isPressKey(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+    return press && !key->isAutoRepeat();
+}
+
 void KeyboardFocus::placeAfter(QWidget* group, QWidget* next) {
     // The tab order moves only widgets that take the focus.
     const auto takesFocus = [](const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; };

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class QEvent;
 class QWidget;
 
 namespace kelvaro {
@@ -48,6 +49,8 @@ public:
     // in reading order (top to bottom, then left to right, as if nothing were scrolled), Backtab
     // to the control before that one in the Tab order. False when `root` shows no control.
     static bool enterFromStart(QWidget* root, bool forward);
+    // Whether the event presses a focused link-like control: Enter or Space, not held down.
+    static bool isPressKey(const QEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include "gui/controls/form_parts.h"
 #include "gui/controls/privacy_policy_tile.h"
 #include "gui/theme/kelvaro_theme_data.h"
+#include "gui/theme/keyboard_focus.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -133,6 +134,8 @@ CreateVirginVaultScreen::CreateVirginVaultScreen(CreateVirginVaultViewModel::Dep
     // The text opens the terms; only the box itself toggles the acceptance.
     _termsText->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     _termsText->installEventFilter(this);
+    // The keyboard reaches the terms too: Tab stops on the text, Enter or Space opens it.
+    _termsText->setFocusPolicy(Qt::StrongFocus);
     termsRow->addWidget(_termsText, 1);
     body()->addLayout(termsRow);
     _privacy = new PrivacyPolicyTile({}, this);
@@ -147,15 +150,19 @@ CreateVirginVaultScreen::CreateVirginVaultScreen(CreateVirginVaultViewModel::Dep
             [this] { detach(_viewModel->onFinishPressed(), QStringLiteral("onFinishPressed")); });
     connect(_terms, &QCheckBox::toggled, this, [this](bool on) { _viewModel->setTermsAccepted(on); });
     connect(_viewModel, &CreateVirginVaultViewModel::changed, this, &CreateVirginVaultScreen::_render);
+    // In reading order: the name, the terms, the privacy policy, then the bar's Back and Finish.
     setTabOrder(_name, _terms);
-    setTabOrder(_terms, nextButton());
+    setTabOrder(_terms, _termsText);
+    setTabOrder(_termsText, _privacy->text());
+    setTabOrder(_privacy->text(), backButton());
+    setTabOrder(backButton(), nextButton());
     // The page is there to type the name.
     addFocusWhenShown(_name);
     _render();
 }
 
 bool CreateVirginVaultScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _termsText && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == _termsText && (event->type() == QEvent::MouseButtonRelease || KeyboardFocus::isPressKey(event))) {
         _viewModel->onTermsTextPressed();
         return true;
     }

@@ -204,6 +204,17 @@ TEST(PasswordDialog, VaultLinesTitleAndTheProgramMayCloseItOnlyWhileItsOwnButton
     settle();
     ASSERT_TRUE(second->done);
     EXPECT_FALSE(isPasswordDialogShown(window.dialogs()));
+
+    // Closed by "Continue" with the typed text: no longer shown either.
+    auto third = start(showPasswordDialog(window.dialogs(), request));
+    auto* typed = dynamic_cast<PasswordDialog*>(window.dialogs().top());
+    ASSERT_NE(typed, nullptr);
+    QTest::keyClicks(typed->passwordField()->field(), QStringLiteral("Quartz-Lantern"));
+    QTest::keyClick(typed->passwordField()->field(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(third->done);
+    EXPECT_EQ(*third->value, std::optional<QString>(QStringLiteral("Quartz-Lantern")));
+    EXPECT_FALSE(isPasswordDialogShown(window.dialogs()));
 }
 
 // Two programs' windows in one process: closing one window's dialog leaves the other's open.

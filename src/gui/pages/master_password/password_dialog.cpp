@@ -52,7 +52,10 @@ PasswordDialog::PasswordDialog(PasswordDialogRequest request, QWidget* parent, s
     _viewModel = new PasswordDialogViewModel(
         std::move(request),
         [self](std::optional<QString> password) {
-            if (self) self->finish(std::move(password));
+            if (!self) return;
+            // Closing with the typed text ("Continue", Enter, a check that passed) ends the showing too.
+            if (password) endShowing(*self);
+            self->finish(std::move(password));
         },
         this);
     _buildTitle();

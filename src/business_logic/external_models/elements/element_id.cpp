@@ -17,10 +17,14 @@ QString parentSharedVaultID(const QString& id) {
 
 std::optional<std::int64_t> parentProSharedVaultID(const QString& id) {
     const QString text = parentSharedVaultID(id);
-    if (text.isEmpty() || text.size() > 18) return std::nullopt;
+    if (text.isEmpty()) return std::nullopt;
     for (const QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    return text.toLongLong();
+    // A server id is any 64-bit integer; digits past that range name no shared vault.
+    bool ok = false;
+    const std::int64_t value = text.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
 }
 
 QString elementIDInSharedVault(const QString& id) {

@@ -41,6 +41,24 @@ TEST(ElementIdTest, ProSharedVaultIdOfMalformedIdsIsNone) {
         EXPECT_FALSE(ElementIDX::parentProSharedVaultID(id).has_value()) << id;
 }
 
+// Device indices saturate at the 64-bit maximum: two devices may share that index, and their
+// ids must still be told as theirs.
+TEST(ElementIdTest, CreatorDeviceIndex) {
+    const struct {
+        const char* id;
+        std::optional<std::int64_t> index;
+    } cases[] = {
+        {"2_0", 2},
+        {"9223372036854775807_5", INT64_MAX},
+        {"9223372036854775808_5", std::nullopt},
+        {"57", std::nullopt},
+        {"_5", std::nullopt},
+        {"-1_5", std::nullopt},
+        {"a_5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(creatorDeviceIndex(c.id), c.index) << c.id;
+}
+
 TEST(AccessLevelTest, FromName) {
     const struct {
         std::optional<QString> name;

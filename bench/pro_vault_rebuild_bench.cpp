@@ -26,8 +26,7 @@ const QString kPassword = QStringLiteral("correct horse battery staple");
 // IBANs in the proportions of a company vault.
 RawProVaultContent buildContent() {
     const auto pair = KelvaroCryptographyV2::generateEncryptionKeyPair();
-    RawProVaultContent content = RawProVaultContent::empty(QStringLiteral("device"), pair.publicKey,
-                                                           SharingKeyPair{pair.publicKey, pair.privateKey});
+    RawProVaultContent content = RawProVaultContent::empty(QStringLiteral("device"), pair.publicKey, pair);
     const DateTime date = DateTime::local(2026, 3, 1, 8, 0, 0);
     QString folder = QStringLiteral("0_0");
     for (int i = 0; i < kElementCount; ++i) {

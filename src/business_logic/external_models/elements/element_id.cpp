@@ -2,6 +2,19 @@
 
 namespace kelvaro {
 
+namespace {
+// ASCII digits only, no sign; none past the 64-bit range, whose largest value has 19 digits.
+std::optional<std::int64_t> decimalInt64(QStringView text) {
+    if (text.isEmpty()) return std::nullopt;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const std::int64_t value = text.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+}  // namespace
+
 namespace ElementIDX {
 
 bool isShared(const QString& id) {
@@ -16,11 +29,8 @@ QString parentSharedVaultID(const QString& id) {
 }
 
 std::optional<std::int64_t> parentProSharedVaultID(const QString& id) {
-    const QString text = parentSharedVaultID(id);
-    if (text.isEmpty() || text.size() > 18) return std::nullopt;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    return text.toLongLong();
+    // A server id is any 64-bit integer.
+    return decimalInt64(parentSharedVaultID(id));
 }
 
 QString elementIDInSharedVault(const QString& id) {
@@ -34,15 +44,10 @@ QString stateID(std::int64_t sharedVaultId, const QString& elementId) {
 }
 
 std::optional<std::int64_t> creatorDeviceIndex(const QString& id) {
+    // Device indices saturate at the 64-bit maximum, so an index may have all 19 digits.
     const qsizetype separator = id.indexOf(QLatin1Char('_'));
-    if (separator <= 0 || separator > 18) return std::nullopt;
-    std::int64_t index = 0;
-    for (qsizetype i = 0; i < separator; ++i) {
-        const char16_t c = id[i].unicode();
-        if (c < u'0' || c > u'9') return std::nullopt;
-        index = index * 10 + (c - u'0');
-    }
-    return index;
+    if (separator <= 0) return std::nullopt;
+    return decimalInt64(QStringView(id).first(separator));
 }
 
 }  // namespace kelvaro

@@ -1,13 +1,12 @@
 #pragma once
 // One password that an internet account had, with the date it got it.
 
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "foundation/date_time.h"
 
 #include <boost/json/fwd.hpp>
 
 #include <QString>
-
-#include <concepts>
 
 namespace kelvaro {
 
@@ -16,15 +15,13 @@ struct PasswordHistoryEntry {
     QString password;
     DateTime date;
 
-    // From an event that sets an account's password ("createInternetAccount",
-    // "editInternetAccountPassword"): any kind exposing elId, pwd and date.
-    template <class Event>
-    requires requires(const Event& e) {
-        { e.elId } -> std::convertible_to<QString>;
-        { e.pwd } -> std::convertible_to<QString>;
-        { e.date } -> std::convertible_to<DateTime>;
-    }
+    // From an event that sets an internet account's password ("createInternetAccount",
+    // "editInternetAccountPassword"), held as its kind or as the view of a KelvaroEvent.
+    template <InternetAccountHistoryEvent Event>
     static PasswordHistoryEntry fromEvent(const Event& event) {
+        return PasswordHistoryEntry{event.elId, event.pwd, event.date};
+    }
+    static PasswordHistoryEntry fromEvent(const InternetAccountHistoryEventView& event) {
         return PasswordHistoryEntry{event.elId, event.pwd, event.date};
     }
 

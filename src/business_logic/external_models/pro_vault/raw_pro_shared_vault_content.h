@@ -16,8 +16,8 @@
 
 #include <boost/json/fwd.hpp>
 
-#include <QHash>
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -75,7 +75,7 @@ public:
     // cannot hold, leaving the content as the events folded before made it.
     void applyEvent(const KelvaroEvent& event, const IdRemapTable& remap = {});
     // The part of the id after its last "/", then the table's entry for it if any.
-    static QString remappedUnprefixedId(const IdRemapTable& remap, const QString& id);
+    static QString remappedUnprefixedId(const QString& id, const IdRemapTable& remap = {});
 
     // The queue folded before an upload, oldest first. A history entry already present is not
     // added again, so a queue folded again after a failed upload changes nothing more.

@@ -11,7 +11,7 @@ namespace kelvaro {
 using pro_content::Fails;
 using pro_content::failsFor;
 
-QString RawProSharedVaultContent::remappedUnprefixedId(const IdRemapTable& remap, const QString& id) {
+QString RawProSharedVaultContent::remappedUnprefixedId(const QString& id, const IdRemapTable& remap) {
     const QString inVault = ElementIDX::elementIDInSharedVault(id);
     return remap.value(inVault, inVault);
 }
@@ -19,7 +19,7 @@ QString RawProSharedVaultContent::remappedUnprefixedId(const IdRemapTable& remap
 void RawProSharedVaultContent::applyEvent(const KelvaroEvent& event, const IdRemapTable& remap) {
     const pro_content::ElementEventFolder elements(
         {folderList, secureCodeList, internetAccountList, connectorAccountList, passwordHistory},
-        [&remap](const QString& id) { return remappedUnprefixedId(remap, id); });
+        [&remap](const QString& id) { return remappedUnprefixedId(id, remap); });
 
     when(event, elements, Fails<pro_content::IbanKinds>{"No iban on a shared vault"},
          Fails<pro_content::CreditCardKinds>{"No credit card on a shared vault"},

@@ -10,7 +10,7 @@ using pro_content::writeList;
 
 RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& json) {
     RawProVaultContent content;
-    content.sharingKeyPair = SharingKeyPair::fromJson(json::readObject(json, "sharingKeyPair"));
+    content.sharingKeyPair = Base64KeyPair::fromJson(json::readObject(json, "sharingKeyPair"));
     content.lastElementIndex = json::readTruncatedInt(json, "lastElementIndex");
     content.devicePasswordBackupPublicKeyList =
         readList<DevicePasswordBackupPublicKey>(json, "devicePasswordBackupPublicKeyList");
@@ -26,10 +26,9 @@ RawProVaultContent RawProVaultContent::fromJson(const boost::json::object& json)
             SharedVaultParentMap::fromJson(json::asObject(*map, "sharedVaultParentMap"), "sharedVaultParentMap");
     content.sourceJson = json;
 
-    const auto newId =
-        pro_content::freshIdGenerator(content.lastElementIndex, content.creditCardList, content.ibanList,
-                                      content.folderList, content.secureCodeList, content.internetAccountList,
-                                      content.connectorAccountList);
+    const auto newId = pro_content::freshIdGenerator(content.lastElementIndex, content.creditCardList, content.ibanList,
+                                                     content.folderList, content.secureCodeList,
+                                                     content.internetAccountList, content.connectorAccountList);
     content.secureCodeList = pro_content::repairSecureCodeIds(content.secureCodeList, newId);
     content.internetAccountList = pro_content::repairInternetAccountIds(content.internetAccountList, newId);
     return content;
@@ -55,7 +54,7 @@ boost::json::object RawProVaultContent::toJson() const {
 }
 
 RawProVaultContent RawProVaultContent::empty(const QString& deviceId, const QString& publicKey,
-                                             SharingKeyPair sharingKeyPair) {
+                                             Base64KeyPair sharingKeyPair) {
     RawProVaultContent content;
     content.sharingKeyPair = std::move(sharingKeyPair);
     content.devicePasswordBackupPublicKeyList.push_back(DevicePasswordBackupPublicKey{deviceId, publicKey});

@@ -14,7 +14,7 @@
 #include "business_logic/external_models/events/immutable_json_object.h"
 #include "business_logic/external_models/pro_vault/content_fold_error.h"
 #include "business_logic/external_models/pro_vault/shared_vault_parent_map.h"
-#include "business_logic/external_models/pro_vault/sharing_key_pair.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <boost/json/fwd.hpp>
 
@@ -38,7 +38,7 @@ public:
     RawProVaultContent& operator=(const RawProVaultContent&) = delete;
 
     // In the order of the written keys.
-    SharingKeyPair sharingKeyPair;
+    Base64KeyPair sharingKeyPair;       // receives the keys of the shared vaults
     std::int64_t lastElementIndex = 0;  // the last number used for an element id
     std::vector<DevicePasswordBackupPublicKey> devicePasswordBackupPublicKeyList;
     std::vector<CreditCardDTO> creditCardList;
@@ -65,7 +65,7 @@ public:
 
     // A vault set up from scratch: only the current device's backup key, an empty folder
     // map and the counter at 0.
-    static RawProVaultContent empty(const QString& deviceId, const QString& publicKey, SharingKeyPair sharingKeyPair);
+    static RawProVaultContent empty(const QString& deviceId, const QString& publicKey, Base64KeyPair sharingKeyPair);
 
     // Advances the counter and returns it as decimal text: "1", "2", ...
     QString nextElementID();

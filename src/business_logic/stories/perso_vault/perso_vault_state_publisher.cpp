@@ -114,7 +114,7 @@ void PersoVaultStatePublisher::_publishLocked() {
     environment->folderTreeStates->setSearch(QString());
     if (environment->browserExtensionRefresh) environment->browserExtensionRefresh();
     const auto current = environment->roots->currentVault.value();
-    if (current && !current->isPro && current->index == _vault._publicDescription.index)
+    if (current && current->index == _vault._publicDescription.index)
         environment->roots->currentVault.setValue(std::nullopt);
 }
 

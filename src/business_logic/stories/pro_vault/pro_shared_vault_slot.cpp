@@ -35,10 +35,10 @@ void ProSharedVaultOrchestratorInterface::withdrawCreations(const std::vector<Wi
     });
 }
 
-SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair) {
+SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const Base64KeyPair& sharingKeyPair) {
     try {
-        const Base64KeyPair pair{sharingKeyPair.publicKey, sharingKeyPair.privateKey};
-        return SecretBytes::fromBase64(KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair));
+        return SecretBytes::fromBase64(
+            KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, sharingKeyPair));
     } catch (const std::exception&) {
         throw SharedVaultSecretKeyDecryptionError(QString::number(remote.id));
     }

@@ -6,8 +6,8 @@
 #include "business_logic/external_models/events/event_variant.h"
 #include "business_logic/external_models/pro_server/pro_shared_vault_remote_data.h"
 #include "business_logic/external_models/pro_vault/raw_pro_shared_vault_content.h"
-#include "business_logic/external_models/pro_vault/sharing_key_pair.h"
 #include "business_logic/stories/pro_vault/pro_pending_events_store.h"
+#include "kelvaro_core_platform_interface/cryptography_types.h"
 
 #include <QString>
 
@@ -58,7 +58,7 @@ public:
 
 // The shared vault's secret key unsealed with the pro vault's sharing key pair;
 // SharedVaultSecretKeyDecryptionError (with the id) when it does not unseal.
-SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair);
+SecretBytes unsealProSharedVaultKey(const ProSharedVaultRemoteData& remote, const Base64KeyPair& sharingKeyPair);
 // The content opened with the key; UnableToDecryptProSharedVaultException (id and name) when it
 // does not open or does not read.
 RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData, const SecretBytes& key,
@@ -68,7 +68,7 @@ RawProSharedVaultContent openProSharedVaultContent(const QString& encryptedData,
 // sharing key pair, for that pro vault. Fails with SharedVaultSecretKeyDecryptionError when the key does not
 // unseal, UnableToDecryptProSharedVaultException when the content does not open with it.
 using ProSharedVaultFactory = std::function<QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>>(
-    ProSharedVaultRemoteData remote, SharingKeyPair sharingKeyPair, std::shared_ptr<ProVaultOrchestrator> owner)>;
+    ProSharedVaultRemoteData remote, Base64KeyPair sharingKeyPair, std::shared_ptr<ProVaultOrchestrator> owner)>;
 
 // Opens ProSharedVaultOrchestrator, which synchronises itself through its pro vault.
 ProSharedVaultFactory proSharedVaultFactory();

@@ -333,7 +333,7 @@ struct ProSynchroSteps {
 
     // Opens the shared vaults of an unlock; the failures that do not prevent it go to `errors`.
     static QCoro::Task<ProVaultOrchestrator::SharedVaults> openSharedVaults(
-        std::shared_ptr<ProVaultOrchestrator> self, std::vector<ProSharedVaultRemoteData> remotes, SharingKeyPair pair,
+        std::shared_ptr<ProVaultOrchestrator> self, std::vector<ProSharedVaultRemoteData> remotes, Base64KeyPair pair,
         bool online, std::vector<std::exception_ptr>* errors) {
         auto services = self->_services;
         const QString tag =

@@ -340,8 +340,7 @@ QCoro::Task<void> ProVaultOrchestrator::setupVirginData(DeviceChallenge challeng
     const auto backupPair = co_await backupPairs->get(index);
     if (!backupPair) throw std::logic_error("the pro vault's password-backup key pair is missing");
     // Held only once the server has it: a failed first upload leaves no half-open vault.
-    RawProVaultContent content = RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey,
-                                                           SharingKeyPair{sharing.publicKey, sharing.privateKey});
+    RawProVaultContent content = RawProVaultContent::empty(_publicDescription.deviceId, backupPair->publicKey, sharing);
     const std::uint64_t token = _unlockToken();
     auto cryptography = environment->cryptography;
     auto sealing = cryptography->encryptUtf8WithPassword(content.toJsonText(), masterPassword, true);

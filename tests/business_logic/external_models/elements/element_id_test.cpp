@@ -34,8 +34,29 @@ TEST(ElementIdTest, IdTable) {
 TEST(ElementIdTest, ProSharedVaultIdOfMalformedIdsIsNone) {
     EXPECT_EQ(ElementIDX::parentProSharedVaultID("sv12/0_0"), 12);
     EXPECT_EQ(ElementIDX::parentProSharedVaultID(stateID(987654321, "5")), 987654321);
-    for (const char* id : {"sv/0_0", "svx/1", "3_7/1_2_5", "sv-1/2", "sv 1/2", "sv99999999999999999999/1", "", "/"})
+    // Every id the server may give reads back, the 19 digits of the largest included.
+    EXPECT_EQ(ElementIDX::parentProSharedVaultID(stateID(INT64_MAX, "5")), INT64_MAX);
+    for (const char* id : {"sv/0_0", "svx/1", "3_7/1_2_5", "sv-1/2", "sv 1/2", "sv9223372036854775808/1",
+                           "sv99999999999999999999/1", "", "/"})
         EXPECT_FALSE(ElementIDX::parentProSharedVaultID(id).has_value()) << id;
+}
+
+// Device indices saturate at the 64-bit maximum: two devices may share that index, and their
+// ids must still be told as theirs.
+TEST(ElementIdTest, CreatorDeviceIndex) {
+    const struct {
+        const char* id;
+        std::optional<std::int64_t> index;
+    } cases[] = {
+        {"2_0", 2},
+        {"9223372036854775807_5", INT64_MAX},
+        {"9223372036854775808_5", std::nullopt},
+        {"57", std::nullopt},
+        {"_5", std::nullopt},
+        {"-1_5", std::nullopt},
+        {"a_5", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(creatorDeviceIndex(c.id), c.index) << c.id;
 }
 
 TEST(AccessLevelTest, FromName) {

@@ -7,6 +7,7 @@
 #include "business_logic/external_models/elements/password_history_entry.h"
 #include "business_logic/external_models/elements/secure_code_dto.h"
 #include "business_logic/external_models/events/credential_events.h"
+#include "business_logic/external_models/events/kelvaro_event.h"
 #include "foundation/json_io.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +168,8 @@ TEST(ElementRecordsTest, DeepestConnectorDataRoundTripsThroughTheContent) {
 
     EXPECT_THROW(ConnectorAccountDTO::fromJson(accountWithData(json::kMaxPartDepth + 1)), JsonFormatError);
     ConnectorAccountDTO deeper = account;
-    deeper.accountData = {ImmutableJsonObject(json::asObject(json::parse(R"({"b":)" + json::write(*account.accountData[0]) + "}")))};
+    deeper.accountData = {
+        ImmutableJsonObject(json::asObject(json::parse(R"({"b":)" + json::write(*account.accountData[0]) + "}")))};
     EXPECT_THROW(deeper.toJson(), JsonFormatError);
 }
 
@@ -244,7 +246,19 @@ TEST(ElementRecordsTest, HistoryEntryFromThePasswordEvents) {
 
     const InternetAccountPasswordEditionEvent edition{"3_7", "second", date.addSeconds(60)};
     EXPECT_EQ(PasswordHistoryEntry::fromEvent(edition), (PasswordHistoryEntry{"3_7", "second", date.addSeconds(60)}));
+
+    const auto view = asInternetAccountHistoryEvent(KelvaroEvent(edition));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(PasswordHistoryEntry::fromEvent(*view), (PasswordHistoryEntry{"3_7", "second", date.addSeconds(60)}));
 }
+
+// A connector account carries a login, a password and a date too, but keeps no history.
+template <class E>
+concept GivesHistoryEntry = requires(const E& event) {
+    PasswordHistoryEntry::fromEvent(event);
+};
+static_assert(GivesHistoryEntry<InternetAccountPasswordEditionEvent>);
+static_assert(!GivesHistoryEntry<ConnectorAccountCreationEvent>);
 
 }  // namespace
 }  // namespace kelvaro

@@ -69,7 +69,7 @@ void fillCommonLists(Content& content) {
 
 RawProVaultContent generatedVault() {
     RawProVaultContent content =
-        RawProVaultContent::empty(awkward(4), awkward(3), SharingKeyPair{awkward(1), awkward(2)});
+        RawProVaultContent::empty(awkward(4), awkward(3), Base64KeyPair{awkward(1), awkward(2)});
     content.lastElementIndex = 9'007'199'254'740'993;  // beyond what a double holds exactly
     fillCommonLists(content);
     for (int k = 0; k < 5; ++k) {
@@ -130,7 +130,7 @@ TEST(ProContentWriter, SharedVaultTextIsTheSerialisedTreeByteForByte) {
 }
 
 TEST(ProContentWriter, EmptyVaultText) {
-    const RawProVaultContent content = RawProVaultContent::empty("d", "k", SharingKeyPair{"p", "s"});
+    const RawProVaultContent content = RawProVaultContent::empty("d", "k", Base64KeyPair{"p", "s"});
     EXPECT_EQ(text(content.toJsonText()), boost::json::serialize(content.toJson()));
 }
 

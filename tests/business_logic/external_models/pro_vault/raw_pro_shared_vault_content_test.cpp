@@ -113,6 +113,22 @@ TEST(RawProSharedVaultContentFold, PrefixedAndBareIdsReachTheSameElement) {
         EXPECT_EQ(bytes(content.toJson().at("secureCodeList")),
                   R"([{"id":"4","parentID":"9","name":"Gate","code":"1","note":null}])");
     }
+
+    struct Case {
+        const char* id;
+        IdRemapTable remap;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sv12/5", {}, "5"},
+        {"5", {{"5", "10"}}, "10"},
+        {"sv12/5", {{"5", "10"}}, "10"},
+        {"a/b/7", {}, "7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(RawProSharedVaultContent::remappedUnprefixedId(c.id, c.remap), QString(c.expected));
+    }
 }
 
 // A queue is folded again after every failed upload: its history entries must not pile up

@@ -43,7 +43,7 @@ std::string minimalDocument(std::string_view lastElementIndex, std::string_view 
 
 TEST(RawProVaultContent, ReadsAndWritesBackTheDocumentByteForByte) {
     const auto content = RawProVaultContent::fromJson(doc(kGolden));
-    EXPECT_EQ(content.sharingKeyPair, (SharingKeyPair{"UFVC", "UFJJVg=="}));
+    EXPECT_EQ(content.sharingKeyPair, (Base64KeyPair{"UFVC", "UFJJVg=="}));
     EXPECT_EQ(content.lastElementIndex, 9);
     ASSERT_EQ(content.connectorAccountList.size(), 1u);
     EXPECT_EQ(content.connectorAccountList[0].accountData.size(), 1u);
@@ -113,6 +113,7 @@ TEST(RawProVaultContent, MalformedDocumentsFailWithTheKeyNamed) {
         {"counter as a text", withValue("lastElementIndex", R"("7")"), "lastElementIndex"},
         {"missing key pair", withoutKey("sharingKeyPair"), "sharingKeyPair"},
         {"private key not a text", withValue("sharingKeyPair", R"({"public":"P","private":3})"), "private"},
+        {"key pair not an object", withValue("sharingKeyPair", R"("x")"), "sharingKeyPair"},
         {"missing list", withoutKey("passwordHistory"), "passwordHistory"},
         {"list as null", withValue("ibanList", "null"), "ibanList"},
         {"list element not an object", withValue("folderList", R"(["3"])"), "folderList"},
@@ -191,7 +192,7 @@ TEST(RawProVaultContent, RepairedIdsAvoidEveryIdOfTheContent) {
 }
 
 TEST(RawProVaultContent, EmptyContentDocumentAndFirstIds) {
-    auto content = RawProVaultContent::empty("dev-1", "UEsx", SharingKeyPair{"UFVC", "UFJJVg=="});
+    auto content = RawProVaultContent::empty("dev-1", "UEsx", Base64KeyPair{"UFVC", "UFJJVg=="});
     EXPECT_EQ(bytes(content.toJson()),
               R"({"sharingKeyPair":{"public":"UFVC","private":"UFJJVg=="},"lastElementIndex":0,)"
               R"("devicePasswordBackupPublicKeyList":[{"deviceId":"dev-1","publicKey":"UEsx"}],"creditCardList":[],)"

@@ -92,11 +92,10 @@ private:
 inline void useUploadingSharedVaults(ProDevice& device, const std::shared_ptr<ProVaultOrchestrator>& vault) {
     const std::weak_ptr<ProVaultOrchestrator> weak = vault;
     auto lock = device.device.env->syncLock;
-    device.services()->sharedVaultFactory =
-        [weak, lock](ProSharedVaultRemoteData remote,
-                     SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator>) -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
-        const QString key = KelvaroCryptographyV2::decryptWithPrivateKey(
-            remote.encryptedKey, Base64KeyPair{pair.publicKey, pair.privateKey});
+    device.services()->sharedVaultFactory = [weak, lock](ProSharedVaultRemoteData remote, Base64KeyPair pair,
+                                                         std::shared_ptr<ProVaultOrchestrator>)
+        -> QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> {
+        const QString key = KelvaroCryptographyV2::decryptWithPrivateKey(remote.encryptedKey, pair);
         const auto opened =
             KelvaroCryptographyV2::decryptWithSecretKey(remote.encryptedData, SecretBytes::fromBase64(key));
         if (!opened.value) throw std::runtime_error("a seeded shared vault does not open");

@@ -119,7 +119,7 @@ std::vector<PasswordHistoryEntry> AccountPasswordMethods::getPasswordEditionHist
     for (const auto& event : events) {
         const auto change = asInternetAccountHistoryEvent(event);
         if (!change || change->elId != accountId || change->pwd.isEmpty()) continue;
-        history.push_back(PasswordHistoryEntry{change->elId, change->pwd, change->date});
+        history.push_back(PasswordHistoryEntry::fromEvent(*change));
     }
     return history;
 }

@@ -76,7 +76,7 @@ ProSharedVaultOrchestrator::ProSharedVaultOrchestrator(AccessLevel accessLevel, 
       _context(std::move(context)) {}
 
 std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::fromRemoteData(
-    const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair, Context context) {
+    const ProSharedVaultRemoteData& remote, const Base64KeyPair& sharingKeyPair, Context context) {
     std::optional<SecretBytes> key;
     try {
         key.emplace(unsealProSharedVaultKey(remote, sharingKeyPair));

@@ -41,12 +41,12 @@ public:
     // secret key decryption") and fails with SharedVaultSecretKeyDecryptionError; a content that
     // does not open with it fails with UnableToDecryptProSharedVaultException.
     static std::shared_ptr<ProSharedVaultOrchestrator> fromRemoteData(const ProSharedVaultRemoteData& remote,
-                                                                      const SharingKeyPair& sharingKeyPair,
+                                                                      const Base64KeyPair& sharingKeyPair,
                                                                       Context context);
 
     // fromRemoteData for that pro vault, reported to its device.
     static std::shared_ptr<ProSharedVaultOrchestrator> open(const ProSharedVaultRemoteData& remote,
-                                                            const SharingKeyPair& sharingKeyPair,
+                                                            const Base64KeyPair& sharingKeyPair,
                                                             const std::shared_ptr<ProVaultOrchestrator>& owner);
     static Context contextOf(const std::shared_ptr<ProVaultOrchestrator>& owner);
 

@@ -17,7 +17,7 @@ namespace kelvaro {
 namespace {
 
 QCoro::Task<std::shared_ptr<ProSharedVaultOrchestratorInterface>> openReal(
-    ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
+    ProSharedVaultRemoteData remote, Base64KeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
     co_return ProSharedVaultOrchestrator::open(remote, pair, owner);
 }
 
@@ -42,7 +42,7 @@ QCoro::Task<void> saveSharedQueue(std::shared_ptr<ProVaultOrchestrator> self, st
 }  // namespace
 
 ProSharedVaultFactory proSharedVaultFactory() {
-    return [](ProSharedVaultRemoteData remote, SharingKeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
+    return [](ProSharedVaultRemoteData remote, Base64KeyPair pair, std::shared_ptr<ProVaultOrchestrator> owner) {
         return openReal(std::move(remote), std::move(pair), std::move(owner));
     };
 }
@@ -54,7 +54,7 @@ ProSharedVaultOrchestrator::Context ProSharedVaultOrchestrator::contextOf(
 }
 
 std::shared_ptr<ProSharedVaultOrchestrator> ProSharedVaultOrchestrator::open(
-    const ProSharedVaultRemoteData& remote, const SharingKeyPair& sharingKeyPair,
+    const ProSharedVaultRemoteData& remote, const Base64KeyPair& sharingKeyPair,
     const std::shared_ptr<ProVaultOrchestrator>& owner) {
     if (!owner) throw std::logic_error("a shared vault is opened without its pro vault");
     return fromRemoteData(remote, sharingKeyPair, contextOf(owner));

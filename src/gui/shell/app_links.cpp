@@ -2,8 +2,10 @@
 
 #include "business_logic/services/helpers/safe_uri.h"
 #include "business_logic/stories/browser_extension/browser_extension_config_stories.h"
+#include "business_logic/stories/connector/connector_stories.h"
 #include "business_logic/stories/setup/perso_pairing_stories.h"
 #include "business_logic/stories/setup/pro_setup_story.h"
+#include "business_logic/stories/trusted_contacts/contact_protocol_stories.h"
 #include "foundation/async.h"
 #include "foundation/error_reporting.h"
 #include "gui/shell/single_instance.h"
@@ -16,8 +18,6 @@ namespace kelvaro {
 
 namespace {
 
-const QString kKelvaroScheme = QStringLiteral("kelvaro");
-const QString kHttpsScheme = QStringLiteral("https");
 const QString kOtpauthScheme = QStringLiteral("otpauth");
 
 bool hasKeys(const QUrl& link, std::initializer_list<const char*> keys) {
@@ -25,18 +25,6 @@ bool hasKeys(const QUrl& link, std::initializer_list<const char*> keys) {
     for (const char* key : keys)
         if (!query.hasQueryItem(QString::fromLatin1(key))) return false;
     return true;
-}
-
-// "https://<web app host>/<segment>" exactly: a second segment (a trailing "/" included) is
-// another page of the web application.
-bool isWebAppPage(const QUrl& link, const QString& webAppHost, const QString& segment) {
-    if (link.scheme() != kHttpsScheme || webAppHost.isEmpty()) return false;
-    if (link.host().compare(webAppHost, Qt::CaseInsensitive) != 0) return false;
-    return link.path() == QLatin1Char('/') + segment;
-}
-
-bool isOwnLinkOrWebPage(const QUrl& link, const QString& webAppHost, const QString& name) {
-    return (link.scheme() == kKelvaroScheme && link.host() == name) || isWebAppPage(link, webAppHost, name);
 }
 
 }  // namespace
@@ -61,15 +49,13 @@ const char* toName(AppLinkKind kind) {
 
 std::optional<AppLinkKind> appLinkKindOf(const QUrl& link, const QString& webAppHost) {
     if (!link.isValid()) return std::nullopt;
-    const QString host = link.host();
-    if (isOwnLinkOrWebPage(link, webAppHost, QStringLiteral("contact-protocol")) && hasKeys(link, {"code"}))
-        return AppLinkKind::contactProtocol;
+    if (isContactProcotol(link, webAppHost)) return AppLinkKind::contactProtocol;
     // The next kinds test the host only, whatever the scheme.
-    if (host == QLatin1String("protocol") && hasKeys(link, {"url", "buttonId"})) return AppLinkKind::connector;
+    if (ConnectorStories::isConnectorProcotolLink(link)) return AppLinkKind::connector;
     if (BrowserExtensionConfigStories::isBrowserSetupLink(link)) return AppLinkKind::browserSetup;
     if (ProSetupStory::isProSetupLink(link, webAppHost)) return AppLinkKind::proSetup;
     if (PersoPairingStories::isDevicePairingLink(link)) return AppLinkKind::devicePairing;
-    if (link.scheme() == kOtpauthScheme && host == QLatin1String("totp") && hasKeys(link, {"secret"}))
+    if (link.scheme() == kOtpauthScheme && link.host() == QLatin1String("totp") && hasKeys(link, {"secret"}))
         return AppLinkKind::totp;
     return std::nullopt;
 }
@@ -101,7 +87,7 @@ AppLinkHandlers::Handler& AppLinkHandlers::of(AppLinkKind kind) {
 KelvaroAppLinks::KelvaroAppLinks(Options options)
     : _appLinksService(std::move(options.appLinksService)), _options(std::move(options)) {}
 
-void KelvaroAppLinks::handleAppLink(const std::optional<QUrl>& link) {
+void KelvaroAppLinks::_handleAppLink(const std::optional<QUrl>& link) {
     if (!link) return;
     try {
         const auto kind = appLinkKindOf(*link, _options.webAppHost);
@@ -127,12 +113,12 @@ QCoro::Task<void> KelvaroAppLinks::storyReadInitialAppLinkAndListen() {
         service->listen([this, alive](const QUrl& link) {
             if (alive.expired()) return;
             addLog(QStringLiteral("AppLink = ") + appLinkLogText(link));
-            handleAppLink(link);
+            _handleAppLink(link);
             // Brought forward after the dispatch has started, even from the tray.
             if (auto window = _options.window ? _options.window() : nullptr)
                 detach(focusAppWindow(window), kReadStoryName);
         });
-        handleAppLink(initial);
+        _handleAppLink(initial);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -76,11 +76,11 @@ public:
     // Reads the initial link, listens for later ones and dispatches each. Never throws.
     QCoro::Task<void> storyReadInitialAppLinkAndListen();
 
+private:
     // Starts the handler of the link's kind without awaiting it; no link or an unknown one does
     // nothing. Never throws.
-    void handleAppLink(const std::optional<QUrl>& link);
+    void _handleAppLink(const std::optional<QUrl>& link);
 
-private:
     std::shared_ptr<AppLinksService> _appLinksService;
     Options _options;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

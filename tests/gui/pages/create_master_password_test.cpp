@@ -3,11 +3,15 @@
 #include "gui/pages/master_password/create_master_password_view_model.h"
 
 #include "gui/qstring_printer.h"
+#include "gui/values/strength_weigher.h"
+
+#include <QCoreApplication>
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvaro {
@@ -55,6 +59,36 @@ TEST(CreateMasterPassword, TheRepeatShowsAMismatchOnlyOnceItCanNoLongerBecomeEqu
     EXPECT_FALSE(model.canSubmit());
 }
 
+// Weighed on a worker at each change, with no pause to wait out; an estimate that comes back once
+// the text has changed again is not shown.
+TEST(CreateMasterPassword, TheStrengthFollowsEachChangeAndOnlyTheTextStandingIsShown) {
+    const auto weighed = [] {
+        StrengthWeigher::waitForTheWorker();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    Closed closed;
+    CreateMasterPasswordViewModel model(dependencies(false, closed));
+    const QString strong = QStringLiteral("Xk9#mQ2$vL7!pR4@Zt8&wN3*hB6^yD1%cJ5)gF0(sE");
+    model.setPassword(strong);
+    weighed();
+    EXPECT_EQ(model.state().strength, model.strengthOf(strong));
+    EXPECT_EQ(model.state().strength.score, 4);
+
+    std::vector<double> shown;
+    QObject::connect(&model, &CreateMasterPasswordViewModel::changed,
+                     [&] { shown.push_back(model.state().strength.score); });
+    model.setPassword(QStringLiteral("password"));
+    weighed();
+    EXPECT_EQ(model.state().strength, model.strengthOf(QStringLiteral("password")));
+    shown.clear();
+    model.setPassword(strong + QStringLiteral("!"));
+    StrengthWeigher::waitForTheWorker();  // its estimate waits to be handed back
+    model.setPassword(QStringLiteral("password1"));
+    weighed();
+    EXPECT_EQ(model.state().strength, model.strengthOf(QStringLiteral("password1")));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 4.0), 0);
+}
+
 TEST(CreateMasterPassword, RulesRefuseAProPasswordButOnlyAdviseAPersonalOne) {
     struct Case {
         const char* name;
@@ -72,8 +106,8 @@ TEST(CreateMasterPassword, RulesRefuseAProPasswordButOnlyAdviseAPersonalOne) {
          QStringLiteral("Unauthorized character(s) in password: <"), false},
         {"pro, valid", true, QStringLiteral("Abcdefgh1!xy"), QString(), true},
         {"personal, short without digits", false, QStringLiteral("abc"), QString(), true},
-        {"personal, less-than sign", false, QStringLiteral("ab<c"), QStringLiteral("Unauthorized character(s) in password: <"),
-         true},
+        {"personal, less-than sign", false, QStringLiteral("ab<c"),
+         QStringLiteral("Unauthorized character(s) in password: <"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,6 +10,7 @@
 #include "gui/gui_test_support.h"
 #include "gui/pages/pages_test_support.h"
 #include "gui/qstring_printer.h"
+#include "gui/values/strength_weigher.h"
 #include "support/fake_clock.h"
 
 #include <QLabel>
@@ -285,7 +286,7 @@ TEST(MasterPasswordStrength, TheBarFillsAndReadsByScore) {
     EXPECT_TRUE(widget.suggestionBlock()->isHidden());
 }
 
-TEST(MasterPasswordStrength, TheCreatePageRatesWhatStandsWhenTheTypingPauses) {
+TEST(MasterPasswordStrength, TheCreatePageRatesWhatStandsAfterEachChange) {
     TestWindow window;
     FakeTimerFactory timers;
     CreateMasterPasswordViewModel::Dependencies deps;
@@ -299,15 +300,19 @@ TEST(MasterPasswordStrength, TheCreatePageRatesWhatStandsWhenTheTypingPauses) {
     EXPECT_EQ(page->viewModel().state().strength, page->viewModel().strengthOf(QStringLiteral(" ")));
     EXPECT_EQ(strength->score(), page->viewModel().state().strength.score);
 
+    // Weighed on the worker at each key, with no pause to wait out.
+    const auto weighed = [] {
+        StrengthWeigher::waitForTheWorker();
+        settle();
+    };
     QTest::keyClicks(page->passwordField()->field(), QStringLiteral("password"));
-    EXPECT_EQ(strength->score(), page->viewModel().strengthOf(QString()).score);  // not yet
-    timers.advance(std::chrono::milliseconds(150));
+    weighed();
     EXPECT_LT(strength->score(), 3);
     EXPECT_EQ(strength->warningLabel()->text(), QStringLiteral("This is a very common password."));
     EXPECT_FALSE(strength->warningRow()->isHidden());
 
     page->passwordField()->field()->setText(QStringLiteral("Quartz-Lantern-Orbit-Meadow-42!"));
-    timers.advance(std::chrono::milliseconds(150));
+    weighed();
     EXPECT_EQ(strength->score(), 4);
     EXPECT_TRUE(strength->warningRow()->isHidden());
     // Suggestions are shown once each.
@@ -344,7 +349,7 @@ TEST(CreateMasterPasswordPage, TypingMovesNeitherTheRepeatFieldNorTheStrengthBar
         const QPoint barAt = where(bar);
 
         QTest::keyClicks(page->passwordField()->field(), QStringLiteral("a"));
-        timers.advance(std::chrono::milliseconds(150));
+        StrengthWeigher::waitForTheWorker();  // its strength shows too
         settle();
         // The rules speak at the first key (four lines under the pro rule; the personal one has
         // nothing to say of a letter).
@@ -361,7 +366,7 @@ TEST(CreateMasterPasswordPage, TypingMovesNeitherTheRepeatFieldNorTheStrengthBar
         // The rules met and both texts equal: every line gone, and still nothing moved.
         page->passwordField()->field()->setText(QStringLiteral("Abcdefgh1!xy"));
         page->repeatField()->field()->setText(QStringLiteral("Abcdefgh1!xy"));
-        timers.advance(std::chrono::milliseconds(150));
+        StrengthWeigher::waitForTheWorker();  // its strength shows too
         settle();
         EXPECT_FALSE(page->passwordErrorLabel()->isVisible());
         EXPECT_FALSE(page->mismatchMessage()->isVisible());

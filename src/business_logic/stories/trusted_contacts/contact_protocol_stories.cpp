@@ -3,6 +3,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "business_logic/stories/story_scope.h"
+#include "foundation/async.h"
 #include "foundation/exceptions/exceptions.h"
 
 #include <QUrlQuery>
@@ -55,15 +56,21 @@ QString buildPasswordBackupProtocolLink(const QString& code) {
 
 bool storyContactProtocolQRValidator(const std::optional<QString>& text) {
     if (!text) return false;
-    const QUrl link(*text, QUrl::StrictMode);
+    // Read leniently, as links are read where they are opened: the other program inserts the
+    // name as typed, so a scanned name may hold spaces or a lone "%". Only the code is taken from
+    // the link.
+    const QUrl link(*text, QUrl::TolerantMode);
     if (!link.isValid()) return false;
     return link.scheme() == kScheme && link.host() == kContactHost && hasCode(link);
 }
 
 bool isContactProcotol(const QUrl& link, const QString& webAppHost) {
-    // One path segment exactly: "/contact-protocol/" has a second, empty one.
-    if (link.scheme() == QStringLiteral("https") && link.host() == webAppHost &&
-        link.path() == QLatin1Char('/') + kContactHost && hasCode(link))
+    // One path segment exactly: "/contact-protocol/" has a second, empty one. No host configured
+    // takes no web link, not even one without a host.
+    if (!link.isValid()) return false;
+    if (link.scheme() == QStringLiteral("https") && !webAppHost.isEmpty() &&
+        link.host().compare(webAppHost, Qt::CaseInsensitive) == 0 && link.path() == QLatin1Char('/') + kContactHost &&
+        hasCode(link))
         return true;
     return link.scheme() == kScheme && link.host() == kContactHost && hasCode(link);
 }
@@ -107,10 +114,10 @@ QCoro::Task<void> handleContactProtocolLink(std::shared_ptr<DeviceEnvironment> e
             }
             co_return;
         }
-        if (callbacks.contactProtocolOnSuccess) {
-            auto naming = callbacks.contactProtocolOnSuccess(*data);
-            co_await std::move(naming);
-        }
+        // The name page is left running: the link's handling ends here, and what the page does
+        // later is no failure of the link (no "Invalid code" for it).
+        if (callbacks.contactProtocolOnSuccess)
+            detach(callbacks.contactProtocolOnSuccess(*data), QStringLiteral("contactProtocolOnSuccess"));
     };
     auto run =
         runStory({.name = QStringLiteral("handleContactProtocolLink"), .loader = false, .environment = environment},

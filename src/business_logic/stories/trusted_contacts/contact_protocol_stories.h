@@ -32,7 +32,7 @@ bool isContactProcotol(const QUrl& link, const QString& webAppHost);
 struct ContactProtocolCallbacks {
     // Asks the user to choose a personal vault and unlock it; its index, or none.
     std::function<QCoro::Task<std::optional<std::int64_t>>()> contactProtocolRequestChooseVaultToUnlock;
-    // Shows the invitation's name page; the link's handling ends once that page is closed.
+    // Shows the invitation's name page; started, not awaited: the link's handling ends there.
     std::function<QCoro::Task<void>(TrustedContactData)> contactProtocolOnSuccess;
     std::function<void()> contactProtocolOnBadFormat;
     std::function<void()> contactProtocolOnSelfInvitationError;

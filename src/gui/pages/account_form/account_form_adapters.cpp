@@ -58,7 +58,6 @@ InternetAccountScreenDependencies internetAccountScreenDependencies(const Accoun
     form.loginSuggestions = [env](const QString& typed) {
         return env->vaultListStates->useLoginSuggestions(typed, nullptr);
     };
-    form.timers = services.timers;
     form.openGenerator = [services] {
         PasswordGeneratorViewModel::Dependencies generator;
         generator.locale = localeName(currentLanguage());

@@ -50,7 +50,7 @@ InternetAccountFormViewModel::InternetAccountFormViewModel(Inputs inputs, Depend
         _state.urls.push_back(_newUrl(QString()));
     }
     _buildEstimator();
-    _estimateNow();
+    _weigh();
     if (_inputs.showWebsiteSuggestions && _dependencies.followWebsites)
         _websitesFollowed = _dependencies.followWebsites([this] { emit changed(); });
 }
@@ -62,12 +62,28 @@ AccountUrlField InternetAccountFormViewModel::_newUrl(QString text) {
 }
 
 void InternetAccountFormViewModel::_buildEstimator() {
-    _estimator = std::make_unique<KelvaroZxcvbn>(false);
-    _estimator->setKelvaroZxcvbnTranslations(_dependencies.feedback);
+    auto estimator = std::make_shared<KelvaroZxcvbn>(false);
+    estimator->setKelvaroZxcvbnTranslations(_dependencies.feedback);
+    _estimator = std::move(estimator);
 }
 
-void InternetAccountFormViewModel::_estimateNow() {
-    const auto result = _estimator->estimate(_state.password.isEmpty() ? QStringLiteral(" ") : _state.password);
+void InternetAccountFormViewModel::_weigh() {
+    const QString text = _state.password.isEmpty() ? QStringLiteral(" ") : _state.password;
+    if (text.size() <= kWeighedAtOnce) {
+        // The feedback under the field is final when the key lands: nothing under the pointer
+        // moves a moment later, when the user may already be clicking the next field.
+        _weigher.drop();
+        _show(_estimator->estimate(text));
+        return;
+    }
+    // Longer texts take the estimator a while: the keystroke does not wait for them.
+    _weigher.weigh(_estimator, text, [this](const zxcvbn::Result& result) {
+        _show(result);
+        emit changed();
+    });
+}
+
+void InternetAccountFormViewModel::_show(const zxcvbn::Result& result) {
     _state.warning = result.feedback.warning;
     QStringList suggestions = result.feedback.suggestions;
     suggestions.removeDuplicates();
@@ -124,19 +140,7 @@ void InternetAccountFormViewModel::setLogin(const QString& text) {
 void InternetAccountFormViewModel::setPassword(const QString& text) {
     if (text == _state.password) return;
     _state.password = text;
-    if (text.size() <= kWeighedAtOnce) {
-        // The feedback under the field is final when the key lands: nothing under the pointer
-        // moves a moment later, when the user may already be clicking the next field.
-        _pendingEstimate.reset();
-        _estimateNow();
-    } else {
-        // Long texts take the estimator a while: only the text standing after a pause is weighed.
-        // The callback leaves its own handle alone: it ends inactive once fired.
-        _pendingEstimate = _dependencies.timers->singleShot(_dependencies.pause, [this] {
-            _estimateNow();
-            emit changed();
-        });
-    }
+    _weigh();
     emit changed();
 }
 
@@ -165,12 +169,6 @@ void InternetAccountFormViewModel::setObscured(bool obscured) {
 void InternetAccountFormViewModel::setPasswordFocused(bool focused) {
     if (focused == _state.passwordFocused) return;
     _state.passwordFocused = focused;
-    // A text still waiting for its pause is weighed as the field is left, not while the next
-    // field is being typed into.
-    if (!focused && _pendingEstimate && _pendingEstimate->isActive()) {
-        _pendingEstimate.reset();
-        _estimateNow();
-    }
     emit changed();
 }
 
@@ -189,8 +187,7 @@ void InternetAccountFormViewModel::setSubmitEnabled(bool enabled) {
 void InternetAccountFormViewModel::setFeedbackTexts(zxcvbn::FeedbackTranslation feedback) {
     _dependencies.feedback = std::move(feedback);
     _buildEstimator();
-    _pendingEstimate.reset();  // weighed now, in the new language
-    _estimateNow();
+    _weigh();  // again, in the new language
     emit changed();
 }
 
@@ -241,8 +238,7 @@ QCoro::Task<void> InternetAccountFormViewModel::_openGenerator(QPointer<Internet
     if (!self || !generated) co_return;
     self->_state.password = *generated;
     self->_state.obscured = false;
-    self->_pendingEstimate.reset();  // a pause still running after typing would weigh the same text
-    self->_estimateNow();
+    self->_weigh();
     emit self->changed();
 }
 

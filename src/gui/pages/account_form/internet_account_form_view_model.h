@@ -7,8 +7,8 @@
 #include "business_logic/external_models/server_records/website_config.h"
 #include "business_logic/services/password/kelvaro_zxcvbn.h"
 #include "business_logic/stories/elements/element_stories.h"
-#include "foundation/clock.h"
 #include "foundation/observable.h"
+#include "gui/values/strength_weigher.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,7 +17,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,10 +87,6 @@ public:
         // The vault's known logins for a typed text.
         std::function<QStringList(const QString& typed)> loginSuggestions;
         zxcvbn::FeedbackTranslation feedback = KelvaroZxcvbn::englishTranslations();
-        // Typing a password longer than kWeighedAtOnce re-estimates it once this pause passes
-        // without another change; a shorter one is weighed at each change.
-        TimerFactory* timers = &qtTimerFactory();
-        std::chrono::milliseconds pause{150};
         // The generator sheet: the chosen password or nothing.
         std::function<QCoro::Task<std::optional<QString>>()> openGenerator;
         // True to drop the one-time-password key.
@@ -102,7 +97,8 @@ public:
         std::function<QString(const QString& folderId)> folderName;
     };
 
-    // The longest password weighed within the keystroke that changed it.
+    // The longest password weighed within the keystroke that changed it; a longer one is weighed
+    // on a worker at each change, its feedback shown a moment later.
     static constexpr qsizetype kWeighedAtOnce = 40;
 
     InternetAccountFormViewModel(Inputs inputs, Dependencies dependencies, QObject* parent = nullptr);
@@ -153,7 +149,9 @@ private:
     static QCoro::Task<void> _addTotp(QPointer<InternetAccountFormViewModel> self);
 
     void _buildEstimator();
-    void _estimateNow();
+    // Weighs the password standing, at once or on the worker by its length.
+    void _weigh();
+    void _show(const zxcvbn::Result& result);
     // Fills the errors; true when every field is valid.
     bool _validate();
     void _revalidateIfShown();
@@ -162,8 +160,8 @@ private:
     Inputs _inputs;
     Dependencies _dependencies;
     InternetAccountFormState _state;
-    std::unique_ptr<KelvaroZxcvbn> _estimator;
-    std::unique_ptr<TimerHandle> _pendingEstimate;
+    std::shared_ptr<const KelvaroZxcvbn> _estimator;
+    StrengthWeigher _weigher;
     int _nextUrlKey = 0;
     // Errors show from the first submit on and then follow the typing.
     bool _errorsShown = false;

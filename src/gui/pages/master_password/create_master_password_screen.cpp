@@ -73,7 +73,6 @@ CreateMasterPasswordScreen::CreateMasterPasswordScreen(CreateMasterPasswordViewM
         if (self && self->navigator()) self->navigator()->popPage(self, std::any(password));
     };
     const QString title = dependencies.title;
-    dependencies.timers = timers;
     _viewModel = new CreateMasterPasswordViewModel(std::move(dependencies), this);
 
     auto* outer = new QVBoxLayout(this);

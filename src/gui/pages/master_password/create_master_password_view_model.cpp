@@ -47,7 +47,6 @@ QString newProposal(const CreateMasterPasswordViewModel::Dependencies& d) {
 
 }  // namespace
 
-
 CreateMasterPasswordViewModel::CreateMasterPasswordViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent), _dependencies(std::move(dependencies)) {
     _state.proposal = newProposal(_dependencies);
@@ -68,11 +67,22 @@ PasswordStrengthEstimate CreateMasterPasswordViewModel::estimate(const QString& 
     return PasswordStrengthEstimate{std::clamp(static_cast<int>(strength.score), 0, 4), strength.warning};
 }
 
-MasterPasswordStrength CreateMasterPasswordViewModel::strengthOf(const QString& text) const {
-    const auto result = _estimator->estimate(text.isEmpty() ? QStringLiteral(" ") : text);
+namespace {
+
+MasterPasswordStrength strengthFrom(const zxcvbn::Result& result) {
     QStringList suggestions = result.feedback.suggestions;
     suggestions.removeDuplicates();
     return {std::clamp(result.score, 0.0, 4.0), result.feedback.warning, suggestions};
+}
+
+QString weighed(const QString& text) {
+    return text.isEmpty() ? QStringLiteral(" ") : text;
+}
+
+}  // namespace
+
+MasterPasswordStrength CreateMasterPasswordViewModel::strengthOf(const QString& text) const {
+    return strengthFrom(_estimator->estimate(weighed(text)));
 }
 
 void CreateMasterPasswordViewModel::_recomputeMatch() {
@@ -89,9 +99,10 @@ void CreateMasterPasswordViewModel::setPassword(const QString& text) {
     _state.password = text;
     _recomputeMatch();
     _validate();
-    // Estimated off the keystroke path: only the text standing when the typing pauses.
-    _pendingEstimate = _dependencies.timers->singleShot(_dependencies.pause, [this] {
-        const auto strength = strengthOf(_state.password);
+    // Off the keystroke: the estimator's cost grows quickly with the length, and its known words
+    // make each text dearer here.
+    _weigher.weigh(_estimator, weighed(text), [this](const zxcvbn::Result& result) {
+        const auto strength = strengthFrom(result);
         if (strength == _state.strength) return;
         _state.strength = strength;
         emit changed();
@@ -116,6 +127,7 @@ void CreateMasterPasswordViewModel::setTexts(MasterPasswordValidatorTexts texts,
     _dependencies.feedback = std::move(feedback);
     _buildEstimator();
     if (_state.passwordError) _validate();
+    _weigher.drop();
     _state.strength = strengthOf(_state.password);
     emit changed();
 }

@@ -6,14 +6,13 @@
 #include "business_logic/services/password/kelvaro_zxcvbn.h"
 #include "business_logic/services/password/passphrase.h"
 #include "business_logic/services/password/password_validator.h"
-#include "foundation/clock.h"
 #include "gui/values/password_strength_estimate.h"
+#include "gui/values/strength_weigher.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,7 +40,8 @@ struct CreateMasterPasswordState {
     std::optional<QString> passwordError;
     // A password was returned: later submits do nothing.
     bool submitted = false;
-    // Of the password standing when the typing paused (of a single space while it is empty).
+    // Of the password (of a single space while it is empty), weighed on a worker at each change:
+    // for a moment after a keystroke, still that of the text before it.
     MasterPasswordStrength strength;
     bool operator==(const CreateMasterPasswordState&) const = default;
 };
@@ -59,9 +59,6 @@ public:
         zxcvbn::FeedbackTranslation feedback = KelvaroZxcvbn::englishTranslations();
         // Closes the page with the chosen password.
         std::function<void(QString)> close;
-        // The strength is estimated once the typing pauses this long.
-        TimerFactory* timers = &qtTimerFactory();
-        std::chrono::milliseconds pause{150};
     };
     static constexpr int kProposalLength = 10;
 
@@ -95,8 +92,8 @@ private:
 
     Dependencies _dependencies;
     CreateMasterPasswordState _state;
-    std::shared_ptr<KelvaroZxcvbn> _estimator;
-    std::unique_ptr<TimerHandle> _pendingEstimate;
+    std::shared_ptr<const KelvaroZxcvbn> _estimator;
+    StrengthWeigher _weigher;
 };
 
 }  // namespace kelvaro

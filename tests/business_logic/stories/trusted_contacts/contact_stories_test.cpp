@@ -52,6 +52,11 @@ TEST(ContactLinks, NamesAndCodesSurviveTheLinkAndOnlyContactLinksAreTaken) {
         {QStringLiteral("https://app.kelvaro.test/contact-protocol/?code=x"), false, false},
         {QStringLiteral("kelvaro://device-protocol?code=x"), false, false},
         {QStringLiteral("kelvaro://contact-protocol?name=x"), false, false},
+        // Names as another program inserts them, unescaped.
+        {QStringLiteral("kelvaro://contact-protocol?name=Ann Smith&code=x"), true, true},
+        {QStringLiteral("kelvaro://contact-protocol?name=100% Ann & Bob&code=x"), true, true},
+        {QStringLiteral("kelvaro://contact protocol?name=Ann&code=x"), false, false},
+        {QStringLiteral("kelvaro://contact-protocol:port?code=x"), false, false},
         {QStringLiteral("not a link at all"), false, false},
         {std::nullopt, false, false},
     };
@@ -60,6 +65,10 @@ TEST(ContactLinks, NamesAndCodesSurviveTheLinkAndOnlyContactLinksAreTaken) {
         EXPECT_EQ(storyContactProtocolQRValidator(c.text), c.scanned);
         if (c.text) EXPECT_EQ(isContactProcotol(QUrl(*c.text), host), c.routed);
     }
+    // The configured host in capitals still names the web application; none configured takes
+    // no web link, even one without a host.
+    EXPECT_TRUE(isContactProcotol(QUrl("https://app.kelvaro.test/contact-protocol?code=x"), "App.Kelvaro.Test"));
+    EXPECT_FALSE(isContactProcotol(QUrl("https:///contact-protocol?code=x"), QString()));
 }
 
 struct LinkOutcome {
@@ -135,19 +144,21 @@ struct Gate {
     }
 };
 
-QCoro::Task<void> passGate(std::shared_ptr<Gate> gate) {
-    co_await *gate;
-}
-
 QCoro::Task<void> handleAndRecord(std::shared_ptr<DeviceEnvironment> env, QUrl link, ContactProtocolCallbacks callbacks,
                                   std::shared_ptr<bool> done) {
     co_await handleContactProtocolLink(std::move(env), std::move(link), std::move(callbacks));
     *done = true;
 }
 
-// A link whose invitation is read hands it to the name page, and its handling lasts until
-// that page is closed.
-TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
+QCoro::Task<void> passGateThenFail(std::shared_ptr<Gate> gate) {
+    co_await *gate;
+    throw std::runtime_error("the name page failed");
+}
+
+// A link whose invitation is read hands it to the name page and ends there, without waiting for
+// the page: what the page does later is not the link's, and a failure of the page is no "Invalid
+// code".
+TEST(ContactLinks, TheLinkHandsTheInvitationToTheNamePageWithoutWaitingForIt) {
     SimulatedNetwork network;
     SimulatedDevice x(network), y(network);
     std::shared_ptr<PersoVaultOrchestrator> onX, onY;
@@ -157,23 +168,28 @@ TEST(ContactLinks, TheLinkIsHandledUntilTheNamePageIsClosed) {
 
     auto gate = std::make_shared<Gate>();
     auto named = std::make_shared<QString>();
+    auto outcome = std::make_shared<LinkOutcome>();
     ContactProtocolCallbacks callbacks;
     const std::int64_t index = onY->publicDescription().index;
     callbacks.contactProtocolRequestChooseVaultToUnlock = [index] { return answerIndex(index); };
     callbacks.contactProtocolOnSuccess = [gate, named](TrustedContactData data) {
         *named = data.name;
-        return passGate(gate);
+        return passGateThenFail(gate);
     };
+    callbacks.contactProtocolBadCodeError = [outcome] { ++outcome->badCode; };
     auto done = std::make_shared<bool>(false);
     auto handling =
         handleAndRecord(y.env, QUrl(storyBuildContactProtocolUrlForQRDisplay(code, "Xavier")), callbacks, done);
-    ASSERT_TRUE(spinUntil([&] { return !named->isEmpty(); }));
+    ASSERT_TRUE(spinUntil([&] { return *done; }));
     EXPECT_EQ(*named, QStringLiteral("Xavier"));
-    EXPECT_FALSE(*done);
     EXPECT_FALSE(y.env->indicators->loadingStateNotifier().value().loading);
-    gate->release();
-    EXPECT_TRUE(spinUntil([&] { return *done; }));
     EXPECT_TRUE(reporter->reports.empty());
+
+    gate->release();
+    spinUntil([&] { return !reporter->reports.empty(); });
+    ASSERT_EQ(reporter->reports.size(), 1u);
+    EXPECT_EQ(reporter->reports[0].storyName, QStringLiteral("contactProtocolOnSuccess"));
+    EXPECT_EQ(outcome->badCode, 0);
 }
 
 // The code typed by hand: each outcome reaches its own callback, only a real failure is

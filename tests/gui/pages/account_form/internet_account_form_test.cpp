@@ -5,6 +5,7 @@
 
 #include "business_logic/business_to_ui_model/tree/folder_tree.h"
 #include "gui/gui_test_support.h"
+#include "gui/values/strength_weigher.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ namespace internet_account_form_test {
 using namespace testing;
 
 struct FormFixture {
-    FakeTimerFactory timers;
     std::vector<NewInternetAccount> submitted;
     std::vector<WebsiteConfig> websites{{QStringLiteral("Amazon"), QStringLiteral("https://www.amazon.com/login")},
                                         {QStringLiteral("Netflix"), QStringLiteral("https://www.netflix.com/login")},
@@ -39,7 +39,6 @@ struct FormFixture {
         InternetAccountFormViewModel::Dependencies deps;
         deps.websites = [this] { return websites; };
         deps.loginSuggestions = [](const QString& typed) { return QStringList{typed + QStringLiteral("@mail.test")}; };
-        deps.timers = &timers;
         deps.openGenerator = [this]() -> QCoro::Task<std::optional<QString>> {
             auto next = generated.front();
             generated.pop_front();
@@ -248,7 +247,7 @@ TEST(InternetAccountForm, WebsiteSuggestionsMatchTheTitleAnywhereInAnyCaseAndFil
     EXPECT_TRUE(f.make(account({}), false)->websiteSuggestions().empty());
 }
 
-TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAtOnceWhileALongTextWaitsForAPause) {
+TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAndALongTextIsWeighedAtEachChange) {
     Localization::instance().setLanguage(Language::en);
     FormFixture f;
     auto form = f.make();
@@ -262,20 +261,54 @@ TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAtOnceWhi
     const QString commonWarning = form->state().warning;
     EXPECT_FALSE(commonWarning.isEmpty());
 
-    // A longer text waits for a pause, or for the field to be left.
+    // A longer text is weighed on the worker at each change, with no pause and whether or not
+    // the field keeps the keyboard; the feedback comes a moment later.
+    const auto weighed = [] {
+        StrengthWeigher::waitForTheWorker();
+        settle();
+    };
     const QString passage = QStringLiteral("abcabc").repeated(8);
+    const QString sequence = QStringLiteral("abcdefghijklmnopqrstuvwxyz9876543210zyxwvutsrq");
     ASSERT_GT(passage.size(), InternetAccountFormViewModel::kWeighedAtOnce);
-    form->setPassword(passage);
-    EXPECT_EQ(form->state().warning, commonWarning);  // not weighed yet
-    f.timers.advance(std::chrono::milliseconds(200));
-    const QString passageWarning = form->state().warning;
-    EXPECT_NE(passageWarning, commonWarning);
-    form->setPassword(QStringLiteral("qwerty"));
+    ASSERT_GT(sequence.size(), InternetAccountFormViewModel::kWeighedAtOnce);
     form->setPasswordFocused(true);
     form->setPassword(passage);
-    form->setPasswordFocused(false);
-    EXPECT_EQ(form->state().warning, passageWarning);
+    EXPECT_EQ(form->state().warning, commonWarning);
+    weighed();
+    const QString passageWarning = form->state().warning;
+    EXPECT_NE(passageWarning, commonWarning);
+    form->setPassword(sequence);
+    weighed();
+    const QString sequenceWarning = form->state().warning;
+    EXPECT_NE(sequenceWarning, passageWarning);
+    EXPECT_NE(sequenceWarning, commonWarning);
+
+    // Only the text standing is shown: an estimate that comes back once the text has changed
+    // again is dropped, and of texts typed in one go only the last is shown.
     form->setPassword(QStringLiteral("qwerty"));
+    QStringList shown;
+    QObject::connect(form.get(), &InternetAccountFormViewModel::changed, [&] { shown << form->state().warning; });
+    form->setPassword(sequence);
+    StrengthWeigher::waitForTheWorker();  // its estimate waits to be handed back
+    form->setPassword(passage);
+    weighed();
+    EXPECT_EQ(form->state().warning, passageWarning);
+    for (int i = 0; i < 20; ++i) {
+        form->setPassword(sequence + QString::number(i));
+        form->setPassword(passage + QString::number(i));
+    }
+    form->setPassword(passage);
+    weighed();
+    EXPECT_EQ(form->state().warning, passageWarning);
+    EXPECT_FALSE(shown.contains(sequenceWarning));
+    // A short text typed after a long one stays, whatever the worker hands back after it.
+    form->setPassword(sequence);
+    StrengthWeigher::waitForTheWorker();
+    form->setPassword(QStringLiteral("qwerty"));
+    EXPECT_EQ(form->state().warning, commonWarning);
+    weighed();
+    EXPECT_EQ(form->state().warning, commonWarning);
+    QObject::disconnect(form.get(), &InternetAccountFormViewModel::changed, nullptr, nullptr);
 
     f.generated = {std::nullopt, QStringLiteral("password")};
     auto closed = start(form->openGenerator());
@@ -291,8 +324,8 @@ TEST(InternetAccountForm, AGeneratedPasswordShowsInClearWithItsFeedbackAtOnceWhi
     EXPECT_EQ(form->state().password, QStringLiteral("password"));
     EXPECT_FALSE(form->state().obscured);
     EXPECT_EQ(form->state().warning, QStringLiteral("This is a very common password."));
-    // The pause of the text typed before is dropped.
-    f.timers.advance(std::chrono::milliseconds(200));
+    // The weighing of the text typed before is dropped.
+    weighed();
     EXPECT_EQ(form->state().warning, QStringLiteral("This is a very common password."));
 
     // Suggestions are listed once each.

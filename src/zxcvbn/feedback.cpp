@@ -30,16 +30,17 @@ QString FeedbackTranslation::*const fields[FeedbackTranslation::count] = {
     &FeedbackTranslation::predictableSubstitutions,
 };
 
-Feedback default_feedback(const FeedbackTranslation& texts, bool requireSpecialCharacters) {
+Feedback default_feedback(bool requireSpecialCharacters) {
+    const FeedbackTranslation& texts = translations();
     Feedback feedback;
     feedback.suggestions.append(texts.useAFewWords);
     if (!requireSpecialCharacters) feedback.suggestions.append(texts.noNeedForSymbols);
     return feedback;
 }
 
-// The match feedback below follows the suggestions already in `feedback`.
-void get_dictionary_match_feedback(Feedback& feedback, const PasswordMatch& match, bool isSoleMatch,
-                                   const FeedbackTranslation& texts) {
+Feedback get_dictionary_match_feedback(const PasswordMatch& match, bool isSoleMatch) {
+    const FeedbackTranslation& texts = translations();
+    Feedback feedback;
     const QString& name = match.dictionary_name;
     if (name == u"passwords") {
         if (isSoleMatch && !match.l33t && !match.reversed)
@@ -56,42 +57,29 @@ void get_dictionary_match_feedback(Feedback& feedback, const PasswordMatch& matc
         feedback.suggestions.append(texts.capitalization);
     if (match.reversed && word.size() >= 4) feedback.suggestions.append(texts.reversedWords);
     if (match.l33t) feedback.suggestions.append(texts.predictableSubstitutions);
+    return feedback;
 }
 
-void get_match_feedback(Feedback& feedback, const PasswordMatch& match, bool isSoleMatch,
-                        const FeedbackTranslation& texts, bool requireSpecialCharacters) {
-    const auto useDefault = [&] {
-        feedback.suggestions.append(texts.useAFewWords);
-        if (!requireSpecialCharacters) feedback.suggestions.append(texts.noNeedForSymbols);
-    };
+Feedback get_match_feedback(const PasswordMatch& match, bool isSoleMatch, bool requireSpecialCharacters) {
+    const FeedbackTranslation& texts = translations();
     switch (match.pattern) {
         case Pattern::dictionary:
-            get_dictionary_match_feedback(feedback, match, isSoleMatch, texts);
-            return;
+            return get_dictionary_match_feedback(match, isSoleMatch);
         case Pattern::spatial:
-            feedback.warning = texts.shortKeyboardPatterns;
-            feedback.suggestions.append(texts.longerKeyboardPattern);
-            return;
+            return {texts.shortKeyboardPatterns, {texts.longerKeyboardPattern}};
         case Pattern::repeat:
-            feedback.warning = texts.repeatsAreEasy;
-            return;
+            return {texts.repeatsAreEasy, {}};
         case Pattern::sequence:
-            feedback.warning = texts.sequencesAreEasy;
-            return;
+            return {texts.sequencesAreEasy, {}};
         case Pattern::regex:
-            if (match.regex_name == u"recent_year")
-                feedback.suggestions.append(texts.avoidDates);
-            else
-                useDefault();
-            return;
+            if (match.regex_name == u"recent_year") return {QString(), {texts.avoidDates}};
+            break;
         case Pattern::date:
-            feedback.suggestions.append(texts.avoidDates);
-            return;
+            return {QString(), {texts.avoidDates}};
         case Pattern::bruteforce:
-            useDefault();
-            return;
+            break;
     }
-    useDefault();
+    return default_feedback(requireSpecialCharacters);
 }
 
 }  // namespace
@@ -111,16 +99,13 @@ QStringList FeedbackTranslation::texts() const {
 Feedback get_feedback(double score, const std::vector<PasswordMatch>& sequence,
                       const std::optional<FeedbackTranslation>& feedbackTranslations, bool requireSpecialCharacters) {
     if (feedbackTranslations) translations() = *feedbackTranslations;
-    const FeedbackTranslation& texts = translations();
-    if (sequence.empty()) return default_feedback(texts, requireSpecialCharacters);
+    if (sequence.empty()) return default_feedback(requireSpecialCharacters);
     if (score > 2) return {};
     const PasswordMatch* longest = &sequence.front();
     for (const PasswordMatch& match : sequence)
         if (match.token.size() > longest->token.size()) longest = &match;
-    Feedback feedback;
-    feedback.suggestions.reserve(4);
-    feedback.suggestions.append(texts.addAnotherWord);
-    get_match_feedback(feedback, *longest, sequence.size() == 1, texts, requireSpecialCharacters);
+    Feedback feedback = get_match_feedback(*longest, sequence.size() == 1, requireSpecialCharacters);
+    feedback.suggestions.prepend(translations().addAnotherWord);
     return feedback;
 }
 

@@ -34,22 +34,20 @@ QString toName(Pattern pattern) {
     return {};
 }
 
-void sortMatches(std::vector<PasswordMatch>& matches) {
-    if (std::is_sorted(matches.begin(), matches.end(), [](const PasswordMatch& a, const PasswordMatch& b) {
-            return a.i != b.i ? a.i < b.i : a.j < b.j;
-        }))
-        return;
+std::vector<PasswordMatch> sorted(std::vector<PasswordMatch> matches) {
+    const auto before = [](const PasswordMatch& a, const PasswordMatch& b) {
+        return a.i != b.i ? a.i < b.i : a.j < b.j;
+    };
+    if (std::is_sorted(matches.begin(), matches.end(), before)) return matches;
     // Matches are large: order indexes, then move each match once.
     std::vector<std::uint32_t> order(matches.size());
     for (std::uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return matches[a].i != matches[b].i ? matches[a].i < matches[b].i : matches[a].j < matches[b].j;
-    });
-    if (std::is_sorted(order.begin(), order.end())) return;
-    std::vector<PasswordMatch> sorted;
-    sorted.reserve(matches.size());
-    for (std::uint32_t k : order) sorted.push_back(std::move(matches[k]));
-    matches = std::move(sorted);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return before(matches[a], matches[b]); });
+    std::vector<PasswordMatch> ordered;
+    ordered.reserve(matches.size());
+    for (std::uint32_t k : order) ordered.push_back(std::move(matches[k]));
+    return ordered;
 }
 
 const L33tTable& L33T_TABLE() {
@@ -74,7 +72,7 @@ struct DictionaryHit {
 
 // Consecutive entries that share one word index, or the trie, are looked up together.
 struct IndexGroup {
-    const WordIndex* index;  // null for the trie
+    const WordIndex* index;    // null for the trie
     std::vector<int> entryOf;  // dictionary of the index → entry, or -1 outside this group
     qsizetype maxLength;
 };
@@ -94,8 +92,7 @@ IndexGroups buildIndexGroups(const RankedDictionaries& dictionaries) {
             if (result.trie && result.trie != dictionary.trie()) throw std::logic_error("two word tries");
             result.trie = dictionary.trie();
         }
-        if (groups.empty() || groups.back().index != dictionary.index())
-            groups.push_back({dictionary.index(), {}, 0});
+        if (groups.empty() || groups.back().index != dictionary.index()) groups.push_back({dictionary.index(), {}, 0});
         IndexGroup& group = groups.back();
         if (int(group.entryOf.size()) <= dictionary.dictionary())
             group.entryOf.resize(size_t(dictionary.dictionary()) + 1, -1);
@@ -130,8 +127,8 @@ const IndexGroups& indexGroups(const RankedDictionaries& dictionaries) {
 // One step of a walk through a group: records the dictionaries holding the word that ends
 // here, and tells whether a longer word may follow.
 template <typename OnHit>
-bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node, const char16_t* word,
-               qsizetype length, std::uint64_t hash, OnHit&& onHit) {
+bool stepGroup(const IndexGroup& group, const WordTrie* trie, std::int32_t node, const char16_t* word, qsizetype length,
+               std::uint64_t hash, OnHit&& onHit) {
     auto hit = [&](int dictionary, int rank) {
         const int entry = dictionary < int(group.entryOf.size()) ? group.entryOf[size_t(dictionary)] : -1;
         return entry < 0 || onHit(entry, rank);
@@ -399,8 +396,7 @@ std::shared_ptr<const L33tPlan> l33tPlanOf(QStringView password, const L33tTable
 
 class L33tWalk {
 public:
-    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries,
-             L33tRepeats repeats)
+    L33tWalk(const QString& lowered, const L33tPlan& plan, const RankedDictionaries& dictionaries, L33tRepeats repeats)
         : _plan(plan),
           _everyMap(repeats == L33tRepeats::everyMap),
           _scratch(scratch()),
@@ -534,8 +530,8 @@ private:
     const L33tPlan& _plan;
     const bool _everyMap;
     Scratch& _scratch;
-    std::vector<char16_t>& _chosen;       // by id, within the current word; 0: not met yet
-    std::vector<int>& _used;              // ids met in the current word
+    std::vector<char16_t>& _chosen;  // by id, within the current word; 0: not met yet
+    std::vector<int>& _used;         // ids met in the current word
     std::u16string& _word;
     std::vector<qsizetype>& _nextSubstitute;  // by position: the first substitute character from there, or _n
     std::vector<DictionaryHit>& _hits;
@@ -543,7 +539,7 @@ private:
     const char16_t* _text;
     qsizetype _n;
     const IndexGroups& _indexes;
-    const std::vector<char16_t>& _characters;             // the substitute characters, by id
+    const std::vector<char16_t>& _characters;            // the substitute characters, by id
     const std::vector<std::vector<char16_t>>& _letters;  // by map, then id
     const std::vector<std::vector<char16_t>>& _choices;  // by id: what the maps make of it
     qsizetype _start = 0;
@@ -569,7 +565,8 @@ std::vector<PasswordMatch> dictionaryMatches(const QString& password, const QStr
                                              const RankedDictionaries& dictionaries, SubstituteStops* stops = nullptr) {
     const std::vector<DictionaryHit>& hits = findWords(lowered, dictionaries, stops);
     std::vector<PasswordMatch> matches(hits.size());
-    for (std::size_t k = 0; k < hits.size(); ++k) fillDictionaryMatch(matches[k], hits[k], password, lowered, dictionaries);
+    for (std::size_t k = 0; k < hits.size(); ++k)
+        fillDictionaryMatch(matches[k], hits[k], password, lowered, dictionaries);
     return matches;
 }
 
@@ -616,8 +613,9 @@ QString reversedUnits(const QString& text) {
     return reversed;
 }
 
-void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, const QString& graphName,
-                          std::vector<PasswordMatch>& matches) {
+std::vector<PasswordMatch> spatial_match_helper(const QString& password, const AdjacencyGraph& graph,
+                                                const QString& graphName) {
+    std::vector<PasswordMatch> matches;
     const bool countsFirstShift = graphName == u"qwerty" || graphName == u"dvorak";
     const int n = int(password.size());
     const char16_t* text = reinterpret_cast<const char16_t*>(password.utf16());
@@ -682,6 +680,7 @@ void spatial_match_helper(const QString& password, const AdjacencyGraph& graph, 
             break;
         }
     }
+    return matches;
 }
 
 }  // namespace
@@ -704,8 +703,7 @@ std::vector<PasswordMatch> reversedBack(std::vector<PasswordMatch> matches, qsiz
         match.j = n - 1 - match.i;
         match.i = i;
     }
-    sortMatches(matches);
-    return matches;
+    return sorted(std::move(matches));
 }
 
 L33tTable relevant_l33t_subtable(QStringView password, const L33tTable& table) {
@@ -806,9 +804,11 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
 
 std::vector<PasswordMatch> spatial_match(const QString& password, const std::vector<NamedGraph>& graphs) {
     std::vector<PasswordMatch> matches;
-    for (const NamedGraph& named : graphs) spatial_match_helper(password, named.graph, named.name, matches);
-    sortMatches(matches);
-    return matches;
+    for (const NamedGraph& named : graphs) {
+        std::vector<PasswordMatch> walks = spatial_match_helper(password, named.graph, named.name);
+        matches.insert(matches.end(), std::make_move_iterator(walks.begin()), std::make_move_iterator(walks.end()));
+    }
+    return sorted(std::move(matches));
 }
 
 MatchLists omnimatch_lists(const QString& password, L33tRepeats repeats) {

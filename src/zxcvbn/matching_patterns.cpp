@@ -241,8 +241,7 @@ std::vector<PasswordMatch> regex_match(const QString& password, const std::vecto
             matches.push_back(std::move(match));
         }
     }
-    sortMatches(matches);
-    return matches;
+    return sorted(std::move(matches));
 }
 
 std::optional<DayMonthYear> map_ints_to_dmy(int a, int b, int c) {
@@ -315,8 +314,7 @@ std::vector<PasswordMatch> date_match(const QString& password) {
             inside = other != m && matches[other].i <= matches[m].i && matches[other].j >= matches[m].j;
         if (!inside) kept.push_back(std::move(matches[m]));
     }
-    sortMatches(kept);
-    return kept;
+    return sorted(std::move(kept));
 }
 
 }  // namespace kelvaro::zxcvbn

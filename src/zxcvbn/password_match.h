@@ -67,6 +67,6 @@ struct PasswordMatch {
 };
 
 // Orders by i, then j; matches with the same span keep their order.
-void sortMatches(std::vector<PasswordMatch>& matches);
+std::vector<PasswordMatch> sorted(std::vector<PasswordMatch> matches);
 
 }  // namespace kelvaro::zxcvbn

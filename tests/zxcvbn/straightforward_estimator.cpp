@@ -44,8 +44,7 @@ std::vector<PasswordMatch> dictionary_match(const QString& password, const Ranke
             }
         }
     }
-    sortMatches(matches);
-    return matches;
+    return sorted(std::move(matches));
 }
 
 std::vector<PasswordMatch> reverse_dictionary_match(const QString& password, const RankedDictionaries& dictionaries) {
@@ -77,8 +76,7 @@ std::vector<PasswordMatch> l33t_match(const QString& password, const RankedDicti
         }
     }
     std::erase_if(matches, [](const PasswordMatch& match) { return match.token.size() == 1; });
-    sortMatches(matches);
-    return matches;
+    return sorted(std::move(matches));
 }
 
 std::vector<PasswordMatch> omnimatch(const QString& password) {
@@ -95,8 +93,7 @@ std::vector<PasswordMatch> omnimatch(const QString& password) {
     append(sequence_match(password));
     append(regex_match(password));
     append(date_match(password));
-    sortMatches(matches);
-    return matches;
+    return sorted(std::move(matches));
 }
 
 MatchSequence most_guessable_match_sequence(const QString& password, std::vector<PasswordMatch>& matches) {

@@ -59,7 +59,7 @@ void LocalLogger::setAppVersion(std::optional<QString> version) {
     _appVersion = std::move(version);
 }
 
-QString LocalLogger::toFixedLengthString(std::int64_t number, int length) {
+QString toFixedLengthString(std::int64_t number, int length) {
     return QString::number(number).rightJustified(length, QLatin1Char('0'));
 }
 

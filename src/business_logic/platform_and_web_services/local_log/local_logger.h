@@ -26,6 +26,9 @@ namespace kelvaro {
 
 class KelvaroFiles;
 
+// The number in decimal, left-filled with "0" to the length.
+QString toFixedLengthString(std::int64_t number, int length);
+
 struct LocalLogLimits {
     // Lines of one first line written within a minute; those beyond are counted.
     int sameLinesPerMinute = 30;
@@ -53,9 +56,6 @@ public:
     // Every ".log" file of the files directory, newest name first, each under a header, read
     // on a worker. Throws when the directory cannot be listed or a file cannot be read.
     QCoro::Task<QString> getLogs();
-
-    // The number in decimal, left-filled with "0" to the length.
-    static QString toFixedLengthString(std::int64_t number, int length);
 
 private:
     // One first line's count in its current minute.

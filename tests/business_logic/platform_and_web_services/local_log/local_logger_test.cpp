@@ -26,8 +26,8 @@ TEST_F(LocalLoggerTest, LineCarriesVersionAndZeroFilledTime) {
               QByteArray("null - 09:05:03.007 - first\n"
                          "6.2.1 - 23:59:59.999 - Log: story\nstack line 1\nstack line 2\n"));
     EXPECT_EQ(permissions("v6-local-2026-03-10.log"), kOwnerOnly);
-    EXPECT_EQ(LocalLogger::toFixedLengthString(7, 3), "007");
-    EXPECT_EQ(LocalLogger::toFixedLengthString(1234, 2), "1234");
+    EXPECT_EQ(toFixedLengthString(7, 3), "007");
+    EXPECT_EQ(toFixedLengthString(1234, 2), "1234");
 }
 
 TEST_F(LocalLoggerTest, FirstLineOfADayPrunesByCalendarDay) {

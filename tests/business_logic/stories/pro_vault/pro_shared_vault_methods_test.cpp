@@ -32,6 +32,18 @@ protected:
         return id;
     }
 
+    // A folder of Alice's vault holding one account whose password is "pw", both on the server.
+    std::pair<QString, QString> synchronisedAccountInAFolder() {
+        const QString folder = a->mutableRawContent().nextElementID();
+        a->queueEvent(FolderCreationEvent{folder, QStringLiteral("Work"), QStringLiteral("0_0")});
+        const QString account = a->mutableRawContent().nextElementID();
+        auto creation = accountCreation(account, QStringLiteral("pw"));
+        std::get<InternetAccountCreationEvent>(creation.variant()).parentID = folder;
+        a->queueEvent(creation);
+        runTask(a->synchro().launchProVaultSynchroThenRefreshState());
+        return {folder, account};
+    }
+
     std::int64_t bobId(std::int64_t id) { return idOf(id, kBob); }
     std::int64_t idOf(std::int64_t id, const QString& email) {
         for (const auto& recipient : runTask(a->getRecipientsForSharedVaults(id)))
@@ -187,13 +199,7 @@ TEST_F(ProSharedVaultMethodsTest, LeavingDropsTheSharedVaultAndItsOfflineCopy) {
 }
 
 TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBackWhenUnshared) {
-    const QString folder = a->mutableRawContent().nextElementID();
-    a->queueEvent(FolderCreationEvent{folder, QStringLiteral("Work"), QStringLiteral("0_0")});
-    const QString account = a->mutableRawContent().nextElementID();
-    auto creation = accountCreation(account, QStringLiteral("pw"));
-    std::get<InternetAccountCreationEvent>(creation.variant()).parentID = folder;
-    a->queueEvent(creation);
-    runTask(a->synchro().launchProVaultSynchroThenRefreshState());
+    const auto [folder, account] = synchronisedAccountInAFolder();
 
     runTask(a->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder));
     ASSERT_EQ(a->sharedVaultOrchestrators().size(), 1u);
@@ -211,6 +217,52 @@ TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneLeavesTheVaultAndComesBa
     EXPECT_EQ(a->rawContent().internetAccountList[0].parentID, folder);
     EXPECT_EQ(a->rawContent().internetAccountList[0].password, QStringLiteral("pw"));
     EXPECT_FALSE(net.server->accessLevelIn(id, kAlice));
+}
+
+// The credential leaves the vault as a move does: its copy carries what is still queued for it,
+// and a copy that did not reach the shared vault is taken back instead of being sent later.
+TEST_F(ProSharedVaultMethodsTest, ACredentialSharedAloneIsCopiedWithItsQueuedEditsAndNeverTwice) {
+    struct Case {
+        const char* name;
+        bool uploadFails;
+    };
+    for (const Case& c : {Case{"queued edit", false}, Case{"copy not uploaded", true}}) {
+        SCOPED_TRACE(c.name);
+        const auto [folder, account] = synchronisedAccountInAFolder();
+        // Neither synchronised nor folded into the state.
+        a->queueEvent(InternetAccountPasswordEditionEvent{account, QStringLiteral("pw2"), net.network.clock->now()});
+        const auto vaultsBefore = a->sharedVaultOrchestrators().size();
+        if (c.uploadFails) net.network.transport.forceStatus("update-shared-vault-data", 500);
+
+        const std::string failure =
+            failureClass(a->sharing().setupSharedVaultWithUniqueInternetAccount(account, folder));
+        ASSERT_EQ(a->sharedVaultOrchestrators().size(), vaultsBefore + 1);
+        const std::int64_t id = a->sharedVaultOrchestrators().back().first;
+        if (c.uploadFails) {
+            EXPECT_EQ(failure, "ServerInternalErrorException");
+            EXPECT_TRUE(heldShared(*a, id)->pendingEvents().empty());
+        } else {
+            EXPECT_EQ(failure, "");
+            const auto& copies = heldShared(*a, id)->content().internetAccountList;
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(copies[0].password, QStringLiteral("pw2"));
+        }
+
+        runTask(a->synchro().launchFullSynchro());
+        const QString name = QStringLiteral("Account ") + account;
+        std::vector<QString> shown;
+        for (const auto& [shownId, shownName] : accountNames(*a))
+            if (shownName == name) shown.push_back(shownId);
+        const QString expected = c.uploadFails ? account : stateID(id, QStringLiteral("1"));
+        EXPECT_EQ(shown, std::vector<QString>{expected});
+        if (c.uploadFails) {
+            // The edit stays with the credential left in the vault.
+            std::optional<QString> password;
+            for (const auto& held : a->rawContent().internetAccountList)
+                if (held.id == account) password = held.password;
+            EXPECT_EQ(password, QStringLiteral("pw2"));
+        }
+    }
 }
 
 TEST_F(ProSharedVaultMethodsTest, AnUnshareInterruptedAtEitherStepLosesNothing) {

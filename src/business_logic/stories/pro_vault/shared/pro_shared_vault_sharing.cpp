@@ -7,6 +7,7 @@
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/element_event_builders.h"
+#include "business_logic/stories/pro_vault/events/pro_vault_events_methods.h"
 #include "business_logic/stories/pro_vault/events/pro_vault_events_steps.h"
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "foundation/exceptions/exceptions.h"
@@ -75,16 +76,23 @@ QCoro::Task<void> ProSharedVaultMethods::_shareAlone(CredentialKind kind, QStrin
     if (!element) throw std::logic_error("the credential to share is not in the vault");
     const std::int64_t sharedVaultId = co_await self->sharing().createSharedFolder(std::nullopt, true);
     co_await self->synchro()._launchProSharedVaultSynchro(sharedVaultId);
-    self->queueEvent(SharedVaultMoveToFolder{QString::number(sharedVaultId), folderId});
-    // The copy first, uploaded; the credential leaves the vault only once it is there.
-    auto shared = self->sharing().sharedVault(sharedVaultId);
-    if (!shared) throw VaultLockedException();
-    const QString newId = QString::number(shared->nextElementID());
-    shared->pendingEvents().push_back(
-        copyCreationEvent(*element, newId, QStringLiteral("0_0"), _vault._environment()->clock->now()));
-    co_await self->synchro()._launchProSharedVaultSynchro(sharedVaultId);
-    self->queueEvent(deletionEvent(kind, elementId));
-    co_await self->synchro().launchProVaultSynchroThenRefreshState();
+    const QString sharedRoot = stateID(sharedVaultId, QStringLiteral("0_0"));
+    co_await self->elements().moveSharedVaultIntoFolder(sharedRoot, folderId, false);
+    // The move copies what is still queued for the credential, and takes its copy back when the
+    // shared vault did not receive it.
+    switch (kind) {
+        case CredentialKind::internetAccount:
+            co_await self->elements().moveInternetAccount(elementId, sharedRoot, true);
+            break;
+        case CredentialKind::secureCode:
+            co_await self->elements().moveSecureCode(elementId, sharedRoot, true);
+            break;
+        case CredentialKind::connectorAccount:
+            co_await self->elements().moveConnectorAccount(elementId, sharedRoot, true);
+            break;
+        case CredentialKind::folder:
+            throw std::logic_error("a folder is not shared alone");
+    }
 }
 
 QCoro::Task<void> ProSharedVaultMethods::setupSharedVaultWithUniqueInternetAccount(QString elementId,

@@ -44,6 +44,12 @@ TEST(ProSetupFields, TheAddressAndTheEmailChecks) {
         {"https://", kInvalidUrl},
         {"pro.company.test", kInvalidUrl},
         {"   ", kInvalidUrl},
+        // Read leniently where the story reads leniently: a space or a lone "%" past the host passes...
+        {"https://app.kelvaro.com/pro-setup?url=https://pro.company.test/a b", std::nullopt},
+        {"https://pro.company.test/100%", std::nullopt},
+        // ...a host or a port that cannot be one does not.
+        {"https://pro company.test", kInvalidUrl},
+        {"https://pro.company.test:99999", kInvalidUrl},
     };
     for (const auto& c : urls) {
         SCOPED_TRACE(c.text);

@@ -14,7 +14,8 @@ namespace kelvaro {
 
 std::optional<QString> urlValidator(const QString& text) {
     if (text.isEmpty()) return qtTrId("dialog_field_required");
-    const QUrl uri(text.trimmed(), QUrl::StrictMode);
+    // Read as the set-up story reads it: a space or a lone "%" in the path or query is the user's text, not a fault.
+    const QUrl uri(text.trimmed(), QUrl::TolerantMode);
     // Exactly these two schemes: a custom scheme that merely contains "http" is no web address.
     const bool web = uri.scheme() == QLatin1String("http") || uri.scheme() == QLatin1String("https");
     if (!uri.isValid() || !web || uri.host().isEmpty()) return qtTrId("account_form_invalid_url");

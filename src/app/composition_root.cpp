@@ -425,7 +425,8 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
             };
             wiring.definePassword = [weak](std::function<void()> completion) {
                 if (auto held = weak.lock())
-                    detach(held->definePassword(std::move(completion)), QStringLiteral("onDefinePasswordPressed"));
+                    detach(held->onDefinePasswordPressed(std::move(completion)),
+                           QStringLiteral("onDefinePasswordPressed"));
             };
             window.push(makeVaultPasswordScreen(wiring));
         };

@@ -61,9 +61,19 @@ bool isStatusError(int status, QNetworkReply::NetworkError error) {
     }
 }
 
-// Qt's texts may quote the whole address, user-info and query included.
+}  // namespace
+
+QString transportFailureText(QNetworkReply::NetworkError error, const QUrl& url, const QString& qtText) {
+    // A name that does not resolve is told in the words the callers look for, with the host
+    // alone; Qt's other texts may quote the whole address, user-info and query included.
+    if (error == QNetworkReply::HostNotFoundError) return QStringLiteral("Failed host lookup: '%1'").arg(url.host());
+    return redactUrlsIn(qtText);
+}
+
+namespace {
+
 QString errorTextOf(const QNetworkReply& reply) {
-    return redactUrlsIn(reply.errorString());
+    return transportFailureText(reply.error(), reply.url(), reply.errorString());
 }
 
 // Cookies would carry one server's session into the next request: none are kept or sent.

@@ -9,12 +9,17 @@
 #include "kelvaro_core_platform_interface/native_request.h"
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 
 namespace kelvaro {
+
+// The failure text of a request that got no HTTP answer: "Failed host lookup: '<host>'" for a
+// name that does not resolve, else Qt's text without any address's user-info or query.
+QString transportFailureText(QNetworkReply::NetworkError error, const QUrl& url, const QString& qtText);
 
 class DesktopHttpClient {
 public:

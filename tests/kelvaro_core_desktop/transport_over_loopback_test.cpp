@@ -5,6 +5,7 @@
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/exceptions/server_answer_redaction.h"
 #include "foundation/json_io.h"
+#include "kelvaro_core_desktop/desktop_http_client.h"
 #include "kelvaro_core_desktop/kelvaro_core_desktop.h"
 #include "kelvaro_core_platform_interface/kelvaro_platform.h"
 #include "kelvaro_core_platform_interface/method_channel_kelvaro_core.h"
@@ -285,10 +286,32 @@ TEST_F(TransportOverLoopback, AClosedPortIsATransportFailure) {
         EXPECT_EQ(e.method, "POST");
         EXPECT_EQ(e.address, url.toString());
         EXPECT_FALSE(e.error.isEmpty());
+        // Refused is not unresolved: the set-up of a pro server tells the two apart.
+        EXPECT_FALSE(e.error.startsWith(QLatin1String("Failed host lookup"))) << e.error.toStdString();
         EXPECT_EQ(localLog, QStringList{"POST " + url.toString() + " -> error " + e.toString()});
     }
     EXPECT_TRUE(reporter->reports.empty());
     EXPECT_THROW(runTaskRethrowing(ProxiedRequest::getBytes(url)), HttpTransportException);
+}
+
+// A real unresolved name would ask the machine's resolver, off this machine: the text is checked
+// on the error Qt gives for one.
+TEST(TransportFailureText, AnUnresolvedNameIsAFailedHostLookupOfTheHostAlone) {
+    struct Case {
+        QNetworkReply::NetworkError error;
+        const char* url;
+        const char* qtText;
+        const char* expected;
+    } cases[] = {
+        {QNetworkReply::HostNotFoundError, "https://me:s3cret@no-such-host.invalid:8443/x?token=t0ken",
+         "Host no-such-host.invalid not found", "Failed host lookup: 'no-such-host.invalid'"},
+        {QNetworkReply::ConnectionRefusedError, "http://me:s3cret@127.0.0.1:9/x?token=t0ken", "Connection refused",
+         "Connection refused"},
+    };
+    for (const auto& c : cases) {
+        const QString text = transportFailureText(c.error, QUrl(QString::fromUtf8(c.url)), QString::fromUtf8(c.qtText));
+        EXPECT_EQ(text.toStdString(), c.expected) << c.url;
+    }
 }
 
 TEST_F(TransportOverLoopback, AServerThatNeverAnswersIsCutAtTheTimeOut) {

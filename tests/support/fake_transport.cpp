@@ -14,7 +14,7 @@ namespace kelvaro::testing {
 
 namespace {
 
-enum class FaultKind { delay, status, html, drop, loseAnswer, hang };
+enum class FaultKind { delay, status, html, drop, hostLookup, loseAnswer, hang };
 
 struct Fault {
     RequestTarget target;
@@ -168,6 +168,9 @@ QCoro::Task<ChannelValue> handleRequest(std::shared_ptr<FakeTransport::State> st
                 break;
             case FaultKind::drop:
                 co_return noAnswer(QStringLiteral("Connection closed"));
+            case FaultKind::hostLookup:
+                // The desktop companion's words for a name that does not resolve.
+                co_return noAnswer(QStringLiteral("Failed host lookup: '%1'").arg(url.host()));
             case FaultKind::status:
                 response = FakeResponse{fault.status, fault.body, {}};
                 break;
@@ -240,6 +243,10 @@ void FakeTransport::answerHtml(const RequestTarget& target, int status, int time
 
 void FakeTransport::dropConnection(const RequestTarget& target, int times, int skip) {
     _state->faults.push_back({target, FaultKind::drop, times, {}, 0, {}, skip});
+}
+
+void FakeTransport::failHostLookup(const RequestTarget& target, int times) {
+    _state->faults.push_back({target, FaultKind::hostLookup, times, {}, 0, {}});
 }
 
 void FakeTransport::loseAnswer(const RequestTarget& target, int times) {

@@ -71,6 +71,8 @@ public:
     // No HTTP answer, and the server never sees the request; the first `skip` matching requests
     // go through.
     void dropConnection(const RequestTarget& target, int times = 1, int skip = 0);
+    // The server's name does not resolve: no answer, and the server never sees the request.
+    void failHostLookup(const RequestTarget& target, int times = 1);
     // The server handles the request, but its answer never arrives.
     void loseAnswer(const RequestTarget& target, int times = 1);
     // The server accepts the connection and never answers (a paused or hung server): the

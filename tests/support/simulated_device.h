@@ -306,7 +306,7 @@ private:
                 }});
         env = DeviceEnvironment::create(std::move(options));
         env->browserExtensionRefresh = [this] { ++browserRefreshes; };
-        runTask(env->startUp());
+        runTask(env->_initVaultList());
     }
 };
 

@@ -109,7 +109,7 @@ std::shared_ptr<PlatformQueries> platformOf(const Context& c) {
 QCoro::Task<void> initVaultList(Context c) {
     if (!c->environment) throw std::logic_error("vault list read before the device environment exists");
     auto environment = c->environment;
-    co_await environment->startUp();
+    co_await environment->_initVaultList();
 }
 
 QCoro::Task<void> lockAllOf(std::weak_ptr<DeviceEnvironment> weak) {
@@ -157,7 +157,8 @@ VaultNameOf vaultNamesOf(const Context& c) {
 // what the settings meet later is said when met.
 void tellWhatTheStartUpRepaired(const Context& c) {
     QStringList said;
-    if (c->environment && c->environment->vaultListOrchestrator->wasRepairedAtStartUp()) said.append(qtTrId("vault_list_repaired"));
+    if (c->environment && c->environment->vaultListOrchestrator->wasRepairedAtStartUp())
+        said.append(qtTrId("vault_list_repaired"));
     if (c->settings) {
         const VaultNameOf vaultNameOf = vaultNamesOf(c);
         for (const auto& problem : c->settings->problems()) said.append(settingsProblemText(problem, vaultNameOf));

@@ -102,7 +102,7 @@ public:
     }
     void startSilentProVaultRefresh(const std::shared_ptr<ProVaultOrchestratorInterface>& orchestrator) override {
         if (auto vault = std::dynamic_pointer_cast<ProVaultOrchestrator>(orchestrator))
-            detach(silentlyUpdateProConfig(vault), QStringLiteral("_silentlyUpdateProConfig"));
+            detach(_silentlyUpdateProConfig(vault), QStringLiteral("_silentlyUpdateProConfig"));
     }
 
 private:
@@ -201,8 +201,8 @@ DeviceEnvironment::DeviceEnvironment(Private, Options options)
       vaultServices(std::make_shared<VaultServices>()),
       listStateServices(std::make_shared<ListStateServices>()),
       biometryServices(std::make_shared<BiometryServices>()),
-      vaultListStates(
-          std::make_shared<VaultListStates>(*roots, *vaultListOrchestrator, vaultServices, listStateServices, reporter)),
+      vaultListStates(std::make_shared<VaultListStates>(*roots, *vaultListOrchestrator, vaultServices,
+                                                        listStateServices, reporter)),
       folderTreeStates(std::make_shared<FolderTreeStates>(*roots, *vaultListStates, reporter)),
       masterPasswordFlags(std::make_shared<MasterPasswordFlags>(*roots, vaultServices)),
       deviceStates(std::make_shared<DeviceStates>(*roots, vaultServices, reporter)),
@@ -227,7 +227,7 @@ DeviceEnvironment::~DeviceEnvironment() {
     claims.claimed.remove(_directory);
 }
 
-QCoro::Task<void> DeviceEnvironment::startUp() {
+QCoro::Task<void> DeviceEnvironment::_initVaultList() {
     auto self = shared_from_this();  // alive across the read
     VaultListOrchestrator::Dependencies dependencies{
         std::make_shared<PersistorVaultListStore>(vaultListPersistor), files,

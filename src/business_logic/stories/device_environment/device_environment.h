@@ -101,8 +101,9 @@ public:
     DeviceEnvironment(const DeviceEnvironment&) = delete;
     DeviceEnvironment& operator=(const DeviceEnvironment&) = delete;
 
-    // Reads the vault list and builds one locked orchestrator per vault.
-    QCoro::Task<void> startUp();
+    // Run once by the program's start-up: reads the vault list (repaired when it lost vaults
+    // whose files are here) and builds one locked orchestrator per vault.
+    QCoro::Task<void> _initVaultList();
 
     // The personal vault orchestrator of that index in this device's vault list, or null.
     std::shared_ptr<PersoVaultOrchestrator> personalVault(std::int64_t index) const;

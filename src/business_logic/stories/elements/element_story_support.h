@@ -15,8 +15,13 @@
 namespace kelvaro::element_stories {
 
 inline StoryOptions startQuiet(const char* name, const std::shared_ptr<DeviceEnvironment>& environment) {
-    // The loader comes once the guards and questions have passed.
-    return StoryOptions{.name = QString::fromLatin1(name), .loader = false, .sync = false, .environment = environment};
+    // The loader comes once the guards and questions have passed; a failure before then (no
+    // vault, an unknown element, a question that failed) still marks the indicator failed.
+    return StoryOptions{.name = QString::fromLatin1(name),
+                        .loader = false,
+                        .sync = false,
+                        .failureMarksSync = true,
+                        .environment = environment};
 }
 
 inline void beginWork(StoryScope& scope) {

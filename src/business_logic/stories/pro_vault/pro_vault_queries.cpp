@@ -17,9 +17,11 @@ namespace kelvaro {
 
 namespace {
 
+// An address takes part when it reads with a scheme and a host; a space or a "|" typed in its
+// path or query does not keep it out.
 std::optional<QString> originOf(const QString& text) {
     if (text.isEmpty() || text == QStringLiteral("https://")) return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
     return getSafeOrigin(url);
 }

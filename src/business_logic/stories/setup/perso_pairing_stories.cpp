@@ -174,7 +174,10 @@ QCoro::Task<void> PersoPairingStories::onQuitPairingFromInviter(std::shared_ptr<
             }
             case PhysicalDataTransferStatus::complete: {
                 scope.showLoader();
-                scope.startSync();
+                // Driven here rather than by the scope: the indicator ends before the page is
+                // left, the loader after it.
+                auto indicators = environment->indicators;
+                indicators->syncLoaderStart();
                 // The new device registered itself: this device learns of it now.
                 const auto current = environment->roots->currentVault.value();
                 if (current && !current->isPro) {
@@ -183,8 +186,9 @@ QCoro::Task<void> PersoPairingStories::onQuitPairingFromInviter(std::shared_ptr<
                         co_await std::move(synchro);
                     }
                 }
-                scope.finish();
+                indicators->syncLoaderSuccess();
                 if (cb.leave) cb.leave();
+                scope.hideLoader();
                 co_return;
             }
             case PhysicalDataTransferStatus::expired:

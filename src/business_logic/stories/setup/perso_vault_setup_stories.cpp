@@ -47,8 +47,9 @@ QCoro::Task<void> storyRenamePersoVault(std::shared_ptr<DeviceEnvironment> envir
         scope.showLoader();
         scope.startSync();
         co_await list->renamePersoVault(vaultIndex, newName);
-        scope.finish();
+        // The screen hears of the new name while the loader still covers it.
         if (cb.onSuccess) cb.onSuccess();
+        scope.finish();
     };
     auto onError = cb.onError;
     auto run = runStory({.name = QStringLiteral("storyRenamePersoVault"), .loader = false, .environment = environment},

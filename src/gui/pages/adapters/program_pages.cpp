@@ -165,7 +165,7 @@ OpenedVaultServices ProgramPages::_openedVaultServices() {
     services.draw = _options.draw;
     services.elementServices = _options.elementServices;
     services.definePassword = [weak] {
-        if (auto self = weak.lock()) detach(self->definePassword(), QStringLiteral("onDefinePasswordPressed"));
+        if (auto self = weak.lock()) detach(self->onDefinePasswordPressed(), QStringLiteral("onDefinePasswordPressed"));
     };
     services.openTotpSetup = _options.otherPages.openTotpSetup;
     services.showBrowserExtensionSetups = _options.otherPages.showBrowserExtensionSetups;
@@ -209,7 +209,7 @@ Page* ProgramPages::internetAccountCreationScreen(std::optional<TotpInitialData>
         internetAccountScreenDependencies(openedVaultFormServices(_openedVaultServices())), std::move(totpInitialData));
 }
 
-QCoro::Task<void> ProgramPages::definePassword(std::function<void()> onDefined) {
+QCoro::Task<void> ProgramPages::onDefinePasswordPressed(std::function<void()> onDefined) {
     std::weak_ptr<ProgramPages> weak = weak_from_this();
     auto self = shared_from_this();
     auto define = self->stories().defineMasterPassword(

@@ -99,7 +99,7 @@ public:
 
     // The first master password of the open vault, with its confirmation or its error toast;
     // onDefined runs after the confirmation.
-    QCoro::Task<void> definePassword(std::function<void()> onDefined = {});
+    QCoro::Task<void> onDefinePasswordPressed(std::function<void()> onDefined = {});
     // A browser extension's unlock: back to the vault list, every vault locked, the window
     // brought forward and the vault's unlock prompted; true once it is open (its page shown),
     // false when the user gave up. std::invalid_argument for a vault the list does not have.

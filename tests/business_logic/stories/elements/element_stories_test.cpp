@@ -185,6 +185,8 @@ TYPED_TEST(ElementStories, AValueTooLongToSendIsRefusedBeforeAnythingIsQueued) {
     runTask(
         storyAddInternetAccount(this->bench.env(), {"Huge", "me", "pw", tooLong, "0_0", std::nullopt, {}}, o.add()));
     runTask(storyAddSecureCode(this->bench.env(), {"Door", tooLong, std::nullopt, "0_0"}, o.add()));
+    // The edition is refused before its work starts: the indicator shows the failure all the same.
+    this->bench.env()->indicators->syncLoaderSuccess();
     runTask(
         storyEditInternetAccount(this->bench.env(), id, {"Mail", "me", "pw-1", tooLong, std::nullopt, {}}, o.edit()));
     EXPECT_EQ(o.errors, 3);
@@ -195,6 +197,7 @@ TYPED_TEST(ElementStories, AValueTooLongToSendIsRefusedBeforeAnythingIsQueued) {
     // The user's own data: logged as such, never sent.
     ASSERT_EQ(this->reporter->reports.size(), 3u);
     for (const auto& report : this->reporter->reports) EXPECT_TRUE(isUserException(report.error));
+    EXPECT_EQ(this->bench.env()->indicators->synchronizationState().value(), SyncState::failure);
 
     // At the limit it goes, and reaches the server.
     const QString longest(kMaxElementValueLength, QChar('n'));

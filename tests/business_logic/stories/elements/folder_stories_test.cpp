@@ -163,6 +163,49 @@ TYPED_TEST(FolderStories, AFolderHoldingASecretAtAnyDepthIsNotDeleted) {
     EXPECT_TRUE(idle(*this->env()));
 }
 
+TYPED_TEST(FolderStories, AFailureBeforeTheWorkStartsStillMarksTheSynchronisationFailed) {
+    this->fill();
+    const auto work = this->row("Work");
+    const auto home = this->row("Home");
+    const auto mail = this->element("Mail");
+    const auto description = this->bench.vault->publicDescription();
+    struct Case {
+        const char* tag;
+        bool withVault;
+        std::function<QCoro::Task<void>(Seen&)> run;
+    };
+    const auto env = this->env();
+    const auto selected = [this] { return this->select({"Mail", "Door"}); };
+    const Case cases[] = {
+        {"storyDeleteFolder", true,
+         [&](Seen& s) { return storyDeleteFolder(env, "no-such-folder", s.deleteFolder()); }},
+        {"storyMoveFolder", false, [&](Seen& s) { return storyMoveFolder(env, work, s.moveFolder()); }},
+        {"storyMoveCredential", false, [&](Seen& s) { return storyMoveCredential(env, mail, s.moveCredential()); }},
+        {"storyShareFolder", false, [&](Seen& s) { return storyShareFolder(env, home, s.shareFolder()); }},
+        {"storyShareCredential", false, [&](Seen& s) { return storyShareCredential(env, mail, s.shareCredential()); }},
+        {"storyDeleteSelected", false,
+         [&](Seen& s) { return storyDeleteSelected(env, selected(), s.deleteSelected()); }},
+        {"storyMoveSelected", false, [&](Seen& s) { return storyMoveSelected(env, selected(), s.moveSelected()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        if (c.withVault)
+            env->roots->setCurrentVault(description.index, TypeParam::isPro);
+        else
+            env->roots->currentVault.setValue(std::nullopt);
+        env->indicators->syncLoaderSuccess();
+        this->reporter->reports.clear();
+        Seen seen;
+        seen.target = home;
+        runTask(c.run(seen));
+        EXPECT_EQ(seen.errors + seen.known, 1);
+        EXPECT_EQ(seen.successes, 0);
+        EXPECT_EQ(this->reportTags(), QStringList{c.tag});
+        EXPECT_TRUE(idle(*env));
+        EXPECT_EQ(env->indicators->synchronizationState().value(), SyncState::failure);
+    }
+}
+
 TYPED_TEST(FolderStories, MovesGoWhereThePickerSaysAndIntoTheOwnParentDoNothing) {
     this->fill();
     Seen seen;

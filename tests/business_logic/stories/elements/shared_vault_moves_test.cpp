@@ -181,6 +181,7 @@ TEST_F(SharedVaultMoves, AReaderGetsNoTargetAndPutsNothingIn) {
     EXPECT_EQ(account("Own")->parentID, mineId);
     EXPECT_EQ(serverContentOf(*vault, team).internetAccountList.size(), 1u);
     EXPECT_TRUE(idle(*env()));
+    EXPECT_EQ(env()->indicators->synchronizationState().value(), SyncState::failure);
 }
 
 TEST_F(SharedVaultMoves, AnOwnerMovesAnElementIntoTheSharedVault) {

@@ -96,6 +96,7 @@ TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
     addAccount("1_0", "pw", {"https://", "", "https://shop.test/cart"}, "bob");
     addAccount("1_1", "pw", {"https://", ""}, "ann");
     addAccount("1_2", "pw", {"https://port.test:8443/"}, "ann");
+    addAccount("1_3", "pw", {"https://spaced.test/a b"}, "cy");
     vault->publisher()._rebuildFullState();
     struct Case {
         const char* address;
@@ -111,6 +112,8 @@ TEST_F(AccountPasswords, AnExistingAccountIsFoundByOriginLoginAndPassword) {
         {"https://shop.test:8443", std::nullopt, std::nullopt, false},
         {"https://port.test", std::nullopt, std::nullopt, false},
         {"https://port.test:8443", QStringLiteral("ann"), std::nullopt, true},
+        // A stored address with a space in its path is still the site's.
+        {"https://spaced.test", std::nullopt, std::nullopt, true},
         // Placeholders and empty addresses never match.
         {"https://", QStringLiteral("ann"), std::nullopt, false},
     };

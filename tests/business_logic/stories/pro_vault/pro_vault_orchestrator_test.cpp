@@ -61,6 +61,9 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     auto withPort = accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("p"));
     std::get<InternetAccountCreationEvent>(withPort.variant()).urls = QStringList{"https://port.test:8443/x"};
     vault->queueEvent(withPort);
+    auto spaced = accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("s"));
+    std::get<InternetAccountCreationEvent>(spaced.variant()).urls = QStringList{"https://spaced.test/a b"};
+    vault->queueEvent(spaced);
     runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
     runTask(vault->lock());
     EXPECT_TRUE(laptop.unlockOnline(vault).empty());
@@ -87,6 +90,9 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
         {"https://port.test:8443", std::nullopt, std::nullopt, true},
         {"https://port.test", std::nullopt, std::nullopt, false},
         {"https://shared.test", QStringLiteral("me"), QStringLiteral("same"), true},
+        // A space or a "|" in a path or a query, stored or given, keeps the address readable.
+        {"https://spaced.test", std::nullopt, std::nullopt, true},
+        {"https://example.test/?q=a|b", std::nullopt, std::nullopt, true},
         {"https://", std::nullopt, std::nullopt, false},
     };
     for (const auto& c : cases)

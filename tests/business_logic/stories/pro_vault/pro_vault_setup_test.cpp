@@ -163,6 +163,8 @@ TEST(ProServerDiscoveryTest, EachAnswerOfTheServerOrItsCheckEndsInItsCallback) {
     EXPECT_EQ(findServer(net, device, kProUrl).calls, std::vector<std::string>{"notFound"});
     net.network.transport.dropConnection("bank-config");
     EXPECT_EQ(findServer(net, device, kProUrl).calls, std::vector<std::string>{"error"});
+    net.network.transport.failHostLookup("bank-config");
+    EXPECT_EQ(findServer(net, device, kProUrl).calls, std::vector<std::string>{"dns"});
 
     // A chain of moves: followed to its end within the bound, refused beyond it.
     chainOfMoves(net, {QStringLiteral("https://pro2.test"), QStringLiteral("https://pro3.test")});

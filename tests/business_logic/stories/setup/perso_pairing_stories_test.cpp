@@ -87,7 +87,15 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     auto notifier = PairingCodeStateNotifier::ready(nullptr, std::make_shared<RecordingErrorReporter>());
     notifier->setValue(PairingCodeSuccess{t.code});
     int leaves = 0, others = 0;
-    QuitPairingFromInviterCallbacks quit{[&] { ++leaves; },
+    // The page is left with the synchronisation done and the loader still over it.
+    const auto indicators = t.laptop.env->indicators;
+    std::optional<bool> loadingAtLeave;
+    std::optional<SyncState> syncAtLeave;
+    QuitPairingFromInviterCallbacks quit{[&] {
+                                             ++leaves;
+                                             loadingAtLeave = indicators->loadingStateNotifier().value().loading;
+                                             syncAtLeave = indicators->synchronizationState().value();
+                                         },
                                          [] { return answer(true); },
                                          [&] { ++others; },
                                          [&](StoryFailure) { ++others; },
@@ -97,7 +105,10 @@ TEST(PersoPairingStories, AVaultWithoutPasswordPairsWithoutAnyDialogAndTheInvite
     EXPECT_EQ(leaves, 1);
     EXPECT_EQ(others, 0);
     EXPECT_EQ(stateDeviceIndexes(*t.onLaptop), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(t.laptop.env->indicators->synchronizationState().value(), SyncState::success);
+    EXPECT_EQ(loadingAtLeave, true);
+    EXPECT_EQ(syncAtLeave, SyncState::success);
+    EXPECT_FALSE(indicators->loadingStateNotifier().value().loading);
+    EXPECT_EQ(indicators->synchronizationState().value(), SyncState::success);
 }
 
 TEST(PersoPairingStories, APasswordVaultAsksUntilThePasswordOpensAndAMistypedCodeIsFetchedOnce) {

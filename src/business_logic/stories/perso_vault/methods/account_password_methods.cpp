@@ -125,10 +125,11 @@ std::vector<PasswordHistoryEntry> AccountPasswordMethods::getPasswordEditionHist
 }
 
 namespace {
-// An address of an account takes part only when it reads strictly with a scheme and a host.
+// An address of an account takes part when it reads with a scheme and a host; a space or a
+// "|" typed in its path does not keep it out.
 std::optional<QString> originOfStoredUrl(const QString& text) {
     if (text.isEmpty() || text == QLatin1String("https://")) return std::nullopt;
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) return std::nullopt;
     return getSafeOrigin(url);
 }

@@ -37,16 +37,19 @@ VaultListOrchestrator::ListChange changeProEntry(std::int64_t index,
     };
 }
 
-QCoro::Task<void> _updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList, std::int64_t index,
-                                                   ProVaultDeviceMetadata metadata) {
-    auto shared = std::make_shared<const ProVaultDeviceMetadata>(std::move(metadata));
-    auto change = changeProEntry(index, [shared](ProVaultPublicDescription& entry) { entry.deviceMetadata = shared; });
+QCoro::Task<void> _updateDeviceMetadataInVaultList(std::shared_ptr<VaultListOrchestrator> vaultList,
+                                                   std::int64_t vaultIndex, QString appVersion, QString deviceName,
+                                                   QString osNameAndVersion, InstallType installType) {
+    auto shared = std::make_shared<const ProVaultDeviceMetadata>(
+        ProVaultDeviceMetadata{std::move(deviceName), std::move(osNameAndVersion), std::move(appVersion), installType});
+    auto change =
+        changeProEntry(vaultIndex, [shared](ProVaultPublicDescription& entry) { entry.deviceMetadata = shared; });
     co_await vaultList->changeRawVaultList(std::move(change));
 }
 
 }  // namespace
 
-QCoro::Task<void> silentlyUpdateProConfig(std::shared_ptr<ProVaultOrchestrator> vault) {
+QCoro::Task<void> _silentlyUpdateProConfig(std::shared_ptr<ProVaultOrchestrator> vault) {
     co_await subStoryUpdateProVaultConfig(vault);
     co_await subStorySyncProVaultDeviceMetadata(vault);
 }
@@ -127,7 +130,9 @@ QCoro::Task<void> subStorySyncProVaultDeviceMetadata(std::shared_ptr<ProVaultOrc
             revoked = true;
         }
         // Stored even when the client reported a failure: one report per change, not one per start.
-        if (!revoked) co_await _updateDeviceMetadataInVaultList(vaultList, index, now);
+        if (!revoked)
+            co_await _updateDeviceMetadataInVaultList(vaultList, index, now.appVersion, now.deviceName,
+                                                      now.osNameAndVersion, now.installType);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -12,7 +12,7 @@ namespace kelvaro {
 class ProVaultOrchestrator;
 
 // The configuration refresh, then the device description report; never fails.
-QCoro::Task<void> silentlyUpdateProConfig(std::shared_ptr<ProVaultOrchestrator> vault);
+QCoro::Task<void> _silentlyUpdateProConfig(std::shared_ptr<ProVaultOrchestrator> vault);
 // Follows the server's moves (bounded, each new server checked first) and takes its
 // configuration; never fails (failures are reported).
 QCoro::Task<void> subStoryUpdateProVaultConfig(std::shared_ptr<ProVaultOrchestrator> vault);

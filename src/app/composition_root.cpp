@@ -79,17 +79,25 @@ void require(bool given, const char* seam) {
     if (!given) throw std::invalid_argument(std::string("the program needs ") + seam);
 }
 
-// A copy button's copy: the copy story of the program's device, so that the open vault's
-// secure-clipboard setting applies to it as to the tiles' copies. Fails when the story did.
+// The copy story of the program's device, so that the open vault's secure-clipboard setting
+// applies to every copy as to the tiles' copies; true when the story copied.
+QCoro::Task<bool> copiedThroughStory(std::weak_ptr<DeviceEnvironment> weak, ElementStoryServices services,
+                                     QString value, bool sensitive) {
+    auto environment = weak.lock();
+    if (!environment) co_return false;
+    auto copied = std::make_shared<bool>(false);
+    auto copy = storyCopyToClipboard(std::move(environment), std::move(services), std::move(value), sensitive,
+                                     PlainCallbacks{[copied] { *copied = true; }, {}});
+    co_await std::move(copy);
+    co_return *copied;
+}
+
+// A copy button's copy. Fails when the story did.
 QCoro::Task<void> copyThroughStory(std::weak_ptr<DeviceEnvironment> weak, ElementStoryServices services, QString value,
                                    bool sensitive) {
-    auto environment = weak.lock();
-    if (!environment) throw std::logic_error("the program that copies is gone");
-    auto failed = std::make_shared<bool>(false);
-    auto copy = storyCopyToClipboard(std::move(environment), std::move(services), std::move(value), sensitive,
-                                     PlainCallbacks{{}, [failed] { *failed = true; }});
-    co_await std::move(copy);
-    if (*failed) throw std::runtime_error("the copy to the clipboard failed");
+    if (weak.expired()) throw std::logic_error("the program that copies is gone");
+    auto copy = copiedThroughStory(std::move(weak), std::move(services), std::move(value), sensitive);
+    if (!co_await std::move(copy)) throw std::runtime_error("the copy to the clipboard failed");
 }
 
 // Once the next frame is drawn, every page above the vault list goes (a revoked pro vault is
@@ -185,19 +193,6 @@ std::shared_ptr<AppRating> appRating(const std::shared_ptr<DeviceEnvironment>& e
     rating.indicators = environment->indicators;
     rating.reporter = environment->reporter;
     return std::make_shared<AppRating>(std::move(rating));
-}
-
-// A sensitive address (it holds a session key) is cleared from the clipboard like a password.
-QCoro::Task<bool> copyAddress(std::function<QCoro::Task<void>(QString, bool, bool)> copy, QString text,
-                              bool sensitive) {
-    bool copied = true;
-    try {
-        auto put = copy(std::move(text), sensitive, sensitive);
-        co_await std::move(put);
-    } catch (...) {
-        copied = false;
-    }
-    co_return copied;
 }
 
 class ComposedProgram final : public Program {
@@ -507,8 +502,15 @@ void ComposedProgram::_useBrowserExtensionSetups() {
         if (!_support) throw std::logic_error("an address is opened before the support stories exist");
         return _support->storyOpenUrl(std::move(address));
     };
-    ports.copy = [copy = _seams.copyToClipboard](QString text, bool sensitive) {
-        return copyAddress(copy, std::move(text), sensitive);
+    // The copy story, as the copy buttons': the vault's secure-clipboard setting is read when the
+    // address is copied, as it is made with the screens, after the bridge.
+    ElementStoryServices copying;
+    copying.shouldUseSecureClipboard = [this] {
+        return _clipboardPreference ? _clipboardPreference->shouldUseSecureClipboardState().value() : true;
+    };
+    copying.copy = _seams.copyToClipboard;
+    ports.copy = [weak = std::weak_ptr<DeviceEnvironment>(environment), copying](QString text, bool sensitive) {
+        return copiedThroughStory(weak, copying, std::move(text), sensitive);
     };
     ports.timers = _seams.pageTimers;
     _browserPages = BrowserExtensionPages::create(std::move(ports), [window = _window] { return window.navigator(); });

@@ -248,6 +248,42 @@ TEST(BrowserSetup, AFailedSetUpOffersToStartAgain) {
     EXPECT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
 }
 
+// The address of the unlisted browser is copied through the copy story: its failure is reported
+// under the story's name and toasted, its success toasted.
+TEST(BrowserSetup, TheUnlistedBrowsersAddressIsCopiedThroughTheCopyStory) {
+    for (const bool clipboardWorks : {false, true}) {
+        SCOPED_TRACE(clipboardWorks);
+        ProgramWorld world;
+        RunningProgram p(world);
+        PlatformSeams seams = p.seams();
+        if (!clipboardWorks)
+            seams.copyToClipboard = [](QString, bool, bool) -> QCoro::Task<void> {
+                throw std::runtime_error("no clipboard");
+                co_return;
+            };
+        ASSERT_TRUE(p.start(std::move(seams)));
+        ASSERT_TRUE(spinUntil([&] { return p.program->socketServer()->port().has_value(); }));
+        BrowserManualSetupScreen* page = openSafeSetupOfUnlistedBrowser(p);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(spinUntil([&] { return page->viewModel().state().address.has_value(); }));
+        const QString address = *page->viewModel().state().address;
+        p.reporter->reports.clear();
+
+        page->viewModel().copyAddressPressed();
+        const QString toast = clipboardWorks ? QStringLiteral("Url copied to clipboard")
+                                             : QStringLiteral("Could not copy content to clipboard.");
+        ASSERT_TRUE(spinUntil([&] { return p.toastShown(toast); }));
+        std::vector<QString> reported;
+        for (const auto& report : p.reporter->reports) reported.push_back(report.storyName);
+        if (clipboardWorks) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), address);
+            EXPECT_TRUE(reported.empty());
+        } else {
+            EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("storyCopyToClipboard")});
+        }
+    }
+}
+
 // Set-up attempts over the bridge's bound of a minute are refused until the minute is over: the
 // page says that set-ups are paused and for how long, instead of waiting for the extension, and
 // takes up its step again once they are taken.

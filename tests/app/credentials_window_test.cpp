@@ -10,9 +10,9 @@
 #include "gui/controls/search_footer.h"
 #include "gui/pages/account_tile/card_parts.h"
 #include "gui/pages/account_tile/totp_card.h"
+#include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/secure_code/secure_code_screens.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
-#include "gui/pages/sharing/shared_vault_contact_picker.h"
 
 #include <QPushButton>
 
@@ -217,8 +217,8 @@ TEST_F(CredentialsWindow, TheContactPickerOfASharedFolderSaysWhenThereIsNoTruste
     PersoSharedVaultInfosScreen* page = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (page = p.current<PersoSharedVaultInfosScreen>()) != nullptr; }));
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
-    SharedVaultContactPicker* picker = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<SharedVaultContactPicker*>(p.dialogs().top())); }));
+    TrustedContactPicker* picker = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (picker = dynamic_cast<TrustedContactPicker*>(p.dialogs().top())); }));
     EXPECT_TRUE(picker->emptyText()->isVisible());
     EXPECT_TRUE(picker->emptyText()->text().contains(QStringLiteral("Trusted contacts tab")));
     EXPECT_EQ(picker->list()->count(), 1);  // the invitation not accepted yet may still be chosen
@@ -349,8 +349,7 @@ void typePasswordThenClickTheAddress(RunningProgram& p, const QString& password,
 // Passwords whose feedback differs along the typing: a common one (a warning, then suggestions),
 // and one long enough to be weighed only once the typing pauses.
 const QStringList& passwordsWithFeedback() {
-    static const QStringList all{QStringLiteral("password1"), QStringLiteral("qwerty"),
-                                 QString(44, QLatin1Char('a'))};
+    static const QStringList all{QStringLiteral("password1"), QStringLiteral("qwerty"), QString(44, QLatin1Char('a'))};
     return all;
 }
 

@@ -8,11 +8,11 @@
 #include "business_logic/business_to_ui_model/tree/folder_tree_states.h"
 #include "business_logic/external_models/elements/element_id.h"
 #include "business_logic/stories/shared_vaults/shared_vault_stories.h"
+#include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/sharing/access_level_dialog.h"
 #include "gui/pages/sharing/perso_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_infos_screen.h"
 #include "gui/pages/sharing/pro_shared_vault_recipient_addition_screen.h"
-#include "gui/pages/sharing/shared_vault_contact_picker.h"
 
 // The engine's test helpers bring a spinUntil of their own, as the pages' do: theirs is renamed.
 #define spinUntil engineSpinUntil
@@ -383,7 +383,7 @@ TEST_F(SharingJourney, APersonalFolderSharedWithATrustedContactPickedOnTheAccess
     ASSERT_TRUE(spinUntil([&] { return (page = px.current<PersoSharedVaultInfosScreen>()) != nullptr; }));
     ASSERT_TRUE(page->addButton()->isVisible());
     QTest::mouseClick(page->addButton(), Qt::LeftButton);
-    auto* picker = topDialog<SharedVaultContactPicker>(px);
+    auto* picker = topDialog<TrustedContactPicker>(px);
     ASSERT_NE(picker, nullptr);
     ASSERT_EQ(picker->list()->count(), 1);
     EXPECT_EQ(picker->list()->itemText(0), "Yvonne");

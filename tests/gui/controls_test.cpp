@@ -262,6 +262,29 @@ TEST(OfflineWarningTest, ShowsOnlyInAProVaultOfflineOrFromItsCache) {
     EXPECT_FALSE(warning.isShown());
     online.setValue(false);
     EXPECT_TRUE(warning.isShown());
+
+    // Shown in a window: the two lines stand in a centred box 95 % of the window's width, which
+    // follows the window.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* shown = new OfflineWarning({[] {
+                                          return std::optional(CurrentVault{2, true});
+                                      },
+                                      &online,
+                                      [] { return false; },
+                                      {}},
+                                     &window);
+    column->addWidget(shown);
+    column->addStretch();
+    for (const int width : {1000, 600}) {
+        window.resize(width, 400);
+        window.show();
+        QCoreApplication::processEvents();
+        const QRect box = shown->textBox()->geometry().translated(shown->mapTo(&window, QPoint()));
+        EXPECT_NEAR(box.width(), width * 0.95, 1) << width;
+        EXPECT_NEAR(box.center().x(), (width - 1) / 2.0, 1) << width;
+    }
 }
 
 TEST(SyncButtonTest, FollowsStateAndConnectivity) {
@@ -711,7 +734,7 @@ TEST(DrawnColours, PartsColoursAndReadableTexts) {
     // "Add a vault": its caption, right of the teal badge.
     QWidget page;
     page.setAutoFillBackground(true);
-    auto* add = new TextButtonWithIcon([] { return QStringLiteral("Add a vault"); }, [] {}, &page);
+    auto* add = new TextButtonWithIcon([] {}, [] { return QStringLiteral("Add a vault"); }, &page);
     add->setGeometry(QRect(QPoint(0, 0), add->sizeHint()));
     const QImage addImage = shown(&page, add->sizeHint());
     EXPECT_GE(strongestAgainst(addImage.copy(56, 0, addImage.width() - 56, addImage.height()), white), 4.5);

@@ -152,7 +152,7 @@ BigIconButton::BigIconButton(IconName iconName, std::function<void()> onPressed,
     connect(this, &QToolButton::clicked, this, [onPressed = std::move(onPressed)] { onPressed(); });
 }
 
-TextButtonWithIcon::TextButtonWithIcon(TextFn label, std::function<void()> onPressed, QWidget* parent)
+TextButtonWithIcon::TextButtonWithIcon(std::function<void()> onPressed, TextFn label, QWidget* parent)
     : QPushButton(parent) {
     KelvaroThemeData::setRole(this, "text");
     setCursor(Qt::PointingHandCursor);

@@ -116,7 +116,7 @@ public:
 class TextButtonWithIcon final : public QPushButton {
     Q_OBJECT
 public:
-    TextButtonWithIcon(TextFn label, std::function<void()> onPressed, QWidget* parent = nullptr);
+    TextButtonWithIcon(std::function<void()> onPressed, TextFn label, QWidget* parent = nullptr);
 };
 
 struct MenuEntry {

@@ -162,10 +162,20 @@ VersionLabel::VersionLabel(QString appVersion, QWidget* parent) : QLabel(parent)
 }
 
 OfflineWarning::OfflineWarning(Sources sources, QWidget* parent) : QWidget(parent), _sources(std::move(sources)) {
-    auto* column = new QVBoxLayout(this);
+    // The box is capped at its width, not fixed to it, so that the warning never holds the
+    // window wider than it is; the stretches on both sides centre it.
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    _box = new QWidget(this);
+    _box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(_box, 1000);
+    row->addStretch(1);
+    auto* column = new QVBoxLayout(_box);
     column->setContentsMargins(4, 4, 4, 4);
-    _title = new QLabel(this);
-    _body = new QLabel(this);
+    _title = new QLabel(_box);
+    _body = new QLabel(_box);
     for (auto* label : {_title, _body}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -193,6 +203,31 @@ void OfflineWarning::refresh() {
     _title->setVisible(_shown);
     _body->setVisible(_shown);
     setVisible(_shown);
+}
+
+void OfflineWarning::_followWindowWidth() {
+    QWidget* top = window();
+    if (top != _window) {
+        if (_window) _window->removeEventFilter(this);
+        _window = top;
+        if (top != this) top->installEventFilter(this);
+    }
+    _box->setMaximumWidth(std::max(0, static_cast<int>(std::lround(top->width() * 0.95))));
+}
+
+void OfflineWarning::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _followWindowWidth();
+}
+
+void OfflineWarning::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _followWindowWidth();
+}
+
+bool OfflineWarning::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::Resize) _followWindowWidth();
+    return QWidget::eventFilter(watched, event);
 }
 
 FolderIconLook folderIconLook(const QString& folderId, bool isSharedVault, bool disabled) {

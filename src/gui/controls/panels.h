@@ -10,6 +10,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -117,12 +118,22 @@ public:
     explicit OfflineWarning(Sources sources, QWidget* parent = nullptr);
     bool isShown() const { return _shown; }
     void refresh();
+    // The centred box holding the two lines, 95 % of the window's width.
+    QWidget* textBox() const { return _box; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void _followWindowWidth();
     Sources _sources;
     bool _shown = false;
+    QWidget* _box;
     QLabel* _title;
     QLabel* _body;
+    QPointer<QWidget> _window;
 };
 
 // The icon of a folder: shared-folder picture for a shared vault's root; grey when

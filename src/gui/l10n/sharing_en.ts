@@ -500,9 +500,5 @@ this item</translation>
         <source>Cannot give access to %1 : %2</source>
         <translation>Cannot give access to %1 : %2</translation>
     </message>
-    <message id="sharing_contact_picker_title">
-        <source>Select a contact</source>
-        <translation>Select a contact</translation>
-    </message>
 </context>
 </TS>

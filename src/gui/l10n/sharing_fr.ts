@@ -501,9 +501,5 @@ cet élément</translation>
         <source>Cannot give access to %1 : %2</source>
         <translation>Impossible de donner l'accès à %1 : %2</translation>
     </message>
-    <message id="sharing_contact_picker_title">
-        <source>Select a contact</source>
-        <translation>Choisir un contact</translation>
-    </message>
 </context>
 </TS>

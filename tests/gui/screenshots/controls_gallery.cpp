@@ -133,7 +133,7 @@ std::unique_ptr<QWidget> controlsGallery() {
     }
     choices->addStretch();
     left->addLayout(choices);
-    left->addWidget(new TextButtonWithIcon([] { return qtTrId("folder_creation_dialog_name"); }, [] {}, p));
+    left->addWidget(new TextButtonWithIcon([] {}, [] { return qtTrId("folder_creation_dialog_name"); }, p));
 
     left->addWidget(caption(QStringList{qtTrId("payment_card_expiry_label"), qtTrId("payment_card_number_label"),
                                         qtTrId("pairing_code_label")}

@@ -155,7 +155,7 @@ struct SocketServer::Impl {
 
     Dependencies deps;
     std::unique_ptr<QWebSocketServer> server;
-    RequestHandler delegate;
+    RequestHandler _delegate;
     std::vector<SessionEntry> sessionKeys;          // in the order keys were recorded
     std::vector<ChannelEntry> channelsBySessionId;  // in the order channels were recorded
     std::unordered_map<const QWebSocket*, std::shared_ptr<ConnectionState>> connections;
@@ -361,7 +361,7 @@ struct SocketServerSteps {
     static QCoro::Task<void> serveFrame(Weak weak, QPointer<QWebSocket> socket, QString text) {
         std::optional<boost::json::object> reply;
         try {
-            reply = co_await secureProtocolWrapper(weak, socket, std::move(text));
+            reply = co_await _secureProtocolWrapper(weak, socket, std::move(text));
         } catch (...) {
             // The wrapper answers every fault itself; this only keeps a failure of its own
             // bookkeeping from escaping the connection.
@@ -381,8 +381,9 @@ struct SocketServerSteps {
         if (willClose) i._closeConnectionShortlyAfter(socket, SocketCloseReason::otherError);
     }
 
-    static QCoro::Task<std::optional<boost::json::object>> secureProtocolWrapper(Weak weak, QPointer<QWebSocket> socket,
-                                                                                 QString text) {
+    static QCoro::Task<std::optional<boost::json::object>> _secureProtocolWrapper(Weak weak,
+                                                                                  QPointer<QWebSocket> socket,
+                                                                                  QString text) {
         std::exception_ptr fault;
         try {
             boost::json::object frame;
@@ -597,7 +598,7 @@ struct SocketServerSteps {
                 error = QStringLiteral("The request is not a JSON object.");
             }
             if (error.isEmpty()) {
-                auto handler = after.delegate;
+                auto handler = after._delegate;
                 self.reset();
                 if (!handler) throw std::logic_error("no request handler");
                 boost::json::object answer = co_await handler(std::move(request));
@@ -625,7 +626,7 @@ struct SocketServerSteps {
         co_return reply;
     }
 
-    static QCoro::Task<void> sendMessageToBrowser(Weak weak, QString message, QString sessionId) {
+    static QCoro::Task<void> _sendMessageToBrowser(Weak weak, QString message, QString sessionId) {
         try {
             auto self = weak.lock();
             if (!self) co_return;
@@ -767,7 +768,7 @@ SocketServer::SocketServer(Private, Dependencies dependencies)
 SocketServer::~SocketServer() = default;
 
 QCoro::Task<void> SocketServer::initOnMainThread(RequestHandler handler) {
-    _impl->delegate = std::move(handler);
+    _impl->_delegate = std::move(handler);
     if (port()) co_return;
     auto& i = *_impl;
     if (!i.server) {
@@ -811,7 +812,7 @@ void SocketServer::broadcast(const boost::json::object& message) {
     std::vector<QString> sessionIds;
     for (const auto& channel : _impl->channelsBySessionId) sessionIds.push_back(channel.sessionId);
     for (const auto& sessionId : sessionIds)
-        detach(SocketServerSteps::sendMessageToBrowser(weak_from_this(), text, sessionId),
+        detach(SocketServerSteps::_sendMessageToBrowser(weak_from_this(), text, sessionId),
                QStringLiteral("SocketServer._sendMessageToBrowser"));
 }
 

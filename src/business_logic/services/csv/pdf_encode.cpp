@@ -68,7 +68,9 @@ std::array<PdfColumnRule, kPdfColumnCount> MaxLineLengths::toColumnWidths() cons
 }
 
 QString pdfUrlOrigin(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // Tolerant, as the program's own address parse: a space or a stray "%" in the path or query
+    // must not keep the whole address, tokens included, in the printed table.
+    const QUrl parsed(url);
     // A bare domain name reads as a path without scheme or host: its origin would be "://".
     if (!parsed.isValid() || parsed.scheme().isEmpty() || parsed.host().isEmpty()) return url;
     return getSafeOrigin(parsed);

@@ -58,9 +58,12 @@ QCoro::Task<void> storyExportVault(std::shared_ptr<DeviceEnvironment> environmen
         co_await std::move(writing);
         scope.finish();
     };
-    auto story = runStory(
-        {.name = QStringLiteral("storyExportVault"), .loader = false, .sync = false, .environment = environment},
-        std::move(body), cb.onError);
+    auto story = runStory({.name = QStringLiteral("storyExportVault"),
+                           .loader = false,
+                           .sync = false,
+                           .failureMarksSync = true,
+                           .environment = environment},
+                          std::move(body), cb.onError);
     co_await std::move(story);
 }
 

@@ -8,7 +8,7 @@
 #include "gui/frame/navigator.h"
 #include "gui/l10n/localization.h"
 #include "gui/notifications/kelvaro_notifications.h"
-#include "gui/pages/generator/password_generator_sheet.h"
+#include "gui/pages/generator/password_generator.h"
 
 namespace kelvaro {
 

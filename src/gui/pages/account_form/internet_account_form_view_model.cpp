@@ -24,8 +24,10 @@ QString accountFormErrorText(AccountFormError error) {
     return qtTrId("account_form_invalid_url");
 }
 
+// The program's own reading of an address: a space or a stray "%" in a path or query is
+// encoded, a malformed host or port is refused.
 bool isAcceptedUrl(const QString& text) {
-    return QUrl(text, QUrl::StrictMode).isValid();
+    return QUrl(text, QUrl::TolerantMode).isValid();
 }
 
 QString urlFieldLabel(int index, int count) {

@@ -97,6 +97,10 @@ BrowserExtensionStatuses::BrowserExtensionStatuses(BrowserExtensionPagePorts por
     _detectionFailed->setWordWrap(true);
     bindText(_detectionFailed, [] { return qtTrId("bx_detection_failed"); });
     column->addWidget(_detectionFailed);
+    // The unidentified sessions come after the text that says no browser was detected.
+    _unidentifiedTiles = new QVBoxLayout();
+    _unidentifiedTiles->setSpacing(4);
+    column->addLayout(_unidentifiedTiles);
 
     // A secondary action, drawn as the account form's "Add a field": its caption reads, where an
     // outlined button's teal does not.
@@ -157,7 +161,7 @@ void BrowserExtensionStatuses::_render() {
         auto* widget = browserTile(
             icon(BrowserApp::unknown), qtTrId("bx_unidentified_browser"), BrowserTileStatus::connected,
             [this, sessionId] { _viewModel->unidentifiedPressed(sessionId); }, this);
-        _tiles->addWidget(widget);
+        _unidentifiedTiles->addWidget(widget);
         _tileWidgets.push_back(widget);
     }
     _detectionFailed->setVisible(state.detectionFailed);

@@ -28,6 +28,7 @@ private:
 
     BrowserExtensionStatusesViewModel* _viewModel;
     QVBoxLayout* _tiles;
+    QVBoxLayout* _unidentifiedTiles;
     std::vector<QWidget*> _tileWidgets;
     QLabel* _detectionFailed;
     QLabel* _info;

@@ -20,13 +20,18 @@ BrowserSetupPreferenceStories::UpdateCallbacks switchCallbacks(std::function<voi
     };
 }
 
+// The address opens in the browser as soon as it is known, while the set-up's loader still shows.
 BrowserExtensionConfigStories::QuickSetupCallbacks quickSetupCallbacks(
-    std::function<void(QString)> toast, std::shared_ptr<std::optional<QString>> address) {
+    std::function<void(QString)> toast, std::shared_ptr<BrowserExtensionConfigStories> stories, BrowserApp browser) {
     return {
         .onError = [toast] { toast(qtTrId("bx_unknown_error")); },
         .onUnknownBrowserConnected = [] {},
         .onSocketError = [toast] { toast(qtTrId("bx_socket_error")); },
-        .onUrl = [address](QString url) { *address = std::move(url); },
+        .onUrl =
+            [stories, browser](QString url) {
+                detach(stories->storyOpenQuickSetupUrl(browser, std::move(url)),
+                       QStringLiteral("storyOpenQuickSetupUrl"));
+            },
     };
 }
 
@@ -121,14 +126,11 @@ QCoro::Task<void> BrowserExtensionStatusesViewModel::startSetup(BrowserExtension
         ports.openManualSetup(browser, quick);
         co_return;
     }
-    // The address comes back through a callback; the callbacks are made outside the coroutine.
-    auto address = std::make_shared<std::optional<QString>>();
+    // The callbacks are made outside the coroutine.
     const auto stories = ports.stories;
-    auto quickSetup = stories->getBrowserQuickSetupUrl(browser, quickSetupCallbacks(ports.errorToast, address));
+    auto quickSetup =
+        stories->getBrowserQuickSetupUrl(browser, quickSetupCallbacks(ports.errorToast, stories, browser));
     co_await std::move(quickSetup);
-    if (!*address) co_return;
-    auto open = stories->storyOpenQuickSetupUrl(browser, **address);
-    co_await std::move(open);
 }
 
 }  // namespace kelvaro

@@ -53,10 +53,16 @@ void ShieldStatistics::setCounts(const ShieldCounts& counts) {
 std::vector<QRect> ShieldStatistics::segments() const {
     std::vector<QRect> rects;
     const QRect bar(8, (height() - 4) / 2, width() - 16, 4);
+    // The shares weigh the segments against each other: the rounded-down shares never leave the
+    // end of the bar blank, as they would as percentages of its width (1, 1, 1 give 99).
+    const int shares[] = {_counts.share(_counts.red), _counts.share(_counts.orange), _counts.share(_counts.green)};
+    const int sum = shares[0] + shares[1] + shares[2];
+    int last = -1;
+    for (int i = 0; i < 3; ++i)
+        if (shares[i] > 0) last = i;
     int x = bar.left();
-    for (int count : {_counts.red, _counts.orange, _counts.green}) {
-        const int share = _counts.share(count);
-        const int w = bar.width() * share / 100;
+    for (int i = 0; i < 3; ++i) {
+        const int w = i == last ? bar.right() + 1 - x : (sum > 0 ? bar.width() * shares[i] / sum : 0);
         rects.emplace_back(x, bar.top(), w, bar.height());
         x += w;
     }

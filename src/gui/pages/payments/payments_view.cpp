@@ -150,8 +150,8 @@ void PaymentsView::_buildBodies(QVBoxLayout* column) {
     _paymentListEmpty = new QWidget(_stack);
     auto* emptyColumn = new QVBoxLayout(_paymentListEmpty);
     emptyColumn->setContentsMargins(12, 8, 12, 8);
-    _first = new TextButtonWithIcon([] { return qtTrId("payment_add_first"); },
-                                    [this] { _viewModel->onAddFirstElement(); }, _paymentListEmpty);
+    _first = new TextButtonWithIcon([this] { _viewModel->onAddFirstElement(); },
+                                    [] { return qtTrId("payment_add_first"); }, _paymentListEmpty);
     emptyColumn->addWidget(_first, 0, Qt::AlignLeft);
     emptyColumn->addStretch();
 

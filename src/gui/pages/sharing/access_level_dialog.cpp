@@ -17,9 +17,11 @@ namespace {
 // italics; it grows with its wrapped text.
 class AccessLevelEditChoice final : public QPushButton {
 public:
-    AccessLevelEditChoice(TextFn title, std::optional<TextFn> rights, bool warning, QWidget* parent)
+    AccessLevelEditChoice(bool warning, std::function<void()> onPress, TextFn title, std::optional<TextFn> rights,
+                          QWidget* parent)
         : QPushButton(parent) {
         setCursor(Qt::PointingHandCursor);
+        connect(this, &QPushButton::clicked, this, [onPress = std::move(onPress)] { onPress(); });
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 4px; }")
                           .arg((warning ? KelvaroColors::amber : KelvaroColors::secondary).name()));
@@ -76,14 +78,16 @@ AccessLevelDialog::AccessLevelDialog(int count, QWidget* parent) : AlertDialog<E
         {EditAccessLevelResult::reader, AccessLevel::ReaderAccess},
         {EditAccessLevelResult::blind, AccessLevel::BlindAccess}};
     for (const auto& [result, level] : levels) {
-        auto* button = new AccessLevelEditChoice(accessLevelTitle(level), accessLevelRights(level), false, this);
-        connect(button, &QPushButton::clicked, this, [this, result = result] { finish(result); });
+        auto* button = new AccessLevelEditChoice(
+            false, [this, result = result] { finish(result); }, accessLevelTitleText(level),
+            accessLevelRightsText(level), this);
         frame().content()->addWidget(button);
         frame().content()->addSpacing(8);
         _choices[result] = button;
     }
-    auto* exclude = new AccessLevelEditChoice([] { return qtTrId("sharing_exclude_entry"); }, std::nullopt, true, this);
-    connect(exclude, &QPushButton::clicked, this, [this] { finish(EditAccessLevelResult::exclude); });
+    auto* exclude = new AccessLevelEditChoice(
+        true, [this] { finish(EditAccessLevelResult::exclude); }, [] { return qtTrId("sharing_exclude_entry"); },
+        std::nullopt, this);
     frame().content()->addWidget(exclude);
     _choices[EditAccessLevelResult::exclude] = exclude;
     // Written as it is, unlike the buttons of the other dialogs.

@@ -11,7 +11,7 @@
 #include "gui/frame/dialog_host.h"
 #include "gui/notifications/kelvaro_notifications.h"
 #include "gui/pages/adapters/opened_vault_screen.h"
-#include "gui/pages/sharing/shared_vault_contact_picker.h"
+#include "gui/pages/contacts/forgotten_password_config.h"
 #include "gui/pages/sharing/sharing_dialogs.h"
 #include "gui/pages/vault/vault_screen.h"
 #include "gui/pages/vault_list/page_chrome.h"
@@ -33,7 +33,7 @@ QCoro::Task<std::optional<QString>> pickContactIn(QPointer<QWidget> anchor,
                                                   std::vector<std::shared_ptr<const TrustedContactState>> contacts) {
     auto* host = anchor ? DialogHost::of(anchor) : nullptr;
     if (!host) co_return std::nullopt;
-    auto pick = showSharedVaultContactPicker(*host, std::move(contacts));
+    auto pick = showTrustedContactPicker(*host, std::move(contacts));
     co_return co_await std::move(pick);
 }
 

@@ -6,6 +6,7 @@
 #include "business_logic/stories/pro_vault/pro_vault_orchestrator.h"
 #include "business_logic/stories/pro_vault/pro_vault_wiring.h"
 #include "foundation/async.h"
+#include "gui/controls/elided_label.h"
 #include "gui/controls/icons.h"
 #include "gui/controls/loader.h"
 #include "gui/frame/dialog_host.h"
@@ -32,15 +33,15 @@ namespace kelvaro {
 
 namespace {
 
-QWidget* levelTitle(AccessLevel level, QWidget* parent) {
+QWidget* accessLevelTitle(const QString& title, const QString& rightsDescription, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 16, 0, 6);
     h->setSpacing(8);
-    auto* title = new QLabel(accessLevelTitle(level)().toUpper(), row);
-    title->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: bold; font-size: 16px;"));
-    h->addWidget(title, 0, Qt::AlignTop);
-    auto* rights = new QLabel(QStringLiteral("(") + accessLevelRights(level)() + QStringLiteral(")"), row);
+    auto* titleLabel = new QLabel(title.toUpper(), row);
+    titleLabel->setStyleSheet(QStringLiteral("color: #2C5384; font-weight: bold; font-size: 16px;"));
+    h->addWidget(titleLabel, 0, Qt::AlignTop);
+    auto* rights = new QLabel(QStringLiteral("(") + rightsDescription + QStringLiteral(")"), row);
     rights->setWordWrap(true);
     rights->setStyleSheet(QStringLiteral("color: #2C5384; font-style: italic;"));
     rights->setMaximumHeight(rights->fontMetrics().lineSpacing() * 3 + 4);
@@ -66,13 +67,11 @@ QWidget* recipientListItem(const QString& label, bool isMe, bool selectable, boo
     auto* rh = new QHBoxLayout(line);
     rh->setContentsMargins(12, 2, 0, 2);
     if (isMe) rh->addWidget(meDot(line));
-    auto* email = new QLabel(line);
-    email->setTextFormat(Qt::PlainText);
+    // On one line, cut with an ellipsis; the whole address shows as its tooltip when cut.
+    auto* email = new ElidedLabel(line);
     email->setStyleSheet(QStringLiteral("color: #2C5384; font-size: 15px;"));
     email->setMinimumWidth(40);
-    email->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    email->setText(label);
-    email->setToolTip(label);
+    email->setFullText(label);
     rh->addWidget(email, 1);
     if (selectable) {
         auto* box = new QCheckBox(line);
@@ -199,7 +198,8 @@ void ProSharedVaultInfosScreen::_render() {
         }
         _bodyLayout->addWidget(buttons);
         for (const auto& group : s.groups) {
-            _bodyLayout->addWidget(levelTitle(group.level, _body));
+            _bodyLayout->addWidget(
+                accessLevelTitle(accessLevelTitleText(group.level)(), accessLevelRightsText(group.level)(), _body));
             if (group.rows.empty()) _bodyLayout->addWidget(nobodyAtLevel(_body));
             for (const auto& row : group.rows) {
                 const auto id = row.id;

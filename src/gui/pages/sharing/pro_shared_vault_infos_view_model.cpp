@@ -32,7 +32,7 @@ const std::vector<AccessLevel>& accessLevelGroupOrder() {
     return order;
 }
 
-TextFn accessLevelTitle(AccessLevel level) {
+TextFn accessLevelTitleText(AccessLevel level) {
     switch (level) {
         case AccessLevel::OwnerAccess:
             return [] { return qtTrId("access_level_owners"); };
@@ -46,7 +46,7 @@ TextFn accessLevelTitle(AccessLevel level) {
     return {};
 }
 
-TextFn accessLevelRights(AccessLevel level) {
+TextFn accessLevelRightsText(AccessLevel level) {
     switch (level) {
         case AccessLevel::OwnerAccess:
             return [] { return qtTrId("access_level_owners_rights"); };

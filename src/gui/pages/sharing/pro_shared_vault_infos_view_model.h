@@ -24,8 +24,8 @@ QString editAccessLevelResultName(EditAccessLevelResult result);
 
 // The level groups in the order the page shows them, with their title and rights texts.
 const std::vector<AccessLevel>& accessLevelGroupOrder();
-TextFn accessLevelTitle(AccessLevel level);
-TextFn accessLevelRights(AccessLevel level);
+TextFn accessLevelTitleText(AccessLevel level);
+TextFn accessLevelRightsText(AccessLevel level);
 
 // What the accesses page gives the recipient addition page.
 struct ProSharedVaultRecipientAdditionInput {

@@ -203,8 +203,8 @@ VaultListScreen::VaultListScreen(VaultListViewModel::Dependencies dependencies, 
     // The biometry-prevention slot under the head shows nothing on this platform.
     _list = new VaultListView(*_viewModel, body);
     column->addWidget(_list);
-    _add = new TextButtonWithIcon([] { return qtTrId("vault_list_add_vault"); },
-                                  [this] { _viewModel->onAddVaultPressed(); }, body);
+    _add = new TextButtonWithIcon([this] { _viewModel->onAddVaultPressed(); },
+                                  [] { return qtTrId("vault_list_add_vault"); }, body);
     column->addWidget(_add, 0, Qt::AlignHCenter);
     column->addStretch();
     setReadableWidget(scroll, body);

@@ -79,6 +79,9 @@ TEST(PdfUrls, TheTableShowsTheOriginOfEachAddress) {
         {"https://mail.test:443/a", "https://mail.test"},
         {"http://user:pw@host.test/p", "http://host.test"},
         {"https://[::1]:8080/x", "https://[::1]:8080"},
+        // Characters a strict parse refuses in the path or query still leave only the origin.
+        {"https://mail.test/a b?q={s3cret}", "https://mail.test"},
+        {"https://mail.test:8443/%zz?t=1", "https://mail.test:8443"},
         // Without a scheme and a host there is no origin: the text is shown as typed.
         {"example.com/login", "example.com/login"},
         {"not a url", "not a url"},

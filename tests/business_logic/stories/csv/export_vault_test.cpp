@@ -315,25 +315,34 @@ TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
                                                       std::nullopt, "0_0"));
     TempDir dir;
 
+    // What goes wrong besides the format and the path.
+    enum class Trouble { none, noCurrentVault, lockWhileChoosing };
     const struct {
         const char* what;
         ExportFormat format;
         QString path;
-        bool lockWhileChoosing;
+        Trouble trouble;
         const char* failure;  // the program's exception, "" for another failure
     } cases[] = {
+        // Fails before the work started the indicator.
+        {"no current vault", ExportFormat::csv, dir.file("c.csv"), Trouble::noCurrentVault, ""},
         // Not a cut cell: an error that names the entry.
-        {"cell too long", ExportFormat::xlsx, dir.file("a.xlsx"), false, "ExportCellTooLongException"},
-        {"folder missing", ExportFormat::csv, dir.file("missing/a.csv"), false, ""},
-        {"path is a folder", ExportFormat::json, dir.path(), false, ""},
-        {"vault locked while choosing", ExportFormat::json, dir.file("b.json"), true, "VaultLockedException"},
+        {"cell too long", ExportFormat::xlsx, dir.file("a.xlsx"), Trouble::none, "ExportCellTooLongException"},
+        {"folder missing", ExportFormat::csv, dir.file("missing/a.csv"), Trouble::none, ""},
+        {"path is a folder", ExportFormat::json, dir.path(), Trouble::none, ""},
+        {"vault locked while choosing", ExportFormat::json, dir.file("b.json"), Trouble::lockWhileChoosing,
+         "VaultLockedException"},
     };
     StoryFailure tooLong;
     for (const auto& c : cases) {
         Screen screen;
         screen.format = c.format;
         screen.path = c.path;
-        if (c.lockWhileChoosing) screen.whileChoosing = [&] { v.vault->lock(); };
+        if (c.trouble == Trouble::lockWhileChoosing) screen.whileChoosing = [&] { v.vault->lock(); };
+        // Each row's failure is its own, not the one the row before left.
+        v.device.env->indicators->syncLoaderSuccess();
+        const auto current = v.device.env->roots->currentVault.value();
+        if (c.trouble == Trouble::noCurrentVault) v.device.env->roots->currentVault.setValue(std::nullopt);
         reporter->reports.clear();
         runTask(storyExportVault(v.device.env, kTitle, screen.callbacks()));
         EXPECT_EQ(screen.errors, 1) << c.what;
@@ -343,6 +352,7 @@ TEST(ExportVaultStory, FailuresAreReportedAndWriteNothing) {
         EXPECT_TRUE(noneLoading(*v.device.env)) << c.what;
         EXPECT_EQ(v.device.env->indicators->synchronizationState().value(), SyncState::failure) << c.what;
         if (c.format == ExportFormat::xlsx) tooLong = screen.failure;
+        v.device.env->roots->currentVault.setValue(current);
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     ASSERT_TRUE(tooLong);
@@ -471,8 +481,7 @@ TEST(ExportRoundTrip, TheImportGivesBackEveryElementInEachFormatItReads) {
 
         // Into a new vault, as when moving to another program and back.
         ExportedPersoVault other;
-        runTask(other.vault->importExport().importDataFromFile(readAll(*screen.path),
-                                                               fromFilename(*screen.path)));
+        runTask(other.vault->importExport().importDataFromFile(readAll(*screen.path), fromFilename(*screen.path)));
         EXPECT_EQ(other.sortedRows(), expected) << what;
         const auto state = other.vault->unlockedState();
         std::map<QString, Kind> back;

@@ -2,7 +2,7 @@
 // screenshot program shows them.
 #include "gui/pages/account_form/internet_account_form.h"
 #include "gui/pages/account_form/internet_account_screens.h"
-#include "gui/pages/generator/password_generator_sheet.h"
+#include "gui/pages/generator/password_generator.h"
 #include "gui/screenshots/screenshot_registry.h"
 
 #include "gui/frame/app.h"
@@ -87,7 +87,7 @@ std::unique_ptr<App> generator(int length) {
     PasswordGeneratorViewModel::Dependencies deps;
     deps.locale = localeName(currentLanguage());
     deps.draw = fixedDraw();
-    auto* sheet = new PasswordGeneratorSheet(std::move(deps));
+    auto* sheet = new PasswordGenerator(std::move(deps));
     app->navigator().dialogs().show(sheet);
     sheet->viewModel().setLength(length);
     return app;

@@ -4,7 +4,7 @@
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/pages/account_form/account_form_adapters.h"
 #include "gui/pages/account_form/internet_account_form.h"
-#include "gui/pages/generator/password_generator_sheet.h"
+#include "gui/pages/generator/password_generator.h"
 
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/business_to_ui_model/lists/vault_list_states.h"
@@ -114,8 +114,8 @@ TEST(AccountFormPages, CreateThenEditAnAccountOnADevice) {
 
     // The generator: its proposal lands in the field, in clear, and is copied as a secret.
     QTest::mouseClick(form->generatorButton(), Qt::LeftButton);
-    PasswordGeneratorSheet* sheet = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (sheet = dynamic_cast<PasswordGeneratorSheet*>(f.window->dialogs().top())); }));
+    PasswordGenerator* sheet = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (sheet = dynamic_cast<PasswordGenerator*>(f.window->dialogs().top())); }));
     const QString generated = sheet->proposalLabel(GeneratorProposal::withSpecialCharacters)->text();
     QTest::mouseClick(sheet->row(GeneratorProposal::withSpecialCharacters), Qt::LeftButton);
     ASSERT_TRUE(spinUntil([&] { return form->passwordField()->text() == generated; }));

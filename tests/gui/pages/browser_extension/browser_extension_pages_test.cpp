@@ -12,6 +12,7 @@
 
 #include "support/fake_desktop_applications.h"
 
+#include <QLabel>
 #include <QUrlQuery>
 
 #include <gmock/gmock.h>
@@ -88,6 +89,26 @@ TEST(BrowserExtensionStatusesTest, ListsTheDetectedBrowsersWithTheirState) {
     EXPECT_TRUE(viewModel.state().adminForcesSafeMode);
 }
 
+// With no browser detected, the text that says so stands above the unidentified sessions' tiles.
+TEST(BrowserExtensionStatusesTest, TheUnidentifiedSessionsFollowTheFailedDetection) {
+    BrowserPagesWorld world;
+    BrowserExtensionStatuses statuses(world.ports());
+    statuses.resize(440, 600);
+    statuses.show();
+    settle();
+    world.stories->unidentifiedChannelSessionsNotifier.setValue({QStringLiteral("s-1")});
+    settle();
+    const auto top = [&](const QString& text) -> std::optional<int> {
+        for (auto* label : statuses.findChildren<QLabel*>())
+            if (label->isVisible() && label->text() == text) return label->mapTo(&statuses, QPoint()).y();
+        return std::nullopt;
+    };
+    const auto failed = top(QStringLiteral("Browser detection failed."));
+    const auto unidentified = top(QStringLiteral("Unidentified browser"));
+    ASSERT_TRUE(failed && unidentified);
+    EXPECT_LT(*failed, *unidentified);
+}
+
 TEST(BrowserExtensionStatusesTest, ATapConnectsOrAsksToDisconnect) {
     BrowserPagesWorld world;
     world.launcher->installed = {BrowserApp::googlechrome, BrowserApp::edge, BrowserApp::tor};
@@ -95,9 +116,16 @@ TEST(BrowserExtensionStatusesTest, ATapConnectsOrAsksToDisconnect) {
     viewModel.shown();
     settle();
 
-    // Quick mode: the listed browser opens on its address at once and shows connected.
+    // Quick mode: the listed browser opens on its address at once, while the set-up's loader still
+    // shows, and shows connected.
+    auto& loader = world.device.env->indicators->loadingStateNotifier();
+    std::optional<std::size_t> openedWhenTheLoaderWent;
+    const auto watch = loader.subscribe([&] {
+        if (!loader.value().loading) openedWhenTheLoaderWent = world.launcher->opened.size();
+    });
     viewModel.browserPressed(BrowserApp::googlechrome);
     settle();
+    EXPECT_EQ(openedWhenTheLoaderWent, 1u);
     ASSERT_EQ(world.launcher->opened.size(), 1u);
     EXPECT_TRUE(world.launcher->opened[0].second.contains(QStringLiteral("&key=")));
     EXPECT_EQ(viewModel.state().browsers[0].status, BrowserTileStatus::connected);

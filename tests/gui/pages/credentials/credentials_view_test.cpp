@@ -57,6 +57,37 @@ struct Screen {
     }
 };
 
+// The shares weigh the segments: together they cover the whole bar, a share of 0 takes no width,
+// and each drawn segment answers with its own tooltip.
+TEST(ShieldStatisticsTest, TheSegmentsShareTheWholeBar) {
+    Localization::instance().setLanguage(Language::en);
+    const struct {
+        ShieldCounts counts;
+        std::array<int, 3> widths;  // of a 400 px bar, to a pixel
+        std::array<const char*, 3> tooltips;
+    } cases[] = {
+        {{1, 1, 1}, {133, 133, 133}, {"1 weak password", "1 medium password", "1 strong password"}},
+        {{1, 0, 199}, {0, 0, 400}, {"", "", "199 strong passwords"}},
+        {{2, 1, 0}, {267, 133, 0}, {"2 weak passwords", "1 medium password", ""}},
+    };
+    ShieldStatistics bar;
+    bar.resize(416, 20);  // 8 px on each side of the bar
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tooltips[2]);
+        bar.setCounts(c.counts);
+        const auto rects = bar.segments();
+        ASSERT_EQ(rects.size(), 3u);
+        EXPECT_EQ(rects[0].left(), 8);
+        EXPECT_EQ(rects[2].left() + rects[2].width(), 408);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(rects[i].width(), c.widths[i], 1) << i;
+            if (i > 0) EXPECT_EQ(rects[i].left(), rects[i - 1].left() + rects[i - 1].width()) << i;
+            if (rects[i].width() > 0)
+                EXPECT_EQ(bar.toolTipAt(rects[i].center()), QString::fromUtf8(c.tooltips[i])) << i;
+        }
+    }
+}
+
 TEST(CredentialsView, PressingRowsExpandsOneCredentialAndFoldsFolders) {
     Screen s;
     auto& vm = s.view().viewModel();

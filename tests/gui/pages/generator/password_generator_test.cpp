@@ -1,6 +1,6 @@
 // The password generator sheet: the four proposals for a length held to 8..30, and what a pick
 // hands back and copies.
-#include "gui/pages/generator/password_generator_sheet.h"
+#include "gui/pages/generator/password_generator.h"
 #include "gui/pages/generator/password_generator_view_model.h"
 
 #include "business_logic/services/password/passphrase.h"
@@ -37,8 +37,10 @@ PasswordGeneratorViewModel::Dependencies dependencies(Effects& effects) {
     deps.locale = QStringLiteral("en");
     deps.copySensitive = [&effects](QString text, PlainCallbacks cb) -> QCoro::Task<void> {
         effects.copied.push_back(text);
-        if (effects.copyFails) cb.onError();
-        else cb.onSuccess();
+        if (effects.copyFails)
+            cb.onError();
+        else
+            cb.onSuccess();
         co_return;
     };
     deps.infoToast = [&effects](QString text) { effects.infos.push_back(text); };
@@ -47,7 +49,9 @@ PasswordGeneratorViewModel::Dependencies dependencies(Effects& effects) {
     return deps;
 }
 
-int wordCount(const QString& passphrase) { return static_cast<int>(passphrase.split(QLatin1Char('-')).size()); }
+int wordCount(const QString& passphrase) {
+    return static_cast<int>(passphrase.split(QLatin1Char('-')).size());
+}
 
 TEST(PasswordGenerator, ProposalsFollowTheLengthHeldToEightThroughThirtyButThePinStaysSixDigits) {
     Effects effects;
@@ -151,7 +155,7 @@ TEST(PasswordGeneratorSheet, ClosingGivesNothingAndARowGivesItsProposal) {
         auto deps = dependencies(effects);
         deps.close = nullptr;
         auto outcome = start(showPasswordGeneratorBottomSheet(window.dialogs(), deps));
-        auto* sheet = dynamic_cast<PasswordGeneratorSheet*>(window.dialogs().top());
+        auto* sheet = dynamic_cast<PasswordGenerator*>(window.dialogs().top());
         ASSERT_NE(sheet, nullptr);
         QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
         settle();
@@ -162,7 +166,7 @@ TEST(PasswordGeneratorSheet, ClosingGivesNothingAndARowGivesItsProposal) {
     auto deps = dependencies(effects);
     deps.close = nullptr;
     auto outcome = start(showPasswordGeneratorBottomSheet(window.dialogs(), deps));
-    auto* sheet = dynamic_cast<PasswordGeneratorSheet*>(window.dialogs().top());
+    auto* sheet = dynamic_cast<PasswordGenerator*>(window.dialogs().top());
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->slider()->value(), 16);
     EXPECT_EQ(sheet->lengthLabel()->text(), QStringLiteral("16"));

@@ -2,6 +2,7 @@
 // the dialog's answers and the questions they ask, leaving, and the addition page's answer.
 #include "gui/pages/sharing/pro_shared_vault_infos_view_model.h"
 
+#include "gui/controls/elided_label.h"
 #include "gui/dialogs/common_dialogs.h"
 #include "gui/gui_test_support.h"
 #include "gui/pages/sharing/access_level_dialog.h"
@@ -102,7 +103,7 @@ ProSharedVaultRecipientWithEmail person(std::int64_t id, const QString& email, A
 QStringList shown(const ProSharedVaultInfosState& s) {
     QStringList out;
     for (const auto& group : s.groups) {
-        out << accessLevelTitle(group.level)();
+        out << accessLevelTitleText(group.level)();
         for (const auto& row : group.rows)
             out << "  " + row.email + (row.isMe ? " (me)" : "") + (row.selectable ? " [ ]" : "");
     }
@@ -325,6 +326,24 @@ TEST(ProSharedVaultInfos, TheAccessLevelChoicesStandWholeInTheSmallestWindow) {
         settle();
         EXPECT_TRUE(level->done);
     }
+}
+
+// An address too long for the row stays on one line, cut with an ellipsis.
+TEST(ProSharedVaultInfos, ALongAddressIsCutWithAnEllipsis) {
+    TestWindow window;
+    window.app->resize(App::kMinimumSize);
+    const QString address = QStringLiteral("a.long.name.").repeated(12) + QStringLiteral("@corp.test");
+    ProInfos f;
+    f.recipients = {person(1, kMe, AccessLevel::OwnerAccess), person(2, address, AccessLevel::EditorAccess)};
+    auto* page = new ProSharedVaultInfosScreen(f.dependencies());
+    window.navigator().push(page);
+    settle();
+    const ElidedLabel* shown = nullptr;
+    for (const auto* label : page->findChildren<ElidedLabel*>())
+        if (label->fullText() == address) shown = label;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->contentsRect().width());
 }
 
 TEST(ProSharedVaultInfos, TheButtonsTakeTheirRolesColoursAndLeaveComesBeforeEdit) {

@@ -1,4 +1,4 @@
-#include "gui/pages/generator/password_generator_sheet.h"
+#include "gui/pages/generator/password_generator.h"
 #include "gui/controls/buttons.h"
 
 #include "gui/controls/form_parts.h"
@@ -62,11 +62,11 @@ QToolButton* stepButton(const QString& sign, QWidget* parent) {
 
 }  // namespace
 
-PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Dependencies dependencies, QWidget* parent)
+PasswordGenerator::PasswordGenerator(PasswordGeneratorViewModel::Dependencies dependencies, QWidget* parent)
     : Dialog<QString>(parent) {
     setPlacement(Placement::bottom);
     setAttribute(Qt::WA_StyledBackground);
-    QPointer<PasswordGeneratorSheet> self(this);
+    QPointer<PasswordGenerator> self(this);
     dependencies.close = [self](QString chosen) {
         if (self) self->finish(std::move(chosen));
     };
@@ -86,7 +86,7 @@ PasswordGeneratorSheet::PasswordGeneratorSheet(PasswordGeneratorViewModel::Depen
 }
 
 // "Regenerate", the title and the close button.
-void PasswordGeneratorSheet::_buildHeader(QVBoxLayout* column) {
+void PasswordGenerator::_buildHeader(QVBoxLayout* column) {
     auto* header = new QHBoxLayout();
     _regenerate = iconButton(
         IconName::sync, [] { return qtTrId("generator_regenerate"); }, this);
@@ -102,7 +102,7 @@ void PasswordGeneratorSheet::_buildHeader(QVBoxLayout* column) {
 }
 
 // One row per proposal, between dividers; a click on a row picks its proposal.
-void PasswordGeneratorSheet::_buildProposals(QVBoxLayout* column) {
+void PasswordGenerator::_buildProposals(QVBoxLayout* column) {
     for (const auto& texts : rowTexts()) {
         column->addWidget(horizontalDivider(this));
         column->addWidget(_buildProposalRow(texts.which, texts.title, texts.recommendation));
@@ -111,8 +111,8 @@ void PasswordGeneratorSheet::_buildProposals(QVBoxLayout* column) {
 }
 
 // The proposal's title, its advice when it has one, the proposal itself and an arrow.
-ClickableArea* PasswordGeneratorSheet::_buildProposalRow(GeneratorProposal which, const TextFn& title,
-                                                         const std::optional<TextFn>& recommendation) {
+ClickableArea* PasswordGenerator::_buildProposalRow(GeneratorProposal which, const TextFn& title,
+                                                    const std::optional<TextFn>& recommendation) {
     auto* row = new ClickableArea([this, which] { _viewModel->pick(which); }, std::nullopt, this);
     auto* line = new QHBoxLayout();
     line->setContentsMargins(4, 4, 4, 4);
@@ -147,7 +147,7 @@ ClickableArea* PasswordGeneratorSheet::_buildProposalRow(GeneratorProposal which
 }
 
 // The length, its two steps and its slider.
-void PasswordGeneratorSheet::_buildLength(QVBoxLayout* column) {
+void PasswordGenerator::_buildLength(QVBoxLayout* column) {
     auto* lengthTitle = new QLabel(this);
     lengthTitle->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     bindText(lengthTitle, [] { return qtTrId("generator_length_title"); });
@@ -176,16 +176,16 @@ void PasswordGeneratorSheet::_buildLength(QVBoxLayout* column) {
     column->addLayout(lengthRow);
 }
 
-void PasswordGeneratorSheet::_wire() {
+void PasswordGenerator::_wire() {
     connect(_regenerate, &QToolButton::clicked, this, [this] { _viewModel->regenerate(); });
     connect(_close, &QToolButton::clicked, this, [this] { cancel(); });
     connect(_minus, &QToolButton::clicked, this, [this] { _viewModel->decrement(); });
     connect(_plus, &QToolButton::clicked, this, [this] { _viewModel->increment(); });
     connect(_slider, &QSlider::valueChanged, this, [this](int value) { _viewModel->setLength(value); });
-    connect(_viewModel, &PasswordGeneratorViewModel::changed, this, &PasswordGeneratorSheet::_render);
+    connect(_viewModel, &PasswordGeneratorViewModel::changed, this, &PasswordGenerator::_render);
 }
 
-void PasswordGeneratorSheet::_render() {
+void PasswordGenerator::_render() {
     const auto& state = _viewModel->state();
     for (const auto which : {GeneratorProposal::withSpecialCharacters, GeneratorProposal::withoutSpecialCharacters,
                              GeneratorProposal::numericPin, GeneratorProposal::easyToRemember})
@@ -199,7 +199,7 @@ void PasswordGeneratorSheet::_render() {
     _plus->setEnabled(state.canLengthen());
 }
 
-void PasswordGeneratorSheet::paintEvent(QPaintEvent*) {
+void PasswordGenerator::paintEvent(QPaintEvent*) {
     // White with rounded top corners, as a sheet rising from the bottom edge.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -209,13 +209,13 @@ void PasswordGeneratorSheet::paintEvent(QPaintEvent*) {
     painter.fillPath(path, Qt::white);
 }
 
-void PasswordGeneratorSheet::mousePressEvent(QMouseEvent* event) {
+void PasswordGenerator::mousePressEvent(QMouseEvent* event) {
     event->accept();
 }
 
 QCoro::Task<std::optional<QString>> showPasswordGeneratorBottomSheet(
     DialogHost& host, PasswordGeneratorViewModel::Dependencies dependencies) {
-    auto* sheet = new PasswordGeneratorSheet(std::move(dependencies));
+    auto* sheet = new PasswordGenerator(std::move(dependencies));
     auto answer = host.open<QString>(sheet);
     co_return co_await std::move(answer);
 }

@@ -20,11 +20,11 @@ namespace kelvaro {
 
 class ClickableArea;
 
-class PasswordGeneratorSheet final : public Dialog<QString> {
+class PasswordGenerator final : public Dialog<QString> {
     Q_OBJECT
 public:
     // The view-model's close is set by the sheet.
-    explicit PasswordGeneratorSheet(PasswordGeneratorViewModel::Dependencies dependencies, QWidget* parent = nullptr);
+    explicit PasswordGenerator(PasswordGeneratorViewModel::Dependencies dependencies, QWidget* parent = nullptr);
 
     PasswordGeneratorViewModel& viewModel() { return *_viewModel; }
     QToolButton* regenerateButton() const { return _regenerate; }

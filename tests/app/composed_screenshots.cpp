@@ -42,7 +42,7 @@ const Scene kPersoScenes[] = {
          auto* settings = openVaultSettings(p);
          ASSERT_NE(settings, nullptr);
          settings->passwordRow()->tap();
-         ASSERT_TRUE(spinUntil([&] { return p.current<VaultPasswordScreen>() != nullptr; }));
+         ASSERT_TRUE(spinUntil([&] { return p.current<VaultPassword>() != nullptr; }));
          p.passTime();
      }},
     {QStringLiteral("perso-shared-vault-accesses"), [](RunningProgram& p) { openFamilyAccesses(p); }},

@@ -60,9 +60,9 @@ PersonalForgottenPasswordConfig* forgottenPasswordBlock(RunningProgram& p) {
     auto* settings = openVaultSettings(p);
     if (!settings) return nullptr;
     settings->passwordRow()->tap();
-    if (!pageShown<VaultPasswordScreen>(p)) return nullptr;
+    if (!pageShown<VaultPassword>(p)) return nullptr;
     p.passTime();
-    return p.current<VaultPasswordScreen>()->findChild<PersonalForgottenPasswordConfig*>();
+    return p.current<VaultPassword>()->findChild<PersonalForgottenPasswordConfig*>();
 }
 
 TEST(Screenshots, TheTrustedContactsOfAnOpenVault) {

@@ -352,8 +352,8 @@ TEST(ContactsJourney, RenameDeleteAndTheForgottenPasswordProcedureOffAndOn) {
     auto* settings = p.current<VaultSettingsScreen>();
     ASSERT_NE(settings, nullptr);
     settings->passwordRow()->tap();
-    VaultPasswordScreen* passwordPage = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (passwordPage = p.current<VaultPasswordScreen>()) != nullptr; }));
+    VaultPassword* passwordPage = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (passwordPage = p.current<VaultPassword>()) != nullptr; }));
     auto* block = passwordPage->findChild<PersonalForgottenPasswordConfig*>();
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(block->isVisible());

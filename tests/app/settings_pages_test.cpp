@@ -221,13 +221,13 @@ TEST_F(SettingsPages, APasswordDefinedFromTheVaultPasswordPageShowsOnIt) {
     auto* settings = p.current<VaultSettingsScreen>();
     ASSERT_NE(settings, nullptr);
     settings->passwordRow()->tap();
-    VaultPasswordScreen* page = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (page = p.current<VaultPasswordScreen>()) != nullptr; }));
+    VaultPassword* page = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (page = p.current<VaultPassword>()) != nullptr; }));
     ASSERT_TRUE(page->defineButton()->isVisible());
     QTest::mouseClick(page->defineButton(), Qt::LeftButton);
     typeNewPassword(p);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(spinUntil([&] { return p.current<VaultPasswordScreen>() == page; }));
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultPassword>() == page; }));
     EXPECT_TRUE(spinUntil([&] { return page->editButton()->isVisible() && !page->defineButton()->isVisible(); }));
     EXPECT_TRUE(p.reporter->reports.empty());
 }

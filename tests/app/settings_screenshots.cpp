@@ -32,9 +32,9 @@ void tapRow(RunningProgram& p, SettingsRow* (VaultSettingsScreen::*row)() const)
     p.passTime();
 }
 
-VaultPasswordScreen* passwordPage(RunningProgram& p) {
+VaultPassword* passwordPage(RunningProgram& p) {
     tapRow(p, &VaultSettingsScreen::passwordRow);
-    return pageShown<VaultPasswordScreen>(p);
+    return pageShown<VaultPassword>(p);
 }
 
 std::shared_ptr<PersoVaultOrchestrator> annasVault(RunningProgram& p) {

@@ -31,7 +31,9 @@ QString EmergencyMessageBanner::textOf(const EmergencyMessage& message, const QS
 }
 
 bool EmergencyMessageBanner::isOpenableLink(const QString& link) {
-    const QUrl url(link, QUrl::StrictMode);
+    // Opened only when the user clicks: a space or stray "%" in the path is encoded, not a
+    // reason to hide the link.
+    const QUrl url(link, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("https") || scheme == QLatin1String("http"));

@@ -150,8 +150,11 @@ std::optional<QUrl> appLinkFromArguments(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument.startsWith(QLatin1Char('-'))) continue;
-        const QUrl url(argument, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty() && !url.isLocalFile() && !url.isRelative()) return url;
+        // Another program hands the link over as it stands (an otpauth label with raw spaces):
+        // read it leniently, each handler checks its own values. A one-letter scheme is a
+        // drive letter, a path and no link.
+        const QUrl url(argument, QUrl::TolerantMode);
+        if (url.isValid() && url.scheme().size() > 1 && !url.isLocalFile() && !url.isRelative()) return url;
     }
     return std::nullopt;
 }

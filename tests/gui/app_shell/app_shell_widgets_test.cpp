@@ -122,6 +122,11 @@ TEST(EmergencyBannerTest, TextFallbacksAndWhichLinksOpen) {
         {"kelvaro://pro-setup?url=x", false},
         {"https://", false},
         {"not a link", false},
+        // A space or stray "%" in the path or query is encoded; a bad host or port is no link.
+        {"https://status.kelvaro.test/incident report?lang=en fr", true},
+        {"https://status.kelvaro.test/100%", true},
+        {"https://status kelvaro.test/incident", false},
+        {"https://status.kelvaro.test:99999/incident", false},
     };
     for (const auto& [link, openable] : links)
         EXPECT_EQ(EmergencyMessageBanner::isOpenableLink(link), openable) << link;

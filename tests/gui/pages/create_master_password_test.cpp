@@ -156,6 +156,26 @@ TEST(CreateMasterPassword, TheProposalIsSixWordsOfTheLanguagesListAndTheEstimato
     CreateMasterPasswordViewModel model(dependencies(false, closed));
     EXPECT_EQ(model.estimate(QString()), model.estimate(QStringLiteral(" ")));
     EXPECT_LT(model.estimate(QStringLiteral("Kelvaro")).score, 2);
+
+    // A change of language rebuilds the estimator with the new language's words: French words
+    // rate as on a page opened in French. Two of them, as six rate the highest either way.
+    std::uint32_t next = 0;
+    const QString french = Passphrase::generate(QStringLiteral("fr"), CreateMasterPasswordViewModel::kProposalLength,
+                                                [&next](std::uint32_t bound) { return (next += 11) % bound; })
+                               .split(QLatin1Char('-'))
+                               .mid(0, 2)
+                               .join(QLatin1Char('-'));
+    auto frenchDeps = dependencies(false, closed, QStringLiteral("fr"));
+    frenchDeps.texts = MasterPasswordValidatorTexts::french();
+    frenchDeps.feedback = KelvaroZxcvbn::frenchTranslations();
+    const CreateMasterPasswordViewModel openedInFrench(frenchDeps);
+    model.setTexts(MasterPasswordValidatorTexts::french(), KelvaroZxcvbn::frenchTranslations(), QStringLiteral("fr"));
+    const MasterPasswordStrength after = model.strengthOf(french), expected = openedInFrench.strengthOf(french);
+    EXPECT_EQ(after.score, expected.score) << french.toStdString();
+    EXPECT_EQ(after, expected);
+    model.regenerate();
+    for (const auto& word : model.state().proposal.split(QLatin1Char('-')))
+        EXPECT_TRUE(Passphrase::wordList(QStringLiteral("fr")).contains(word)) << word.toStdString();
 }
 
 // Under the company's rule the proposal is one the page accepts: draw after draw it has a capital,

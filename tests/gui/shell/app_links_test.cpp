@@ -85,6 +85,30 @@ TEST(AppLinkArguments, TakesTheFirstAbsoluteLinkAmongTheArguments) {
               QUrl("kelvaro://browser-setup"));
     EXPECT_EQ(appLinkFromArguments({"kelvaro"}), std::nullopt);
     EXPECT_EQ(appLinkFromArguments({"kelvaro", "relative/path", "/tmp/file"}), std::nullopt);
+
+    // Links come from other programs as they stand: raw spaces in a path are read, a bad host or
+    // port is no link, and a drive letter is a path.
+    const struct {
+        QStringList arguments;
+        const char* scheme;  // none: no link
+        const char* host;
+    } cases[] = {
+        {{"kelvaro", "otpauth://totp/ACME Co:me?secret=JBSWY3DPEHPK3PXP"}, "otpauth", "totp"},
+        {{"kelvaro", "kelvaro://device protocol?code=1"}, nullptr, nullptr},
+        {{"kelvaro", "kelvaro://browser-setup:99999"}, nullptr, nullptr},
+        {{"kelvaro", "C:\\Users\\me\\x.txt", "kelvaro://browser-setup"}, "kelvaro", "browser-setup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const auto link = appLinkFromArguments(c.arguments);
+        if (!c.scheme) {
+            EXPECT_EQ(link, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->scheme(), c.scheme);
+        EXPECT_EQ(link->host(), c.host);
+    }
 }
 
 // A window that counts how often it was brought forward.

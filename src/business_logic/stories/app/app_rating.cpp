@@ -5,6 +5,7 @@
 #include "foundation/json_io.h"
 #include "foundation/report_to.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace kelvaro {
@@ -19,7 +20,13 @@ std::int64_t floorMillis(const DateTime& date) {
     return micros >= 0 ? micros / kMicrosPerMilli : -((-micros + kMicrosPerMilli - 1) / kMicrosPerMilli);
 }
 
-DateTime fromMillis(std::int64_t millis) {
+// A damaged setting must fail the read, not overflow: the microseconds, with the local zone's
+// offset (under a day) added, stay within 64 bits.
+constexpr std::int64_t kMaxMillis = (INT64_MAX - 86'400'000'000LL) / kMicrosPerMilli;
+
+DateTime readDate(const boost::json::object& json, const char* key) {
+    const std::int64_t millis = json::readStrictInt(json, key);
+    if (millis > kMaxMillis || millis < -kMaxMillis) throw JsonFormatError(key, "an integer of milliseconds in range");
     return DateTime::fromInstantMicros(millis * kMicrosPerMilli, false);
 }
 
@@ -28,8 +35,8 @@ DateTime fromMillis(std::int64_t millis) {
 AppRatingPrefs AppRatingPrefs::fromMap(const boost::json::object& json) {
     AppRatingPrefs prefs;
     prefs.nbOpenings = json::readStrictInt(json, "nbOpenings");
-    prefs.lastRequestDate = fromMillis(json::readStrictInt(json, "lastRequestDate"));
-    prefs.firstCheckDate = fromMillis(json::readStrictInt(json, "firstCheckDate"));
+    prefs.lastRequestDate = readDate(json, "lastRequestDate");
+    prefs.firstCheckDate = readDate(json, "firstCheckDate");
     return prefs;
 }
 

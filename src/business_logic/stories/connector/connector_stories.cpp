@@ -150,7 +150,8 @@ std::optional<QString> storedAddress(const SharedFieldStructure& field) {
 }
 
 std::optional<QString> hostOf(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // Only the host is used, to propose a title: read the partner's address leniently.
+    const QUrl parsed(url, QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.host().isEmpty()) return std::nullopt;
     return parsed.host();
 }

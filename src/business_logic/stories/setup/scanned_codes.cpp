@@ -8,7 +8,9 @@ namespace {
 
 std::optional<QUrl> parsedCode(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
+    // Scanned or pasted: only the scheme, the host and the code are read, and a wrong code
+    // fails in the exchange itself.
+    const QUrl url(*text, QUrl::TolerantMode);
     if (!url.isValid()) return std::nullopt;
     return url;
 }

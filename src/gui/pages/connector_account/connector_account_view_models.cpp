@@ -38,7 +38,8 @@ QString keyOf(const ImmutableJsonObject& entry) {
 }  // namespace
 
 QString connectorUrlHost(const QString& url) {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // As the link story reads it: only the host is shown.
+    const QUrl parsed(url, QUrl::TolerantMode);
     return parsed.isValid() ? parsed.host() : QString();
 }
 

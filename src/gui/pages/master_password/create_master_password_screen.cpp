@@ -186,7 +186,7 @@ void CreateMasterPasswordScreen::_wire() {
     retranslate(this, [this] {
         auto deps = CreateMasterPasswordViewModel::Dependencies{};
         applyLanguage(deps);
-        _viewModel->setTexts(deps.texts, deps.feedback);
+        _viewModel->setTexts(deps.texts, deps.feedback, deps.locale);
     });
 }
 

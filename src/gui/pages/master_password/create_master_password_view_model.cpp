@@ -122,9 +122,11 @@ void CreateMasterPasswordViewModel::regenerate() {
     emit changed();
 }
 
-void CreateMasterPasswordViewModel::setTexts(MasterPasswordValidatorTexts texts, zxcvbn::FeedbackTranslation feedback) {
+void CreateMasterPasswordViewModel::setTexts(MasterPasswordValidatorTexts texts, zxcvbn::FeedbackTranslation feedback,
+                                             QString locale) {
     _dependencies.texts = std::move(texts);
     _dependencies.feedback = std::move(feedback);
+    _dependencies.locale = std::move(locale);
     _buildEstimator();
     if (_state.passwordError) _validate();
     _weigher.drop();

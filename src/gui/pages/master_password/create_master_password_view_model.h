@@ -74,8 +74,9 @@ public:
     void regenerate();
     // Enter in either field and the button.
     void submit();
-    // The language changed: texts of the rules and of the estimator's advice.
-    void setTexts(MasterPasswordValidatorTexts texts, zxcvbn::FeedbackTranslation feedback);
+    // The language changed: texts of the rules and of the estimator's advice, and the locale whose
+    // words the estimator knows and the next proposal draws from (the shown one stays).
+    void setTexts(MasterPasswordValidatorTexts texts, zxcvbn::FeedbackTranslation feedback, QString locale);
 
     // The strength of a text (of a single space when it is empty), known words counted.
     PasswordStrengthEstimate estimate(const QString& text) const;

@@ -145,10 +145,10 @@ GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring) {
     return ports;
 }
 
-VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) {
+VaultPassword* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) {
     auto env = wiring.environment;
     const WindowServices window = wiring.window;
-    auto screen = std::make_shared<QPointer<VaultPasswordScreen>>();
+    auto screen = std::make_shared<QPointer<VaultPassword>>();
     VaultPasswordPorts ports;
     ports.currentVault = [env] { return env->roots->currentVault.value(); };
     ports.hasPassword = [env](const CurrentVault& vault) { return env->masterPasswordFlags->hasPassword(vault); };
@@ -189,7 +189,7 @@ VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring) 
     };
     ports.successToast = [window](QString text) { window.toasts().success(text); };
     ports.errorToast = [window](QString text) { window.toasts().error(text); };
-    auto* page = new VaultPasswordScreen(std::move(ports), wiring.forgottenPasswordBlock);
+    auto* page = new VaultPassword(std::move(ports), wiring.forgottenPasswordBlock);
     *screen = page;
     return page;
 }

@@ -41,7 +41,7 @@ struct GlobalSettingsWiring {
 };
 GlobalSettingsPorts globalSettingsPorts(const GlobalSettingsWiring& wiring);
 
-class VaultPasswordScreen;
+class VaultPassword;
 struct VaultPasswordWiring {
     std::shared_ptr<DeviceEnvironment> environment;
     WindowServices window;
@@ -50,7 +50,7 @@ struct VaultPasswordWiring {
     // The forgotten-password procedure block, when the program has it.
     std::function<QWidget*()> forgottenPasswordBlock;
 };
-VaultPasswordScreen* makeVaultPasswordScreen(const VaultPasswordWiring& wiring);
+VaultPassword* makeVaultPasswordScreen(const VaultPasswordWiring& wiring);
 
 // The save-file dialog over the window: the chosen path, or none.
 QCoro::Task<std::optional<QString>> chooseExportSavePath(WindowServices window, QString title, QString fileName,

@@ -25,8 +25,8 @@ QCoro::Task<bool> showPasswordRemovalConfirmation(DialogHost& host) {
                             .confirmRole = "warning"});
 }
 
-VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock,
-                                         QWidget* parent)
+VaultPassword::VaultPassword(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock,
+                             QWidget* parent)
     : Page(parent) {
     _viewModel = new VaultPasswordViewModel(std::move(ports), this);
     auto* column = addSettingsPageFrame(this, [] { return qtTrId("settings_vault_password"); });
@@ -51,7 +51,7 @@ VaultPasswordScreen::VaultPasswordScreen(VaultPasswordPorts ports, std::function
 }
 
 // The devices whose password differs from this one's.
-void VaultPasswordScreen::_buildDevicesWarning(QVBoxLayout* column, QWidget* body) {
+void VaultPassword::_buildDevicesWarning(QVBoxLayout* column, QWidget* body) {
     auto* warningContent = new QWidget();
     auto* warningColumn = new QVBoxLayout(warningContent);
     warningColumn->setContentsMargins(0, 0, 0, 0);
@@ -73,7 +73,7 @@ void VaultPasswordScreen::_buildDevicesWarning(QVBoxLayout* column, QWidget* bod
 
 // The section's actions under its text, side by side from its left edge: define, or change and
 // remove.
-void VaultPasswordScreen::_buildButtons(QVBoxLayout* column, QWidget* body) {
+void VaultPassword::_buildButtons(QVBoxLayout* column, QWidget* body) {
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
@@ -90,7 +90,7 @@ void VaultPasswordScreen::_buildButtons(QVBoxLayout* column, QWidget* body) {
 }
 
 // Biometric unlocking, under a divider.
-void VaultPasswordScreen::_buildBiometry(QVBoxLayout* column, QWidget* body) {
+void VaultPassword::_buildBiometry(QVBoxLayout* column, QWidget* body) {
     _biometryDivider = settingsDivider(body);
     column->addWidget(_biometryDivider);
     _biometry = new SettingsRow([] { return qtTrId("vault_password_biometry"); }, {}, body);
@@ -100,7 +100,7 @@ void VaultPasswordScreen::_buildBiometry(QVBoxLayout* column, QWidget* body) {
     column->addWidget(_biometry);
 }
 
-void VaultPasswordScreen::_wire() {
+void VaultPassword::_wire() {
     connect(_define, &QPushButton::clicked, this, [this] { _viewModel->definePassword(); });
     connect(_edit, &QPushButton::clicked, this,
             [this] { detach(_viewModel->editPassword(), QStringLiteral("VaultPassword.edit")); });
@@ -112,11 +112,11 @@ void VaultPasswordScreen::_wire() {
         detach(_viewModel->setBiometry(checked), QStringLiteral("VaultPassword.biometry"));
     });
     _biometry->setOnTap([this] { detach(_viewModel->toggleBiometry(), QStringLiteral("VaultPassword.biometry")); });
-    connect(_viewModel, &VaultPasswordViewModel::changed, this, &VaultPasswordScreen::_render);
+    connect(_viewModel, &VaultPasswordViewModel::changed, this, &VaultPassword::_render);
     retranslate(this, [this] { _render(); });
 }
 
-void VaultPasswordScreen::_render() {
+void VaultPassword::_render() {
     const VaultPasswordState& state = _viewModel->state();
     _explanation->setText(_viewModel->explanation());
     _warningHolder->setVisible(state.showsDevicesWarning());

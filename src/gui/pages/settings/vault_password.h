@@ -22,13 +22,13 @@ class DialogHost;
 // button like any other); true on CONTINUE.
 QCoro::Task<bool> showPasswordRemovalConfirmation(DialogHost& host);
 
-class VaultPasswordScreen final : public Page {
+class VaultPassword final : public Page {
     Q_OBJECT
 public:
     // forgottenPasswordBlock: the forgotten-password procedure block of a personal vault with a
     // password, when the program has it.
-    explicit VaultPasswordScreen(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock = {},
-                                 QWidget* parent = nullptr);
+    explicit VaultPassword(VaultPasswordPorts ports, std::function<QWidget*()> forgottenPasswordBlock = {},
+                           QWidget* parent = nullptr);
 
     VaultPasswordViewModel& viewModel() { return *_viewModel; }
     QLabel* explanation() const { return _explanation; }

@@ -47,7 +47,9 @@ NewTotpScanViewModel::NewTotpScanViewModel(std::function<void(TotpUrlDescriptor)
     : QObject(parent), _close(std::move(close)) {}
 
 bool NewTotpScanViewModel::_acceptLink(const QString& text) {
-    const QUrl uri(text, QUrl::StrictMode);
+    // Links from other programs often carry raw spaces in the label; the secret still meets
+    // the key's own rule below.
+    const QUrl uri(text, QUrl::TolerantMode);
     if (!uri.isValid() || !TotpStories::validateTotpUri(uri)) return false;
     try {
         _state.link = TotpUrlDescriptor::fromValidatedUri(uri);

@@ -15,6 +15,7 @@
 #include "business_logic/stories/app/support_stories.h"
 #include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "foundation/json_io.h"
 #include "support/fake_clock.h"
 #include "support/recording_error_reporter.h"
 #include "support/run_task.h"
@@ -26,6 +27,12 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -371,6 +378,57 @@ TEST(AppRatingTest, DefaultsFromTheDeviceIdentifierAndNoStoreNoQuestion) {
     const auto stored = AppRatingPrefs::fromMap(*runTask(f.persistor->get()));
     EXPECT_EQ(stored.nbOpenings, 41);
     EXPECT_EQ(stored.lastRequestDate.instantMicros() / 1000, f.clock->now().instantMicros() / 1000);
+}
+
+// Sets the local zone for one test; tzset makes localtime_r read it again.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) _old = old;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~LocalZone() {
+        if (_old)
+            ::setenv("TZ", _old->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::optional<std::string> _old;
+};
+
+// A damaged stored value fails the read instead of overflowing into another date; the extremes
+// that read come back unchanged, also in a zone well ahead of UTC.
+TEST(AppRatingTest, StoredDatesOutsideTheirRangeFailTheRead) {
+    const LocalZone zone("Pacific/Kiritimati");
+    const std::int64_t largest = (INT64_MAX - 86'400'000'000LL) / 1000;
+    const struct {
+        const char* label;
+        boost::json::value date;
+        bool reads;
+    } cases[] = {
+        {"a real", 1.5, false},
+        {"beyond the microseconds", INT64_MAX / 1000 + 1, false},
+        {"below the microseconds", -(INT64_MAX / 1000) - 1, false},
+        {"no room for the zone's offset", INT64_MAX / 1000, false},
+        {"the largest", largest, true},
+        {"the smallest", -largest, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* key : {"lastRequestDate", "firstCheckDate"}) {
+            boost::json::object stored{{"nbOpenings", 3}, {"lastRequestDate", 0}, {"firstCheckDate", 0}};
+            stored[key] = c.date;
+            if (!c.reads) {
+                EXPECT_THROW(AppRatingPrefs::fromMap(stored), JsonFormatError) << key;
+                continue;
+            }
+            EXPECT_EQ(AppRatingPrefs::fromMap(stored).toMap(), stored) << key;
+        }
+    }
 }
 
 // Several devices may run in one process: each story logs its name and reports its failures to

@@ -222,6 +222,21 @@ TEST_F(Connector, ALinkWithATokenImportsThePartnersAccountUnderTheTypedTitle) {
     }
 }
 
+TEST_F(Connector, APartnerAddressWithARawSpaceStillProposesItsHostAsTheTitle) {
+    const QString spaced = kPartnerUrl + QStringLiteral("/shop now");
+    network.transport.registerServer(QUrl(spaced), partner);
+    network.personalServer->registerPartner(spaced);
+    importTitle.reset();
+    const QString token = partner->issueConnectionToken(partner->addAccount("old-pw", {}));
+
+    runTask(ConnectorStories::handleConnectorLink(
+        device.env,
+        QUrl("kelvaro://protocol?url=" + QUrl::toPercentEncoding(spaced) + "&buttonId=b1&connectionToken=" + token),
+        s));
+
+    EXPECT_EQ(askedHost, "partner.example");
+}
+
 TEST_F(Connector, ATokenThePartnerDoesNotKnowIsAnImportErrorAndStoresNothing) {
     runTask(ConnectorStories::handleConnectorLink(device.env, link("&connectionToken=unknown"), s));
     EXPECT_EQ(shown, QStringList{"importError"});

@@ -17,6 +17,10 @@ TEST(ScannedCodes, EachInputAcceptsOnlyItsOwnKindOfCode) {
         {QStringLiteral("https://device-protocol?code=a-b-c"), false, false, false},
         {QStringLiteral("kelvaro://device-protocol?other=1"), false, false, false},
         {QStringLiteral("kelvaro://device protocol?code=%zz"), false, false, false},
+        // Pasted codes may hold a space or a stray "%": encoded, still read. A bad port is no address.
+        {QStringLiteral("kelvaro://device-protocol?code=a b"), true, false, false},
+        {QStringLiteral("kelvaro://backup-protocol?code=50%"), false, true, false},
+        {QStringLiteral("kelvaro://device-protocol:99999?code=a"), false, false, false},
         {QString(), false, false, false},
         {std::nullopt, false, false, false},
     };
@@ -35,5 +39,6 @@ TEST(ScannedCodes, ALinkBuiltForACodeGivesTheCodeBack) {
     EXPECT_TRUE(PersoPairingStories::isDevicePairingLink(QUrl(link)));
     EXPECT_EQ(PersoPairingStories::getCodeFromScannedUri(link), code);
     EXPECT_EQ(PersoPairingStories::getCodeFromScannedUri(QStringLiteral("kelvaro://device-protocol")), "");
+    EXPECT_EQ(PersoPairingStories::getCodeFromScannedUri(QStringLiteral("kelvaro://device-protocol?code=a b")), "a b");
     EXPECT_FALSE(PersoPairingStories::isDevicePairingLink(QUrl(QStringLiteral("kelvaro://backup-protocol?code=1"))));
 }

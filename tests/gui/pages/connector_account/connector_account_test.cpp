@@ -64,6 +64,18 @@ TEST(CreateConnectorAccount, PrefillsAndChecksTheDeclaredFields) {
     EXPECT_EQ(sent, (QStringList{"me@mail.test", "", "", "true"}));
 }
 
+// The proposed title: the partner's host, read as leniently as the link story reads it.
+TEST(CreateConnectorAccount, TheTitleIsThePartnersHostOrNothing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://partner.example/shop", "partner.example"},
+        {"https://partner.example/join us?ref=a b", "partner.example"},
+        {"https://partner example", ""},
+        {"https://partner.example:99999", ""},
+        {"not a url", ""},
+    };
+    for (const auto& [url, host] : cases) EXPECT_EQ(connectorUrlHost(QString::fromUtf8(url)), host) << url;
+}
+
 TEST(CreateConnectorAccount, OffersKnownLoginsUnderEMailFieldsOnly) {
     ConnectorPageDependencies d;
     std::vector<QString> asked;

@@ -53,7 +53,7 @@ TEST(VaultPasswordPage, OffersWhatFitsTheVault) {
         ports.devicesWithDifferentPassword = &devices;
         ports.biometryAvailable = [&] { return c.biometryAvailable; };
         auto* forgotten = new QLabel("forgotten");
-        VaultPasswordScreen page(ports, [forgotten] { return forgotten; });
+        VaultPassword page(ports, [forgotten] { return forgotten; });
         page.resize(600, 800);
         EXPECT_EQ(page.defineButton()->isVisibleTo(&page), c.define);
         EXPECT_EQ(page.editButton()->isVisibleTo(&page), c.edit);
@@ -82,7 +82,7 @@ TEST(VaultPasswordPage, TheSectionsActionsStartUnderItsText) {
             ports.biometryEnabled = &biometry;
             ports.devicesWithDifferentPassword = &devices;
             ports.biometryAvailable = [] { return true; };
-            VaultPasswordScreen page(ports, {});
+            VaultPassword page(ports, {});
             page.resize(windowWidth, 600);
             page.show();
             settle();
@@ -119,7 +119,7 @@ protected:
         device.env->roots->setCurrentVault(index, false);
         runTask(device.env->biometryFlags->fetchBiometryAvailability());
     }
-    VaultPasswordScreen* open() {
+    VaultPassword* open() {
         auto* page = makeVaultPasswordScreen({device.env,
                                               window.services(),
                                               [this](std::function<void()> done) {

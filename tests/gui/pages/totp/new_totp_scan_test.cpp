@@ -133,8 +133,10 @@ TEST(NewTotpScan, APastedLinkBringsItsWholeSetUpUntilTheKeyIsEdited) {
                                           QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA"))});
     }
     // Links that set up no readable one-time password leave the field as it was.
-    for (const char* bad : {"otpauth://hotp/ACME?secret=JBSWY3DPEHPK3PXP&counter=1", "otpauth://totp/ACME?issuer=ACME",
-                            "otpauth://totp/ACME?secret=JBSWY3DPEHPK3PXP&digits=six"}) {
+    for (const char* bad :
+         {"otpauth://hotp/ACME?secret=JBSWY3DPEHPK3PXP&counter=1", "otpauth://totp/ACME?issuer=ACME",
+          "otpauth://totp/ACME?secret=JBSWY3DPEHPK3PXP&digits=six", "otpauth://to tp/ACME?secret=JBSWY3DPEHPK3PXP",
+          "otpauth://totp:99999/ACME?secret=JBSWY3DPEHPK3PXP"}) {
         SCOPED_TRACE(bad);
         Closed closed;
         NewTotpScanViewModel model([&](TotpUrlDescriptor d) { closed.descriptors.push_back(std::move(d)); });
@@ -143,6 +145,14 @@ TEST(NewTotpScan, APastedLinkBringsItsWholeSetUpUntilTheKeyIsEdited) {
         EXPECT_EQ(model.state().text, QStringLiteral("ABCD"));
         EXPECT_EQ(model.state().error, TotpKeyError::invalidLink);
         EXPECT_FALSE(model.state().link);
+    }
+    {
+        // Other programs leave raw spaces in the label and issuer: the link still reads.
+        Closed closed;
+        NewTotpScanViewModel model([&](TotpUrlDescriptor d) { closed.descriptors.push_back(std::move(d)); });
+        type(model, QStringLiteral("otpauth://totp/ACME Co:alice?secret=JBSWY3DPEHPK3PXP&issuer=ACME Co"));
+        EXPECT_EQ(model.state().text, QStringLiteral("JBSW Y3DP EHPK 3PXP"));
+        EXPECT_FALSE(model.state().error);
     }
     {
         // A link's key is held to the same rule as a typed one.

@@ -94,6 +94,9 @@ TEST(AppUpdates, TheDialogFollowsTheInstalledVersionAgainstTheServers) {
         {"current", "7.0.0", "7.4.1", std::nullopt},
         {"no entry for this platform", "7.0.0", std::nullopt, std::nullopt},
         {"numbers, not texts", "1.0.0", "10.0.0", AppUpdateDialogRequest{"7.4.1", "10.0.0", false}},
+        {"a build stamp after the patch", "7.0.0", "7.5.0.20241218120000",
+         AppUpdateDialogRequest{"7.4.1", "7.5.0.20241218120000", false}},
+        {"current, with a build stamp", "7.4.1.20241218120000", "7.4.1.20241218120000", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -213,7 +213,7 @@ public:
 private:
     void _runApp();
     void _composeScreens();
-    void _useSettingsPages(ProgramPages::OtherPages& pages);
+    void _useSettingsPages(ProgramPages::OtherPages& pages, const ElementStoryServices& elementServices);
     void _useBiometryOnboarding(ProgramPages::OtherPages& pages);
     void _useTransferCodePages(ProgramPages::SetupPages& pages, std::shared_ptr<std::weak_ptr<ProgramPages>> made);
     GlobalSettingsPorts _globalSettingsPorts() const;
@@ -343,7 +343,7 @@ void ComposedProgram::_composeScreens() {
     pages.otherPages.paymentsTab = paymentsTab;
     pages.otherPages.contactsTab = trustedContactsTab(_window, _settings.webAppHost);
     pages.otherPages.devicesTab = devicesTab;
-    _useSettingsPages(pages.otherPages);
+    _useSettingsPages(pages.otherPages, pages.elementServices);
     _useBiometryOnboarding(pages.otherPages);
     pages.otherPages.showBrowserExtensionSetups = [weak = std::weak_ptr<BrowserExtensionPages>(_browserPages)] {
         if (auto held = weak.lock())
@@ -376,7 +376,7 @@ void ComposedProgram::_useBiometryOnboarding(ProgramPages::OtherPages& pages) {
     pages.showBiometryOnboarding = biometryOnboarding(_context->environment, _window);
 }
 
-void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
+void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages, const ElementStoryServices& elementServices) {
     const auto& environment = _context->environment;
     SupportStories::Dependencies support;
     const std::weak_ptr<DeviceEnvironment> weakEnvironment = environment;
@@ -393,7 +393,13 @@ void ComposedProgram::_useSettingsPages(ProgramPages::OtherPages& pages) {
     };
     support.appVersion = cachedAppVersion();
     support.readLogs = [logger = environment->localLogger] { return logger->getLogs(); };
-    support.copySensitive = [copy = _seams.copyToClipboard](QString text) { return copy(std::move(text), true, true); };
+    // Copied as the tiles copy, with the open vault's secure-clipboard setting.
+    support.copyToClipboard = [weakEnvironment, elementServices](std::optional<QString> text, bool isSensitive,
+                                                                 PlainCallbacks cb) {
+        auto held = weakEnvironment.lock();
+        if (!held) throw std::logic_error("the program that copies is gone");
+        return storyCopyToClipboard(std::move(held), elementServices, std::move(text), isSensitive, std::move(cb));
+    };
     support.urlLauncher = _seams.urlLauncher;
     support.supportEmail = _settings.supportEmail;
     support.webSiteHost = _settings.webSiteHost;

@@ -5,6 +5,7 @@
 
 #include "business_logic/business_state/flags/app_visibility.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
+#include "business_logic/platform_and_web_services/local_log/local_logger.h"
 #include "business_logic/stories/autolock/autolock_stories.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "gui/controls/buttons.h"
@@ -41,8 +42,20 @@ VaultSettingsScreen* openVaultSettings(RunningProgram& p) {
     return p.current<VaultSettingsScreen>();
 }
 
+// From the vault list: the program's settings, then the support dialog.
+SupportInfoDialog* openSupportDialog(RunningProgram& p) {
+    QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton);
+    auto* settings = p.current<SettingsScreen>();
+    if (!settings) return nullptr;
+    QTest::mouseClick(settings->list()->supportRow(), Qt::LeftButton);
+    SupportInfoDialog* support = nullptr;
+    spinUntil([&] { return (support = dynamic_cast<SupportInfoDialog*>(p.dialogs().top())) != nullptr; });
+    return support;
+}
+
 bool vaultUnlocked(RunningProgram& p) {
-    const auto vault = p.environment().personalVault(vaultIndexOf(p.environment().vaultListOrchestrator->value().front()));
+    const auto vault =
+        p.environment().personalVault(vaultIndexOf(p.environment().vaultListOrchestrator->value().front()));
     return vault && vault->isUnlocked();
 }
 
@@ -101,7 +114,8 @@ TEST_F(SettingsPages, ACopyButtonFollowsTheSecureClipboardSettingOfTheVault) {
     ASSERT_NE(page, nullptr);
     const QString code = QStringLiteral("K7QW2PXA-9TRBD4ZM-H3JCV8NE");
     const auto copyCode = [&] {
-        ClipboardButton copy(code, [] { return QStringLiteral("Code"); }, true);
+        ClipboardButton copy(
+            code, [] { return QStringLiteral("Code"); }, true);
         copy.setParent(p.navigator().currentPage());
         copy.click();
         settle();
@@ -199,15 +213,32 @@ TEST_F(SettingsPages, OpenPagesAndTheShellSwitchToFrenchAndBack) {
 // "Contact support" from the program's settings: the context names this build's install type,
 // a build from the sources, not the installer's.
 TEST_F(SettingsPages, TheSupportContextNamesThisBuildsInstallType) {
-    QTest::mouseClick(p.current<VaultListScreen>()->settingsButton(), Qt::LeftButton);
-    auto* settings = p.current<SettingsScreen>();
-    ASSERT_NE(settings, nullptr);
-    QTest::mouseClick(settings->list()->supportRow(), Qt::LeftButton);
-    SupportInfoDialog* support = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (support = dynamic_cast<SupportInfoDialog*>(p.dialogs().top())) != nullptr; }));
+    SupportInfoDialog* support = openSupportDialog(p);
+    ASSERT_NE(support, nullptr);
     ASSERT_TRUE(spinUntil([&] { return support->contextLabel()->text().contains(QStringLiteral("Install type")); }));
     EXPECT_TRUE(support->contextLabel()->text().contains(QStringLiteral("\nInstall type: source\n")))
         << support->contextLabel()->text().toStdString();
+}
+
+// "Copy app logs" in the support dialog copies as the tiles do: with the open vault's
+// secure-clipboard setting turned off, the logs stay in the clipboard.
+TEST_F(SettingsPages, TheAppLogsAreCopiedWithTheSecureClipboardSettingOfTheVault) {
+    auto* page = openVaultSettings(p);
+    ASSERT_NE(page, nullptr);
+    QTest::mouseClick(page->secureClipboardSwitch(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !p.program->clipboardPreference().shouldUseSecureClipboardState().value(); }));
+    p.navigator().popToRoot();
+    ASSERT_TRUE(spinUntil([&] { return p.current<VaultListScreen>() != nullptr; }));
+    ASSERT_FALSE(p.program->clipboardPreference().shouldUseSecureClipboardState().value());
+
+    SupportInfoDialog* support = openSupportDialog(p);
+    ASSERT_NE(support, nullptr);
+    p.environment().localLogger->write(QStringLiteral("a line for the support"));
+    const QString logs = runTask(p.environment().localLogger->getLogs());
+    ASSERT_TRUE(logs.contains(QStringLiteral("a line for the support")));
+    QTest::mouseClick(support->copyLogsButton(), Qt::LeftButton);
+    EXPECT_TRUE(keptAfterTimeToLive(p, logs));
+    EXPECT_TRUE(p.reporter->reports.empty());
 }
 
 // The vault password page, reached from the vault settings: a password is defined there (on a

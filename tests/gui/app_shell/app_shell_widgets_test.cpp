@@ -222,8 +222,9 @@ TEST(SupportDialogTest, ShowsTheContextAndSendsThePrefilledMail) {
         },
         []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-7"); }, [] { return std::optional<QString>(); },
         "6.0.0", []() -> QCoro::Task<QString> { co_return QStringLiteral("log line"); },
-        [&](QString text) -> QCoro::Task<void> {
-            copied << text;
+        [&](std::optional<QString> text, bool, PlainCallbacks cb) -> QCoro::Task<void> {
+            copied << text.value_or(QString());
+            cb.onSuccess();
             co_return;
         },
         launcher, "support@kelvaro.test", "www.kelvaro.test", SupportStories::kDefaultMaxLogsInMail, QString(),

@@ -6,6 +6,7 @@
 
 #include "business_logic/external_models/events/event_kind.h"
 #include "business_logic/external_models/events/out_of_line_optional.h"
+#include "business_logic/external_models/events/read_only_list.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "foundation/date_time.h"
 
@@ -65,7 +66,7 @@ struct SecureCodeMoveEvent {
 struct InternetAccountCreationEvent {
     QString elId;
     QString name;
-    QStringList urls;
+    ReadOnlyList<QString> urls;
     QString login;
     QString pwd;
     OutOfLineOptional<QString> note;
@@ -103,7 +104,7 @@ struct InternetAccountPasswordEditionEvent {
 
 struct InternetAccountUrlsEditionEvent {
     QString elId;
-    QStringList urls;
+    ReadOnlyList<QString> urls;
     DateTime date;
     KELVARO_EVENT_KIND("editInternetAccountUrls", edition);
 };

@@ -28,6 +28,14 @@
 
 namespace kelvaro {
 
+struct event_detail::InPlaceReader {
+    // The kind's event, empty, in place of what the event held: its fields are read into it.
+    template <class E>
+    static E& make(KelvaroEvent& event) {
+        return static_cast<KelvaroEventVariant&>(event).emplace<E>();
+    }
+};
+
 namespace {
 
 using boost::json::array;
@@ -171,8 +179,10 @@ void readField(Members& json, E& event, const F& field) {
         const value& v = required(json, key);
         if (!v.is_array()) fail(key, "a list of strings");
         const array& items = v.get_array();
-        member.reserve(qsizetype(items.size()));
-        for (const value& item : items) member.append(readText(item, key));
+        QStringList texts;
+        texts.reserve(qsizetype(items.size()));
+        for (const value& item : items) texts.append(readText(item, key));
+        member = std::move(texts);
     } else if constexpr (F::rule == Rule::objectList) {
         const value& v = required(json, key);
         if (!v.is_array()) fail(key, "a list of objects");
@@ -581,9 +591,11 @@ bool readPlainField(const PlainMember* found, const PlainMembers& members, E& ev
         member = found->number;
     } else if constexpr (F::rule == Rule::textList) {
         if (none || found->kind != PlainMember::stringList) return false;
-        member.reserve(found->items);
+        QStringList texts;
+        texts.reserve(qsizetype(found->items));
         for (std::size_t i = 0; i < found->items; ++i)
-            member.append(plainText(members.item(found->firstItem + i), block));
+            texts.append(plainText(members.item(found->firstItem + i), block));
+        member = std::move(texts);
     } else if constexpr (F::rule == Rule::optionalTotp) {
         return none;
     } else {
@@ -604,7 +616,7 @@ bool readPlainFields(PlainMembers& members, E& event, std::index_sequence<I...>)
 
 template <class E>
 bool readPlainAs(PlainMembers& members, KelvaroEvent& read) {
-    E& event = read.variant().emplace<E>();
+    E& event = event_detail::InPlaceReader::make<E>(read);
     return readPlainFields(members, event, std::make_index_sequence<std::tuple_size_v<decltype(E::fields())>>{});
 }
 

@@ -6,6 +6,7 @@
 #include "business_logic/external_models/events/event_kind.h"
 #include "business_logic/external_models/events/immutable_json_object.h"
 #include "business_logic/external_models/events/out_of_line_optional.h"
+#include "business_logic/external_models/events/read_only_list.h"
 #include "business_logic/external_models/totp/totp_url_descriptor.h"
 #include "foundation/date_time.h"
 
@@ -56,7 +57,7 @@ struct MemberOf<Rule::integer> {
 };
 template <>
 struct MemberOf<Rule::textList> {
-    using type = QStringList;
+    using type = ReadOnlyList<QString>;
 };
 template <>
 struct MemberOf<Rule::objectList> {
@@ -106,7 +107,7 @@ constexpr auto integer(std::string_view k, std::int64_t C::*m) {
     return Field<C, Rule::integer, false>{k, m};
 }
 template <class C>
-constexpr auto textList(std::string_view k, QStringList C::*m) {
+constexpr auto textList(std::string_view k, ReadOnlyList<QString> C::*m) {
     return Field<C, Rule::textList, false>{k, m};
 }
 template <class C>
@@ -154,7 +155,7 @@ template <class T>
 std::size_t hashOf(const OutOfLineOptional<T>& v) {
     return v ? combineHash(1, hashOf(*v)) : 0;
 }
-inline std::size_t hashOf(const QStringList& v) {
+inline std::size_t hashOf(const ReadOnlyList<QString>& v) {
     std::size_t h = 0x11;
     for (const QString& s : v) h = combineHash(h, hashOf(s));
     return h;

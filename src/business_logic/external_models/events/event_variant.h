@@ -105,10 +105,18 @@ struct UnknownEvent {
 using KelvaroEventVariant = std::variant<KELVARO_KNOWN_EVENT_KINDS(KELVARO_EVENT_KIND_ENTRY) UnknownEvent>;
 #undef KELVARO_EVENT_KIND_ENTRY
 
+namespace event_detail {
+// The reader of the event codec, which makes an event of the kind its tag names in place.
+struct InPlaceReader;
+}  // namespace event_detail
+
 // Construction, copy, move, destruction and equality of a variant of 65 kinds each generate
 // a table over every kind: they are declared here and instantiated once, in
 // kelvaro_event.cpp, rather than in every file that holds an event.
-class KelvaroEvent : public KelvaroEventVariant {
+//
+// An event is a value that does not change: what holds one reads its kind through variant(),
+// which is const, and a changed event is a new one assigned in its place.
+class KelvaroEvent : private KelvaroEventVariant {
 public:
     using Variant = KelvaroEventVariant;
     KelvaroEvent();  // the first kind, default-constructed, as the variant would
@@ -138,7 +146,8 @@ public:
     static boost::json::object toJsonSafe(const KelvaroEvent& event);
 
     const Variant& variant() const { return *this; }
-    Variant& variant() { return *this; }
+    using Variant::index;
+    using Variant::valueless_by_exception;
     bool isUnknown() const { return std::holds_alternative<UnknownEvent>(variant()); }
     // The kind's own tag.
     std::string_view kindTag() const;
@@ -149,6 +158,9 @@ public:
     // For diagnostics: KelvaroEvent.<tag>(field: value, ...), passwords, codes, keys and card
     // numbers shown by name only.
     QString toString() const;
+
+private:
+    friend struct event_detail::InPlaceReader;
 };
 
 inline QString toString(const KelvaroEvent& event) {

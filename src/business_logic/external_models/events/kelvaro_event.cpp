@@ -32,8 +32,8 @@ QString valueText(const DateTime& v) {
 QString valueText(std::int64_t v) {
     return QString::number(v);
 }
-QString valueText(const QStringList& v) {
-    return QLatin1Char('[') + v.join(QStringLiteral(", ")) + QLatin1Char(']');
+QString valueText(const ReadOnlyList<QString>& v) {
+    return QLatin1Char('[') + v.items().join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 // Objects (connector data, unknown events) may hold personal data or secrets: only their size.
 QString valueText(const OutOfLineList<ImmutableJsonObject>& v) {
@@ -125,7 +125,8 @@ const QString& event_detail::kindTagText(std::size_t kind) {
         std::array<QString, kKinds> made;
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             ((made[I] = QString::fromLatin1(std::variant_alternative_t<I, Variant>::kTag)), ...);
-        }(std::make_index_sequence<kKinds>{});
+        }
+        (std::make_index_sequence<kKinds>{});
         return made;
     }();
     return texts.at(kind);

@@ -1,7 +1,7 @@
 #pragma once
 // Comparison of version numbers such as "3.2.1" for update checks and emergency messages.
-// Major, minor and patch compare in turn as whole numbers (a missing one is 0); further
-// pieces are read and ignored.
+// Major, minor and patch compare in turn as whole numbers of any size (a missing one is 0);
+// further pieces must be numbers too and are otherwise ignored.
 
 #include <QString>
 

@@ -67,13 +67,12 @@ QCoro::Task<void> SupportStories::storyCopyLogsToClipboard(std::function<void()>
                                                            std::function<void()> onSuccess) {
     auto story = runStory(
         {.name = QStringLiteral("storyCopyLogsToClipboard"), .callBackBeforeReport = true, .environment = _device()},
-        [this, onSuccess](StoryScope& scope) -> QCoro::Task<void> {
+        [this, onSuccess, onError](StoryScope& scope) -> QCoro::Task<void> {
             auto read = _d.readLogs();
             const QString logs = co_await std::move(read);
-            auto copy = _d.copySensitive(logs);
+            auto copy = _d.copyToClipboard(logs, true, PlainCallbacks{onSuccess, onError});
             co_await std::move(copy);
             scope.finish();
-            call(onSuccess);
         },
         withoutFailure(std::move(onError)));
     co_await std::move(story);

@@ -3,6 +3,7 @@
 // e-mail or by copying) and opening the product's web pages.
 
 #include "business_logic/external_models/perso_server/device_metadata.h"
+#include "business_logic/stories/elements/element_stories.h"
 #include "foundation/observable.h"
 
 #include <QString>
@@ -35,8 +36,10 @@ public:
         QString appVersion;
         // Every local log file, newest first.
         std::function<QCoro::Task<QString>()> readLogs;
-        // Copies a sensitive text (the secure clipboard).
-        std::function<QCoro::Task<void>(QString)> copySensitive;
+        // The device's copy story (storyCopyToClipboard with the open vault's secure-clipboard
+        // setting): it calls back, and reports its own failures under its own name.
+        std::function<QCoro::Task<void>(std::optional<QString> text, bool isSensitive, PlainCallbacks cb)>
+            copyToClipboard;
         std::shared_ptr<UrlLauncher> urlLauncher;
         QString supportEmail;
         QString webSiteHost;

@@ -181,31 +181,37 @@ QCoro::Task<void> PersoSharedVaultMethods::removeAllRecipients() {
 
 QCoro::Task<void> PersoSharedVaultMethods::cleanUpForRemoval() {
     auto self = _vault.shared_from_this();
-    co_await cleanUpRemovedSharedVault(_vault._environment(), _vault.place());
+    co_await cleanUpRemovedSharedVault(_vault._environment(), _vault._index, _vault._elId, _vault._syncID,
+                                       _vault._syncAuthCode, _vault._currentDeviceIndex, _vault._serverId);
 }
 
 QCoro::Task<void> PersoSharedVaultMethods::onSharedVaultRevoked(std::shared_ptr<DeviceEnvironment> environment,
-                                                                PersoSharedVaultPlace place) {
-    if (auto holding = environment->personalVault(place.index); holding && holding->isUnlocked()) {
-        holding->mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{place.elId});
-        // Forgotten at once, so the state built after this synchronisation no longer shows it.
+                                                                std::int64_t index, QString elId, QString syncID,
+                                                                QString syncAuthCode, std::int64_t deviceIndex,
+                                                                QString serverId) {
+    if (auto holding = environment->personalVault(index); holding && holding->isUnlocked()) {
+        holding->mutableRawContent().eventQueue.push_back(SharedVaultDropEvent{elId});
+        // Forgotten at once: the state rebuilt at the end of this synchronisation would otherwise
+        // still show the shared vault's elements, and take edits of them, until the next one.
         std::erase_if(holding->sharing().sharedVaultOrchestrators,
-                      [&](const auto& entry) { return entry.first == place.elId; });
+                      [&](const auto& entry) { return entry.first == elId; });
     }
-    co_await cleanUpRemovedSharedVault(environment, std::move(place));
+    co_await cleanUpRemovedSharedVault(std::move(environment), index, std::move(elId), std::move(syncID),
+                                       std::move(syncAuthCode), deviceIndex, std::move(serverId));
 }
 
 QCoro::Task<void> PersoSharedVaultMethods::cleanUpRemovedSharedVault(std::shared_ptr<DeviceEnvironment> environment,
-                                                                     PersoSharedVaultPlace place) {
+                                                                     std::int64_t index, QString elId, QString syncID,
+                                                                     QString syncAuthCode, std::int64_t deviceIndex,
+                                                                     QString serverId) {
     std::exception_ptr failure;
     try {
         auto persistor = environment->persoSharedVaultPersistor;
-        const bool exists = co_await persistor->hasFile(place.index, place.elId);
+        const bool exists = co_await persistor->hasFile(index, elId);
         if (exists) {
             auto api = environment->api;
-            co_await api->acknowledgeSharedVaultRevocation(place.syncID, place.syncAuthCode, place.currentDeviceIndex,
-                                                           place.serverId);
-            co_await persistor->deleteFile(place.index, place.elId);
+            co_await api->acknowledgeSharedVaultRevocation(syncID, syncAuthCode, deviceIndex, serverId);
+            co_await persistor->deleteFile(index, elId);
         }
     } catch (...) {
         failure = std::current_exception();

@@ -18,7 +18,6 @@ namespace kelvaro {
 
 class DeviceEnvironment;
 class PersoSharedVaultOrchestrator;
-struct PersoSharedVaultPlace;
 
 class PersoSharedVaultMethods {
 public:
@@ -49,13 +48,19 @@ public:
     QCoro::Task<void> cleanUpForRemoval();
 
     // The server says the shared vault is gone for me: the holding vault drops it (queued and
-    // forgotten at once) and the local copy is cleaned up.
-    static QCoro::Task<void> onSharedVaultRevoked(std::shared_ptr<DeviceEnvironment> environment,
-                                                  PersoSharedVaultPlace place);
+    // forgotten at once, so that a state built before the next synchronisation of the holding
+    // vault no longer shows what the user lost) and the local copy is cleaned up. index, syncID,
+    // syncAuthCode and deviceIndex are the holding vault's; elId is the shared vault's id in it,
+    // serverId its id on the server.
+    static QCoro::Task<void> onSharedVaultRevoked(std::shared_ptr<DeviceEnvironment> environment, std::int64_t index,
+                                                  QString elId, QString syncID, QString syncAuthCode,
+                                                  std::int64_t deviceIndex, QString serverId);
     // When the local file exists: acknowledges the revocation, then deletes the file. Never
     // fails: failures are reported ("cleanUpRemovedSharedVault").
     static QCoro::Task<void> cleanUpRemovedSharedVault(std::shared_ptr<DeviceEnvironment> environment,
-                                                       PersoSharedVaultPlace place);
+                                                       std::int64_t index, QString elId, QString syncID,
+                                                       QString syncAuthCode, std::int64_t deviceIndex,
+                                                       QString serverId);
 
 private:
     // The load and the synchronisation number the ids this device makes.

@@ -130,7 +130,10 @@ QCoro::Task<bool> PersoSharedVaultSync::synchronizeSharedVault(SyncScope* parent
             watch.failed(failure);
             if (!failure) co_return false;
             if (isRevocation(failure)) {
-                auto revoked = PersoSharedVaultMethods::onSharedVaultRevoked(environment, vault->place());
+                const PersoSharedVaultPlace place = vault->place();
+                auto revoked = PersoSharedVaultMethods::onSharedVaultRevoked(environment, place.index, place.elId,
+                                                                             place.syncID, place.syncAuthCode,
+                                                                             place.currentDeviceIndex, place.serverId);
                 co_await std::move(revoked);
                 co_return true;
             }

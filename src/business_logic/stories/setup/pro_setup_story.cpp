@@ -57,7 +57,8 @@ QString ProSetupStory::extractServerUrlFromSetupUrl(const QString& text) {
     const QString trimmed = text.trimmed();
     const QUrl uri(trimmed, QUrl::TolerantMode);
     if (!uri.isValid()) throw std::invalid_argument("the set-up address does not parse");
-    const bool setupPage = isAppLink(uri) || isHttpsPageOf(uri, {QLatin1String(kProSetupWebAppHost), QLatin1String(kProSetupMainWebHost)});
+    const bool setupPage =
+        isAppLink(uri) || isHttpsPageOf(uri, {QLatin1String(kProSetupWebAppHost), QLatin1String(kProSetupMainWebHost)});
     const QUrlQuery query(uri);
     if (!setupPage || !query.hasQueryItem(kUrlKey)) return trimmed;
     // The web application encodes the address once more than the query's own decoding undoes.
@@ -74,7 +75,6 @@ QCoro::Task<void> ProSetupStory::proSetupSubmitEmail(std::shared_ptr<DeviceEnvir
     StoryBody body = [environment, config, email, serverUrl, &cb](StoryScope& scope) -> QCoro::Task<void> {
         // The vault keeps the address in the form every later comparison uses.
         const QString server = _serverUriWithDefaultBankId(serverUrl).toString();
-        // The engine logs the story's name first.
         auto submission = ProVaultSetup::submitEmail(environment, config, email, server);
         const ProSetupSubmitResult result = co_await std::move(submission);
         scope.finish();
@@ -87,7 +87,6 @@ QCoro::Task<void> ProSetupStory::proSetupSubmitEmail(std::shared_ptr<DeviceEnvir
     };
     auto run = runStory({.name = QStringLiteral("ProSetupStory.proSetupSubmitEmail"),
                          .tag = QStringLiteral("proSetupSubmitEmail"),
-                         .log = false,
                          .callBackBeforeReport = true,
                          .environment = environment},
                         std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
@@ -99,7 +98,6 @@ QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironme
     StoryBody body = [environment, validationCode, vaultIndex, &cb](StoryScope& scope) -> QCoro::Task<void> {
         std::exception_ptr revoked;
         try {
-            // The engine logs the story's name first.
             auto validation = ProVaultSetup::validateEmail(environment, vaultIndex, validationCode);
             co_await std::move(validation);
         } catch (const ProDeviceRevokedException&) {
@@ -124,7 +122,6 @@ QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironme
     };
     auto run = runStory({.name = QStringLiteral("ProSetupStory.onValidateEmail"),
                          .tag = QStringLiteral("onValidateEmail"),
-                         .log = false,
                          .callBackBeforeReport = true,
                          .environment = environment},
                         std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));
@@ -134,7 +131,6 @@ QCoro::Task<void> ProSetupStory::onValidateEmail(std::shared_ptr<DeviceEnvironme
 QCoro::Task<void> ProSetupStory::onResendEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex,
                                                ProResendEmailCallbacks cb) {
     StoryBody body = [environment, vaultIndex, &cb](StoryScope& scope) -> QCoro::Task<void> {
-        // The engine logs the story's name first.
         auto resend = ProVaultSetup::resendEmail(environment, vaultIndex);
         co_await std::move(resend);
         scope.finish();
@@ -142,7 +138,6 @@ QCoro::Task<void> ProSetupStory::onResendEmail(std::shared_ptr<DeviceEnvironment
     };
     auto run = runStory({.name = QStringLiteral("ProSetupStory.onResendEmail"),
                          .tag = QStringLiteral("onResendEmail"),
-                         .log = false,
                          .callBackBeforeReport = true,
                          .environment = environment},
                         std::move(body), splitStoryFailure(cb.onError, cb.onUnexpectedError));

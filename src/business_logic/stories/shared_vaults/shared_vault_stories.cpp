@@ -429,11 +429,11 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_pt
     co_await std::move(story);
 }
 
-QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId, DeleteCallbacks cb) {
+QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId, DeleteFolderCallbacks cb) {
     auto holds = _d.folderHoldsOneTimePassword;
     auto story = runStory(quietStart("storyDeleteSharedFolder", true, _d),
-                          deleteBody(
-                              _d, elementId, [holds, elementId] { return holds && holds(elementId); }, cb),
+                          deleteBody(_d, elementId, [holds, elementId] { return holds && holds(elementId); },
+                                     {cb.onError, cb.onOneTimePassword, cb.onSuccess, cb.onOwnException, cb.confirm}),
                           ownFailureOr(cb.onError, cb.onOwnException));
     co_await std::move(story);
 }

@@ -147,7 +147,15 @@ public:
     };
     QCoro::Task<void> storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                   DeleteCallbacks cb);
-    QCoro::Task<void> storyDeleteSharedFolder(QString elementId, DeleteCallbacks cb);
+    // A shared folder's: the one-time-password callback comes first.
+    struct DeleteFolderCallbacks {
+        std::function<void()> onOneTimePassword;
+        std::function<void()> onError;
+        std::function<void()> onSuccess;
+        std::function<void(StoryFailure)> onOwnException;
+        std::function<QCoro::Task<bool>()> confirm;
+    };
+    QCoro::Task<void> storyDeleteSharedFolder(QString elementId, DeleteFolderCallbacks cb);
 
     QCoro::Task<void> storyLeaveSharedCredential(std::shared_ptr<const CredentialElementState> element,
                                                  PlainCallbacks cb);

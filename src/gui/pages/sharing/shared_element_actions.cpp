@@ -326,7 +326,7 @@ QCoro::Task<void> SharedElementActions::_leaveFolder(FolderRowPtr folder) {
 
 QCoro::Task<void> SharedElementActions::_deleteFolder(FolderRowPtr folder) {
     auto self = shared_from_this();
-    SharedVaultStories::DeleteCallbacks cb;
+    SharedVaultStories::DeleteFolderCallbacks cb;
     const auto error = _d.toasts.error;
     cb.onOneTimePassword = [inform = _d.dialogs.inform] {
         if (inform)

@@ -163,8 +163,8 @@ Log madeOnTwoDevices(Log events) {
 
 // A shared vault made by one of them, on the server under its own id.
 KelvaroEvent sharedVaultMadeBy(const QString& id, const QString& maker) {
-    KelvaroEvent event = createSharedVault(id);
-    std::get<SharedVaultCreationEvent>(event.variant()).serverId = "server-of-" + maker;
+    auto event = std::get<SharedVaultCreationEvent>(createSharedVault(id).variant());
+    event.serverId = "server-of-" + maker;
     return event;
 }
 
@@ -250,8 +250,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 KelvaroEvent addDeviceOn(std::int64_t index, const QString& name, int day) {
-    KelvaroEvent event = addDevice(index, name);
-    std::get<DeviceAdditionEvent>(event.variant()).date = at(day);
+    auto event = std::get<DeviceAdditionEvent>(addDevice(index, name).variant());
+    event.date = at(day);
     return event;
 }
 

@@ -313,7 +313,7 @@ TEST(KelvaroEventJson, DatesRoundTripExactly) {
         const std::string in =
             std::string(R"({"deviceIndex":1,"masterPwd":"m","date":")") + c.text + R"(","T":"updateMasterPassword"})";
         const KelvaroEvent event = KelvaroEvent::fromJson(objectOf(in));
-        EXPECT_EQ(std::get<MasterPasswordUpdate>(event).date, c.expected);
+        EXPECT_EQ(std::get<MasterPasswordUpdate>(event.variant()).date, c.expected);
         EXPECT_EQ(std::string(event.toJson().at("date").as_string()), c.written);
         EXPECT_EQ(KelvaroEvent::fromJson(event.toJson()), event);
     }
@@ -327,12 +327,10 @@ TEST(KelvaroEventJson, DatesRoundTripExactly) {
 
 // Event dates are written by their own fast path; it must give DateTime's text exactly.
 TEST(KelvaroEventJson, DatesAreWrittenAsDateTimeWritesThem) {
-    std::vector<DateTime> dates{DateTime::local(1, 1, 1),
-                                DateTime::utc(1969, 12, 31, 23, 59, 59, 999, 999),
-                                DateTime::local(1970, 1, 1),
-                                DateTime::local(2000, 2, 29, 12, 0, 0, 0, 1),
-                                DateTime::utc(2100, 3, 1, 0, 0, 1),
-                                DateTime::local(9999, 12, 31, 23, 59, 59, 999, 999)};
+    std::vector<DateTime> dates{
+        DateTime::local(1, 1, 1),           DateTime::utc(1969, 12, 31, 23, 59, 59, 999, 999),
+        DateTime::local(1970, 1, 1),        DateTime::local(2000, 2, 29, 12, 0, 0, 0, 1),
+        DateTime::utc(2100, 3, 1, 0, 0, 1), DateTime::local(9999, 12, 31, 23, 59, 59, 999, 999)};
     // A spread of instants over the years the program writes, with and without microseconds.
     for (std::int64_t micros = -62135596800000000LL; micros < 253402300800000000LL; micros += 987654321098765LL)
         dates.push_back(DateTime::fromWallMicros(micros, (micros / 987654321098765LL) % 2 == 0));
@@ -343,8 +341,8 @@ TEST(KelvaroEventJson, DatesAreWrittenAsDateTimeWritesThem) {
         EXPECT_EQ(eventFromJson<MasterPasswordUpdate>(written).date, date);
     }
     // Years the reader refuses are not written either: the event would be lost at the next read.
-    for (const DateTime& date : {DateTime::local(-1, 6, 15), DateTime::utc(10000, 1, 1),
-                                 DateTime::utc(-40000, 1, 1, 10, 0, 0, 5)})
+    for (const DateTime& date :
+         {DateTime::local(-1, 6, 15), DateTime::utc(10000, 1, 1), DateTime::utc(-40000, 1, 1, 10, 0, 0, 5)})
         EXPECT_THROW(toJson(MasterPasswordUpdate{1, "m", date}), JsonFormatError);
 }
 

@@ -81,6 +81,48 @@ TEST(KelvaroEventValue, CopiesHoldTheirOwnDescriptor) {
     }
 }
 
+// Nothing changes an event once made: what holds one reads its kinds through a const view, and
+// the lists of a kind are read-only (a changed event is a copy given another list). Checked when
+// this file compiles.
+template <class Event>
+concept KindChangesInPlace = requires(Event& e) {
+    std::get<InternetAccountUrlsEditionEvent>(e);
+}
+|| requires(Event& e) {
+    std::get<InternetAccountUrlsEditionEvent>(e.variant()).urls = QStringList();
+}
+|| requires(Event& e) {
+    e.variant().template emplace<InternetAccountUrlsEditionEvent>();
+};
+template <class Kind>
+concept UrlsChangeInPlace = requires(Kind& e) {
+    e.urls.append(QString());
+}
+|| requires(Kind& e) {
+    e.urls[0] = QString();
+}
+|| std::is_convertible_v<decltype(Kind::urls)&, QStringList&>;
+struct PlainUrls {
+    QStringList urls;
+};
+template <class Kind>
+concept AccountDataChangesInPlace = requires(Kind& e) {
+    e.accountData[0] = ImmutableJsonObject();
+}
+|| std::is_convertible_v<decltype(Kind::accountData)&, JsonObjectList&>;
+
+TEST(KelvaroEventValue, NothingChangesAHeldEventOrItsListsInPlace) {
+    static_assert(!KindChangesInPlace<KelvaroEvent>);
+    static_assert(!KindChangesInPlace<const KelvaroEvent>);
+    static_assert(!UrlsChangeInPlace<InternetAccountCreationEvent>);
+    static_assert(!UrlsChangeInPlace<InternetAccountUrlsEditionEvent>);
+    static_assert(!AccountDataChangesInPlace<ConnectorAccountCreationEvent>);
+    static_assert(!AccountDataChangesInPlace<ConnectorAccountDataEditionEvent>);
+    // What the checks look for is what a plain list or variant allows.
+    static_assert(KindChangesInPlace<KelvaroEventVariant>);
+    static_assert(UrlsChangeInPlace<PlainUrls>);
+}
+
 TEST(KelvaroEventValue, TextFormHidesSecrets) {
     for (const KelvaroEvent& event : fixtureEvents()) {
         const QString text = event.toString();

@@ -13,12 +13,26 @@ TEST(VersionComparisonTest, ComponentsCompareAsWholeNumbersInTurn) {
         bool equal;
     } cases[] = {
         {"1.100.0", "2.0.0", true, false},  // a large minor never reaches the next major
-        {"1.2.1000", "1.3.0", true, false},  {"1.0.1000", "1.1.0", true, false},
-        {"3.2", "3.2.0", false, true},       {"3", "3.0.0", false, true},
+        {"1.2.1000", "1.3.0", true, false},
+        {"1.0.1000", "1.1.0", true, false},
+        {"3.2", "3.2.0", false, true},
+        {"3", "3.0.0", false, true},
         {"3.2.0.9", "3.2.0", false, true},  // pieces after the third are ignored
-        {"1.2.3", "1.2.4", true, false},     {"1.2.10", "1.3.0", true, false},
-        {"1.10.0", "1.9.0", false, false},   {"2.0.0", "1.99.999", false, false},
+        {"1.2.3", "1.2.4", true, false},
+        {"1.2.10", "1.3.0", true, false},
+        {"1.10.0", "1.9.0", false, false},
+        {"2.0.0", "1.99.999", false, false},
         {"999999999999.0.0", "1.0.0", false, false},
+        // Pieces of any length: a build stamp, and numbers past 64 bits.
+        {"3.2.1.20241218120000", "3.2.1", false, true},
+        {"3.2.20241218120000", "3.2.20241218120001", true, false},
+        {"99999999999999999999.0.0", "100000000000000000000.0.0", true, false},
+        {"1.0.100000000000000000000", "1.1.0", true, false},
+        {"007.01.0", "7.1", false, true},  // leading zeros and a sign read as numbers do
+        {"+7.0.0", "7.0.0", false, true},
+        {"-0.0.0", "0.0.0", false, true},
+        {"-10.0.0", "-9.0.0", true, false},
+        {"-1.0.0", "0.0.1", true, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(isVersionLowerThan(c.a, c.b), c.lower) << c.a << " vs " << c.b;
@@ -28,7 +42,8 @@ TEST(VersionComparisonTest, ComponentsCompareAsWholeNumbersInTurn) {
 }
 
 TEST(VersionComparisonTest, APieceThatIsNotANumberIsAFormatError) {
-    for (const char* bad : {"3.2.1+build.7", "3.2.1-beta", "v3.2.1", "3..1", "", "3.2.", "x"}) {
+    for (const char* bad : {"3.2.1+build.7", "3.2.1-beta", "v3.2.1", "3..1", "", "3.2.", "x", "3.2.1.2024x", "3.+.1",
+                            "3. 2.1", "3.٣.1"}) {
         EXPECT_THROW(isVersionLowerThan(bad, "1.0.0"), VersionFormatError) << bad;
         EXPECT_THROW(isVersionGreaterOrEqual("1.0.0", bad), VersionFormatError) << bad;
         EXPECT_THROW(isVersionBetweenVersions("1.0.0", "9.0.0", bad), VersionFormatError) << bad;

@@ -13,7 +13,6 @@
 #include "business_logic/stories/app/app_update_stories.h"
 #include "business_logic/stories/app/emergency_message_stories.h"
 #include "business_logic/stories/app/support_stories.h"
-#include "business_logic/stories/device_environment/forwarding_error_reporter.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
 #include "foundation/json_io.h"
 #include "support/fake_clock.h"
@@ -101,6 +100,9 @@ TEST(AppUpdates, TheDialogFollowsTheInstalledVersionAgainstTheServers) {
         {"current", "7.0.0", "7.4.1", std::nullopt},
         {"no entry for this platform", "7.0.0", std::nullopt, std::nullopt},
         {"numbers, not texts", "1.0.0", "10.0.0", AppUpdateDialogRequest{"7.4.1", "10.0.0", false}},
+        {"a build stamp after the patch", "7.0.0", "7.5.0.20241218120000",
+         AppUpdateDialogRequest{"7.4.1", "7.5.0.20241218120000", false}},
+        {"current, with a build stamp", "7.4.1.20241218120000", "7.4.1.20241218120000", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -503,11 +505,22 @@ QString englishBody(const QString& context, const QString& logs) {
 }
 
 struct SupportFixture {
+    struct Copy {
+        QString text;
+        bool isSensitive;
+        bool useSecureClipboard;
+    };
     std::shared_ptr<AppUrlLauncher> launcher = std::make_shared<AppUrlLauncher>();
     QString logs = QStringLiteral("2026-06-01 log line");
-    QStringList copied;
+    bool logsUnreadable = false;
+    // The open vault's secure-clipboard setting, and what reached the clipboard.
+    bool secureClipboard = true;
+    bool copyFails = false;
+    std::vector<Copy> copies;
     std::optional<QString> syncId;
-    std::shared_ptr<DeviceIndicators> indicators = std::make_shared<DeviceIndicators>();
+    std::shared_ptr<RecordingErrorReporter> reporter = std::make_shared<RecordingErrorReporter>();
+    BareDevice device{reporter};
+    std::shared_ptr<DeviceIndicators> indicators = device.env->indicators;
     std::unique_ptr<SupportStories> stories;
 
     explicit SupportFixture(qsizetype maxLogs = SupportStories::kDefaultMaxLogsInMail,
@@ -517,13 +530,26 @@ struct SupportFixture {
                 co_return DeviceMetadata{"linux", "Debian 12", "PC", "desk", installType};
             },
             []() -> QCoro::Task<QString> { co_return QStringLiteral("uuid-1"); }, [this] { return syncId; },
-            QStringLiteral("6.0.0"), [this]() -> QCoro::Task<QString> { co_return logs; },
-            [this](QString text) -> QCoro::Task<void> {
-                copied.append(text);
-                co_return;
+            QStringLiteral("6.0.0"),
+            [this]() -> QCoro::Task<QString> {
+                if (logsUnreadable) throw std::runtime_error("the log folder is gone");
+                co_return QString(logs);  // a copy: a member named in co_return is moved from
+            },
+            [this](std::optional<QString> text, bool isSensitive, PlainCallbacks cb) {
+                return storyCopyToClipboard(device.env, clipboard(), std::move(text), isSensitive, std::move(cb));
             },
             launcher, QStringLiteral("support@kelvaro.test"), QStringLiteral("www.kelvaro.test"), maxLogs,
-            buildInstallType, indicators, std::make_shared<ForwardingErrorReporter>()});
+            buildInstallType, indicators, reporter});
+    }
+    ElementStoryServices clipboard() {
+        ElementStoryServices services;
+        services.shouldUseSecureClipboard = [this] { return secureClipboard; };
+        services.copy = [this](QString text, bool isSensitive, bool useSecure) -> QCoro::Task<void> {
+            if (copyFails) throw std::runtime_error("the clipboard is taken");
+            copies.push_back({text, isSensitive, useSecure});
+            co_return;
+        };
+        return services;
     }
     QString sentBody(int attempt) const {
         return QUrlQuery(launcher->attempts[attempt].query()).queryItemValue("body", QUrl::FullyDecoded);
@@ -592,6 +618,44 @@ TEST(SupportStoriesTest, TheContextTextAndTheMailWithOrWithoutLogs) {
         }
         EXPECT_EQ(noMail, c.noMail);
         EXPECT_FALSE(error);
+        EXPECT_FALSE(s.indicators->loadingStateNotifier().value().loading);
+    }
+}
+
+TEST(SupportStoriesTest, TheLogsAreCopiedAsASensitiveValueWithTheVaultsClipboardSetting) {
+    const struct {
+        const char* label;
+        bool secureClipboard;
+        bool logsUnreadable;
+        bool copyFails;
+        const char* callback;
+        QStringList reportTags;
+    } cases[] = {
+        {"secure clipboard on", true, false, false, "success", {}},
+        {"secure clipboard off", false, false, false, "success", {}},
+        // The copy story reports its own failure and calls back.
+        {"the copy fails", true, false, true, "error", {"storyCopyToClipboard"}},
+        {"the logs cannot be read", true, true, false, "error", {"storyCopyLogsToClipboard"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SupportFixture s;
+        s.secureClipboard = c.secureClipboard;
+        s.logsUnreadable = c.logsUnreadable;
+        s.copyFails = c.copyFails;
+        QStringList callbacks;
+        runTask(s.stories->storyCopyLogsToClipboard([&] { callbacks << "error"; }, [&] { callbacks << "success"; }));
+        EXPECT_EQ(callbacks, QStringList{c.callback});
+        QStringList tags;
+        for (const auto& report : s.reporter->reports) tags << report.storyName;
+        EXPECT_EQ(tags, c.reportTags);
+        if (callbacks == QStringList{"success"}) {
+            ASSERT_EQ(s.copies.size(), 1u);
+            EXPECT_EQ(s.copies[0].text, s.logs);
+            EXPECT_TRUE(s.copies[0].isSensitive);
+            EXPECT_EQ(s.copies[0].useSecureClipboard, c.secureClipboard);
+        }
+        EXPECT_EQ(s.reporter->logs.count("storyCopyLogsToClipboard"), 1);
         EXPECT_FALSE(s.indicators->loadingStateNotifier().value().loading);
     }
 }

@@ -41,7 +41,7 @@ TEST(BrowserExtensionAccessTest, EachLevelGetsExactlyWhatItMaySeeAndChange) {
     const std::int64_t sv = runTask(a->sharing().createSharedFolder(QStringLiteral("Team")));
     const QString idInShared = QString::number(a->sharing().sharedVault(sv)->nextElementID());
     InternetAccountCreationEvent creation =
-        std::get<InternetAccountCreationEvent>(accountCreation(idInShared, QStringLiteral("Team-pw-2026!x")));
+        std::get<InternetAccountCreationEvent>(accountCreation(idInShared, QStringLiteral("Team-pw-2026!x")).variant());
     creation.login = QStringLiteral("team@corp.test");
     creation.totp = TotpUrlDescriptor::fromSecret(QStringLiteral("JBSWY3DPEHPK3PXP"));
     a->sharing().sharedVault(sv)->pendingEvents().push_back(creation);

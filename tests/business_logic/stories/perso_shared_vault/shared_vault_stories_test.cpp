@@ -77,7 +77,7 @@ TEST_F(PersonalStories, AReaderIsRefusedBeforeAnyServerCallAndMayStillLeave) {
         {"storyDeleteSharedFolder",
          [&](Trace& t) {
              return ofY->storyDeleteSharedFolder(
-                 root, {t.mark("error"), t.mark("totp"), t.mark("success"), [&t](StoryFailure) { t("own"); },
+                 root, {t.mark("totp"), t.mark("error"), t.mark("success"), [&t](StoryFailure) { t("own"); },
                         []() -> QCoro::Task<bool> { co_return true; }});
          }},
     };
@@ -272,13 +272,18 @@ TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
         {.id = "sv12/4", .name = "Mail", .parentID = "7_1", .isOneElementSharedVault = true});
     int confirmations = 0;
     bool answer = false;
+    const auto confirm = [&]() -> QCoro::Task<bool> {
+        ++confirmations;
+        co_return answer;
+    };
     const auto deleteCallbacks = [&](Trace& t) {
         return SharedVaultStories::DeleteCallbacks{t.mark("error"), t.mark("totp"), t.mark("success"),
-                                                   [&t](StoryFailure) { t("own"); },
-                                                   [&]() -> QCoro::Task<bool> {
-                                                       ++confirmations;
-                                                       co_return answer;
-                                                   }};
+                                                   [&t](StoryFailure) { t("own"); }, confirm};
+    };
+    // A shared folder's callbacks start with the one-time-password one.
+    const auto deleteFolderCallbacks = [&](Trace& t) {
+        return SharedVaultStories::DeleteFolderCallbacks{t.mark("totp"), t.mark("error"), t.mark("success"),
+                                                         [&t](StoryFailure) { t("own"); }, confirm};
     };
     struct Case {
         const char* name;
@@ -294,14 +299,14 @@ TEST_F(ProStories, QuestionsRefusedOrCancelledDoNothing) {
         {"a folder holding one below",
          [&](Trace& t) {
              folderHasCode = true;
-             return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t));
+             return stories->storyDeleteSharedFolder("sv12/0_0", deleteFolderCallbacks(t));
          },
          {"totp"},
          0},
         {"a refused confirmation",
          [&](Trace& t) {
              folderHasCode = false;
-             return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t));
+             return stories->storyDeleteSharedFolder("sv12/0_0", deleteFolderCallbacks(t));
          },
          {},
          1},
@@ -336,6 +341,10 @@ TEST_F(ProStories, AFailureBeforeTheWorkMarksTheSynchronisationFailed) {
         return SharedVaultStories::DeleteCallbacks{t.mark("error"), t.mark("totp"), t.mark("success"),
                                                    [&t](StoryFailure) { t("own"); }, std::move(confirm)};
     };
+    const auto deleteFolderCallbacks = [](Trace& t, std::function<QCoro::Task<bool>()> confirm) {
+        return SharedVaultStories::DeleteFolderCallbacks{t.mark("totp"), t.mark("error"), t.mark("success"),
+                                                         [&t](StoryFailure) { t("own"); }, std::move(confirm)};
+    };
     const auto yes = []() -> QCoro::Task<bool> { co_return true; };
     struct Case {
         const char* story;
@@ -344,7 +353,7 @@ TEST_F(ProStories, AFailureBeforeTheWorkMarksTheSynchronisationFailed) {
     };
     const std::vector<Case> cases = {
         {"storyDeleteSharedFolder", [&] { current.reset(); },
-         [&](Trace& t) { return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t, yes)); }},
+         [&](Trace& t) { return stories->storyDeleteSharedFolder("sv12/0_0", deleteFolderCallbacks(t, yes)); }},
         {"storyDeleteSharedCredential",
          [&] {
              current = CurrentVault{4, false};
@@ -352,7 +361,7 @@ TEST_F(ProStories, AFailureBeforeTheWorkMarksTheSynchronisationFailed) {
          [&](Trace& t) { return stories->storyDeleteSharedCredential(plain, deleteCallbacks(t, yes)); }},
         {"storyDeleteSharedFolder", [] {},
          [&](Trace& t) {
-             return stories->storyDeleteSharedFolder("sv12/0_0", deleteCallbacks(t, []() -> QCoro::Task<bool> {
+             return stories->storyDeleteSharedFolder("sv12/0_0", deleteFolderCallbacks(t, []() -> QCoro::Task<bool> {
                                                          throw std::runtime_error("the dialog is gone");
                                                          co_return true;
                                                      }));

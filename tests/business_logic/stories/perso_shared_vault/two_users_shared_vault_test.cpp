@@ -110,6 +110,22 @@ TEST_F(TwoUsers, AnInvitationWaitsForTheContactsConfirmation) {
     EXPECT_EQ((*x->unlockedState()->sharedVaults.find(shared))->recipients.size(), 1u);
 }
 
+// An invitation whose message to the contact did not go keeps its queued recipient, and that
+// recipient's index: the next contact invited takes the one after it, not the same.
+TEST_F(TwoUsers, ARecipientQueuedByAFailedInvitationKeepsItsIndex) {
+    const QString shared = runTask(x->sharing().createSharedVault(QString("Team"), "Xavier"));
+    x->contacts().trustedContacts().push_back({"zoe-relationship", "Zoe", contactKey, QString("zoe-vault")});
+    network.transport.forceStatus("send-message-to-trusted-contact", 500);
+    EXPECT_FALSE(
+        failureClass(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", "zoe-relationship"))
+            .empty());
+    EXPECT_TRUE(runTask(x->sharing().inviteConfirmedTrustedContactToShareVault(shared + "/0_0", relationshipId)));
+    QStringList recipients;
+    for (const auto& r : x->sharing().persoSharedVault(shared + "/0_0")->recipients())
+        recipients << QString::number(r.idx) + " " + r.name;
+    EXPECT_EQ(recipients, (QStringList{"1 Xavier", "2 Zoe", "3 Yvonne"}));
+}
+
 // Within one tick of the clock, Y renames the shared account "Bob" and X renames it "Bob",
 // "Robert", "Bob": the shared log ends with X's last choice, which both show.
 TEST_F(TwoUsers, RenamesOfASharedAccountAtTheSameDateEndOnTheLastOne) {

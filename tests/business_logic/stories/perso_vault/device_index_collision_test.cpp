@@ -42,8 +42,9 @@ public:
 
     QString createAccount(const QString& name) {
         const QString id = QString::number(index) + QLatin1Char('_') + QString::number(++_counter);
-        KelvaroEvent creation = accountCreation(id, QStringLiteral("pw-") + name);
-        std::get<InternetAccountCreationEvent>(creation.variant()).name = name;
+        auto creation =
+            std::get<InternetAccountCreationEvent>(accountCreation(id, QStringLiteral("pw-") + name).variant());
+        creation.name = name;
         _queue.push_back(std::move(creation));
         return id;
     }
@@ -57,9 +58,11 @@ public:
         const QString serverId = runTask(api->createSharedVault(_syncId, _authCode, index));
         const QString key = device.env->cryptography->generateRandomSecretKey();
         _queue.push_back(SharedVaultCreationEvent{id, serverId, key});
-        KelvaroEvent account = accountCreation(QStringLiteral("1_") + QString::number(index) + QStringLiteral("_0"),
-                                               QStringLiteral("pw-") + accountName);
-        std::get<InternetAccountCreationEvent>(account.variant()).name = accountName;
+        auto account = std::get<InternetAccountCreationEvent>(
+            accountCreation(QStringLiteral("1_") + QString::number(index) + QStringLiteral("_0"),
+                            QStringLiteral("pw-") + accountName)
+                .variant());
+        account.name = accountName;
         const std::vector<KelvaroEvent> log{SharedVaultNameEditionEvent{name},
                                             SharedVaultRecipientAdditionEvent{1, _syncId, _name}, account};
         std::vector<EncryptedEventQueueItem> items;

@@ -131,8 +131,8 @@ TEST(ElementNumbering, AnOlderVaultFileNeverGivesAnIdAgain) {
 TEST(ElementNumbering, AFileQueueingACreationOfATakenIdOpensWithBothElements) {
     TwoDevicesOfOneVault d;
     auto& content = d.onOne->mutableRawContent();
-    KelvaroEvent taken = accountCreation("1_0", "pw-b");
-    std::get<InternetAccountCreationEvent>(taken.variant()).name = "B";
+    auto taken = std::get<InternetAccountCreationEvent>(accountCreation("1_0", "pw-b").variant());
+    taken.name = "B";
     content.eventQueue = {taken, InternetAccountNameEditionEvent{
                                      .elId = "1_0", .name = "B renamed", .date = DateTime::local(2026, 1, 15, 11)}};
     content.metadata.lastElementIndex = -1;

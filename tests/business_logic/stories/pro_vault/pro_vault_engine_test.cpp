@@ -33,8 +33,8 @@ KelvaroEvent folder(const QString& id, const QString& name) {
 }
 
 KelvaroEvent accountIn(const QString& id, const QString& parent, const QString& password) {
-    auto event = accountCreation(id, password);
-    std::get<InternetAccountCreationEvent>(event.variant()).parentID = parent;
+    auto event = std::get<InternetAccountCreationEvent>(accountCreation(id, password).variant());
+    event.parentID = parent;
     return event;
 }
 

@@ -58,8 +58,9 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
     const std::int64_t sharedId = createSharedVault(*vault, QStringLiteral("Team"), QStringLiteral("same"));
     vault->queueEvent(accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("same")));
     vault->queueEvent(accountCreation(vault->mutableRawContent().nextElementID(), QString()));
-    auto withPort = accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("p"));
-    std::get<InternetAccountCreationEvent>(withPort.variant()).urls = QStringList{"https://port.test:8443/x"};
+    auto withPort = std::get<InternetAccountCreationEvent>(
+        accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("p")).variant());
+    withPort.urls = QStringList{"https://port.test:8443/x"};
     vault->queueEvent(withPort);
     auto spaced = accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("s"));
     std::get<InternetAccountCreationEvent>(spaced.variant()).urls = QStringList{"https://spaced.test/a b"};

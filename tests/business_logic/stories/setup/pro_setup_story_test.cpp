@@ -142,7 +142,9 @@ TEST(ProSetupStory, SetUpLinksAndTypedAddresses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ProSetupStory::isProSetupLink(QUrl(QString::fromUtf8(c.text).trimmed()), QStringLiteral("app.kelvaro.com")), c.isLink);
+        EXPECT_EQ(
+            ProSetupStory::isProSetupLink(QUrl(QString::fromUtf8(c.text).trimmed()), QStringLiteral("app.kelvaro.com")),
+            c.isLink);
         EXPECT_EQ(ProSetupStory::extractServerUrlFromSetupUrl(QString::fromUtf8(c.text)), QString::fromUtf8(c.server));
     }
     for (const char* same : {"https://pro.example", "https://pro.example/", " https://pro.example/1 "})
@@ -160,4 +162,23 @@ TEST(ProSetupStory, SetUpLinksAndTypedAddresses) {
     runTask(
         ProSetupStory::handleProSetupLink(device.env, QUrl("kelvaro://pro-setup?url=https%3A%2F%2Fpro.example"), open));
     EXPECT_EQ(opened, QStringList{"https://pro.example"});
+}
+
+TEST(ProSetupStory, EachStepLogsItsNameBeforeItsLoaderAlsoForAnAddressThatDoesNotParse) {
+    ProSetupPage page;
+    page.net.server->addUser(kAlice);
+    const auto& logs = page.pc.device.reporter->logs;
+    QStringList lastLineWhenShown;
+    const auto watch = page.pc.device.env->indicators->loadingStateNotifier().subscribe([&](const LoadingState& s) {
+        if (s.loading) lastLineWhenShown << (logs.isEmpty() ? QString() : logs.back());
+    });
+    page.submit(kAlice, QStringLiteral("http://[::1"));
+    EXPECT_EQ(page.unexpected, 1);
+    page.submit(kAlice);
+    ASSERT_EQ(page.confirmations.size(), 1u);
+    const std::int64_t index = page.confirmations.front();
+    runTask(ProSetupStory::onResendEmail(page.pc.device.env, index, {}));
+    runTask(ProSetupStory::onValidateEmail(page.pc.device.env, QStringLiteral("123456"), index, {}));
+    EXPECT_EQ(lastLineWhenShown, (QStringList{"ProSetupStory.proSetupSubmitEmail", "ProSetupStory.proSetupSubmitEmail",
+                                              "ProSetupStory.onResendEmail", "ProSetupStory.onValidateEmail"}));
 }

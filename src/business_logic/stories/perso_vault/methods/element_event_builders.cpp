@@ -59,23 +59,26 @@ KelvaroEvent deletionEvent(CredentialKind kind, const QString& id) {
     throw std::logic_error("unknown credential kind");
 }
 
+// Events do not change: each of these gives a copy of the kind, with other ids, as the new event.
+
 KelvaroEvent withInnerIds(KelvaroEvent event) {
-    std::visit(
-        [](auto& e) {
+    return std::visit(
+        [](auto e) -> KelvaroEvent {
             if constexpr (requires { e.elId = QString(); }) e.elId = ElementIDX::elementIDInSharedVault(e.elId);
             if constexpr (requires { e.parentID = QString(); })
                 e.parentID = ElementIDX::elementIDInSharedVault(e.parentID);
+            return e;
         },
         event.variant());
-    return event;
 }
 
 void withIds(KelvaroEvent& event, const QString& id, const std::optional<QString>& parentId) {
-    std::visit(
-        [&](auto& e) {
+    event = std::visit(
+        [&](auto e) -> KelvaroEvent {
             if constexpr (requires { e.elId = id; }) e.elId = id;
             if constexpr (requires { e.parentID = QString(); })
                 if (parentId) e.parentID = *parentId;
+            return e;
         },
         event.variant());
 }

@@ -11,36 +11,58 @@ namespace kelvaro {
 
 namespace {
 
-// Each id field of the event that names an element: its own, its folder, the shared vault it
-// places. Given the field itself, so that a caller can change it.
-template <class Event, class F>
-void forEachElementIdField(Event& event, F&& f) {
+// Each id field of an event kind that names an element: its own, its folder, the shared vault
+// it places. Given the field itself: a copy of a kind may be changed through it.
+template <class E, class F>
+void forEachIdFieldOf(E& e, F&& f) {
+    using Kind = std::remove_const_t<E>;
+    if constexpr (requires { requires std::is_same_v<decltype(Kind::elId), QString>; }) f(e.elId);
+    if constexpr (requires { requires std::is_same_v<decltype(Kind::parentID), QString>; }) f(e.parentID);
+    if constexpr (requires { requires std::is_same_v<decltype(Kind::sharedVaultId), QString>; }) f(e.sharedVaultId);
+}
+
+// Each id field of a held event, read only.
+template <class F>
+void forEachIdField(const KelvaroEvent& event, F&& f) {
+    std::visit([&](const auto& e) { forEachIdFieldOf(e, f); }, event.variant());
+}
+
+// A held event does not change: change(copy) changes a copy of its kind and says whether it did;
+// a changed copy takes the event's place.
+template <class F>
+bool changeInCopy(KelvaroEvent& event, F&& change) {
+    std::optional<KelvaroEvent> changed;
     std::visit(
-        [&](auto& e) {
-            using E = std::decay_t<decltype(e)>;
-            if constexpr (requires { requires std::is_same_v<decltype(E::elId), QString>; }) f(e.elId);
-            if constexpr (requires { requires std::is_same_v<decltype(E::parentID), QString>; }) f(e.parentID);
-            if constexpr (requires { requires std::is_same_v<decltype(E::sharedVaultId), QString>; })
-                f(e.sharedVaultId);
+        [&](const auto& e) {
+            auto copy = e;
+            if (change(copy)) changed.emplace(std::move(copy));
         },
         event.variant());
+    if (changed) event = std::move(*changed);
+    return changed.has_value();
 }
 
 // A queued creation that can take another id: the vault's own elements (a shared vault's id
 // also names its file, and stays).
-QString* renumberableIdOf(KelvaroEvent& event) {
+const QString* renumberableIdOf(const KelvaroEvent& event) {
     return std::visit(
-        [](auto& e) -> QString* {
+        [](const auto& e) -> const QString* {
             if constexpr (CreationEvent<std::decay_t<decltype(e)>>) return &e.elId;
             return nullptr;
         },
         event.variant());
 }
 
+bool namesId(const KelvaroEvent& event, const QString& id) {
+    bool named = false;
+    forEachIdField(event, [&](const QString& each) { named = named || each == id; });
+    return named;
+}
+
 }  // namespace
 
 void forEachNamedElementId(const KelvaroEvent& event, const std::function<void(const QString&)>& f) {
-    forEachElementIdField(event, f);
+    forEachIdField(event, f);
 }
 
 const QString* createdIdOf(const KelvaroEvent& event) {
@@ -79,7 +101,7 @@ std::optional<std::int64_t> elementNumberOf(QStringView id, QStringView prefix) 
 }
 
 void raiseElementCounter(std::int64_t& counter, const KelvaroEvent& event, QStringView prefix) {
-    forEachElementIdField(event, [&](const QString& id) {
+    forEachIdField(event, [&](const QString& id) {
         if (const auto n = elementNumberOf(id, prefix); n && *n > counter) counter = *n;
     });
 }
@@ -124,15 +146,23 @@ std::size_t renumberQueuedCreations(std::vector<KelvaroEvent>& queue, const std:
                                     const std::function<QString()>& newId) {
     std::size_t renumbered = 0;
     for (std::size_t i = 0; i < queue.size(); ++i) {
-        QString* id = renumberableIdOf(queue[i]);
+        const QString* id = renumberableIdOf(queue[i]);
         if (id == nullptr || !moves(*id)) continue;
         const QString taken = *id;
         const QString fresh = newId();
-        *id = fresh;
-        for (std::size_t j = i + 1; j < queue.size(); ++j)
-            forEachElementIdField(queue[j], [&](QString& named) {
-                if (named == taken) named = fresh;
+        changeInCopy(queue[i], [&](auto& e) {
+            if constexpr (CreationEvent<std::decay_t<decltype(e)>>) e.elId = fresh;
+            return true;
+        });
+        for (std::size_t j = i + 1; j < queue.size(); ++j) {
+            if (!namesId(queue[j], taken)) continue;
+            changeInCopy(queue[j], [&](auto& e) {
+                forEachIdFieldOf(e, [&](QString& named) {
+                    if (named == taken) named = fresh;
+                });
+                return true;
             });
+        }
         ++renumbered;
     }
     return renumbered;
@@ -186,22 +216,26 @@ void followOvertakenElements(std::vector<KelvaroEvent>& queue, const std::vector
         QHash<QString, QString>& ids = newIds[std::size_t(element.family)];
         if (!ids.contains(element.id)) ids.insert(element.id, element.newId);
     }
+    bool followed = false;
     const auto follow = [&](ElementFamily family, QString& id) {
         const QHash<QString, QString>& ids = newIds[std::size_t(family)];
-        if (const auto found = ids.constFind(id); found != ids.constEnd()) id = *found;
+        if (const auto found = ids.constFind(id); found != ids.constEnd() && *found != id) {
+            id = *found;
+            followed = true;
+        }
     };
     for (KelvaroEvent& event : queue) {
-        std::visit(
-            [&](auto& e) {
-                using E = std::decay_t<decltype(e)>;
-                if constexpr (constexpr auto family = familyNamedBy<E>(); family.has_value()) follow(*family, e.elId);
-                if constexpr (requires { requires std::is_same_v<decltype(E::parentID), QString>; })
-                    follow(ElementFamily::folder, e.parentID);
-                // A shared vault's placement names the shared vault it places.
-                if constexpr (requires { requires std::is_same_v<decltype(E::sharedVaultId), QString>; })
-                    follow(ElementFamily::sharedVault, e.sharedVaultId);
-            },
-            event.variant());
+        changeInCopy(event, [&](auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            followed = false;
+            if constexpr (constexpr auto family = familyNamedBy<E>(); family.has_value()) follow(*family, e.elId);
+            if constexpr (requires { requires std::is_same_v<decltype(E::parentID), QString>; })
+                follow(ElementFamily::folder, e.parentID);
+            // A shared vault's placement names the shared vault it places.
+            if constexpr (requires { requires std::is_same_v<decltype(E::sharedVaultId), QString>; })
+                follow(ElementFamily::sharedVault, e.sharedVaultId);
+            return followed;
+        });
     }
 }
 

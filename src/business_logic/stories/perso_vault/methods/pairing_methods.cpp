@@ -351,9 +351,13 @@ void PairingMethods::_moveToNewDeviceIndex(DeviceAdditionEvent addition) {
         content.eventQueue, [&](const QString& id) { return elementNumberOf(id, formerIds).has_value(); },
         [&content] { return nextPersonalElementId(content); });
     // So does the master password it queued under that index.
-    for (KelvaroEvent& event : content.eventQueue)
-        if (auto* update = std::get_if<MasterPasswordUpdate>(&event.variant()); update && update->deviceIndex == former)
-            update->deviceIndex = addition.deviceIndex;
+    for (KelvaroEvent& event : content.eventQueue) {
+        const auto* update = std::get_if<MasterPasswordUpdate>(&event.variant());
+        if (!update || update->deviceIndex != former) continue;
+        MasterPasswordUpdate moved = *update;
+        moved.deviceIndex = addition.deviceIndex;
+        event = std::move(moved);
+    }
     content.eventQueue.insert(content.eventQueue.begin(), std::move(addition));
 }
 

@@ -300,9 +300,8 @@ QCoro::Task<void> SharedVaultMethods::cleanUpRemovedSharedVaults() {
                         [&](const auto& entry) { return entry.first == sharedVault.id; }))
             continue;
         auto step = PersoSharedVaultMethods::cleanUpRemovedSharedVault(
-            environment,
-            PersoSharedVaultPlace{_vault._publicDescription.index, sharedVault.id, metadata.syncID.value_or(QString()),
-                                  metadata.syncAuthCode, metadata.currentDeviceIndex, sharedVault.serverId});
+            environment, _vault._publicDescription.index, sharedVault.id, metadata.syncID.value_or(QString()),
+            metadata.syncAuthCode, metadata.currentDeviceIndex, sharedVault.serverId);
         co_await std::move(step);
     }
     if (!_vault._rawContent) co_return;

@@ -31,7 +31,6 @@ std::shared_ptr<ProVaultOrchestrator> registeredVault(const DeviceEnvironment& e
 
 QCoro::Task<ProSetupSubmitResult> ProVaultSetup::submitEmail(std::shared_ptr<DeviceEnvironment> environment,
                                                              ProVaultConfig config, QString email, QString serverUrl) {
-    environment->reporter->addLog(QStringLiteral("ProSetupStory.proSetupSubmitEmail"));
     auto vaultList = environment->vaultListOrchestrator;
     serverUrl = serverUrl.trimmed();
     std::optional<QString> deviceId;
@@ -82,13 +81,11 @@ QCoro::Task<ProSetupSubmitResult> ProVaultSetup::submitEmail(std::shared_ptr<Dev
 
 QCoro::Task<void> ProVaultSetup::validateEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex,
                                                QString validationCode) {
-    environment->reporter->addLog(QStringLiteral("ProSetupStory.onValidateEmail"));
     auto vault = registeredVault(*environment, vaultIndex);
     co_await vault->checkDevice(std::move(validationCode));
 }
 
 QCoro::Task<void> ProVaultSetup::resendEmail(std::shared_ptr<DeviceEnvironment> environment, std::int64_t vaultIndex) {
-    environment->reporter->addLog(QStringLiteral("ProSetupStory.onResendEmail"));
     auto vault = registeredVault(*environment, vaultIndex);
     auto provider = environment->deviceMetadata;
     const DeviceMetadata metadata = co_await provider->getDeviceMetadataWithCache();

@@ -37,8 +37,8 @@ protected:
         const QString folder = a->mutableRawContent().nextElementID();
         a->queueEvent(FolderCreationEvent{folder, QStringLiteral("Work"), QStringLiteral("0_0")});
         const QString account = a->mutableRawContent().nextElementID();
-        auto creation = accountCreation(account, QStringLiteral("pw"));
-        std::get<InternetAccountCreationEvent>(creation.variant()).parentID = folder;
+        auto creation = std::get<InternetAccountCreationEvent>(accountCreation(account, QStringLiteral("pw")).variant());
+        creation.parentID = folder;
         a->queueEvent(creation);
         runTask(a->synchro().launchProVaultSynchroThenRefreshState());
         return {folder, account};

@@ -62,8 +62,9 @@ TEST_F(ProVaultOrchestratorTest, QueriesReadTheVaultAndItsSharedVaultsAndNothing
         accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("p")).variant());
     withPort.urls = QStringList{"https://port.test:8443/x"};
     vault->queueEvent(withPort);
-    auto spaced = accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("s"));
-    std::get<InternetAccountCreationEvent>(spaced.variant()).urls = QStringList{"https://spaced.test/a b"};
+    auto spaced = std::get<InternetAccountCreationEvent>(
+        accountCreation(vault->mutableRawContent().nextElementID(), QStringLiteral("s")).variant());
+    spaced.urls = QStringList{"https://spaced.test/a b"};
     vault->queueEvent(spaced);
     runTask(vault->synchro().launchProVaultSynchroThenRefreshState());
     runTask(vault->lock());

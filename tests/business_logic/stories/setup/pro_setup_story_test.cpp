@@ -5,6 +5,7 @@
 #include "business_logic/business_state/loaders/loaders.h"
 #include "business_logic/business_state/state_roots/state_roots.h"
 #include "business_logic/platform_and_web_services/files/kelvaro_files.h"
+#include "business_logic/stories/pro_vault/setup/pro_setup_services.h"
 #include "business_logic/stories/setup/pro_setup_story.h"
 #include "support/simulated_device.h"
 
@@ -181,4 +182,34 @@ TEST(ProSetupStory, EachStepLogsItsNameBeforeItsLoaderAlsoForAnAddressThatDoesNo
     runTask(ProSetupStory::onValidateEmail(page.pc.device.env, QStringLiteral("123456"), index, {}));
     EXPECT_EQ(lastLineWhenShown, (QStringList{"ProSetupStory.proSetupSubmitEmail", "ProSetupStory.proSetupSubmitEmail",
                                               "ProSetupStory.onResendEmail", "ProSetupStory.onValidateEmail"}));
+}
+
+// Server addresses are compared and accepted as the set-up reads them: leniently past the host.
+TEST(ProServerUrls, AnAddressIsReadAsTheSetUpReadsIt) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } pairs[] = {
+        {"https://pro.example/bank a/", "https://pro.example/bank%20a", true},
+        {"https://pro.example", "https://pro.example/1", true},
+        {"https://pro.example/2", "https://pro.example/1", false},
+    };
+    for (const auto& c : pairs) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(sameProServerUrl(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same);
+    }
+    const struct {
+        const char* url;
+        bool acceptable;
+    } moves[] = {
+        {"https://pro2.test/bank 2", true},
+        {"https://pro 2.test/bank", false},
+        {"https://pro2.test:99999/bank", false},
+        {"http://pro2.test/bank", false},
+    };
+    for (const auto& c : moves) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(isAcceptableProServerUrl(QString::fromUtf8(c.url)), c.acceptable);
+    }
 }

@@ -12,7 +12,8 @@ namespace {
 QUrl parsed(const QString& text) {
     QString cleaned = text.trimmed();
     if (cleaned.endsWith(QLatin1Char('/'))) cleaned.chop(1);
-    return QUrl(cleaned, QUrl::StrictMode).adjusted(QUrl::NormalizePathSegments);
+    // Read leniently, as the stored form is: "bank a" and "bank%20a" name one server.
+    return QUrl(cleaned, QUrl::TolerantMode).adjusted(QUrl::NormalizePathSegments);
 }
 
 // A server address without a path names the company of bank id 1.

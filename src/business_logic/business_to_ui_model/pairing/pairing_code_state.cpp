@@ -40,9 +40,12 @@ std::unique_ptr<PairingCodeStateNotifier> PairingCodeStateNotifier::ready(std::s
 QCoro::Task<void> PairingCodeStateNotifier::generateCode(std::int64_t vaultIndex) {
     setValue(PairingCodeLoading{});
     const std::weak_ptr<int> alive = _alive;
+    // The page (and this notifier) may close while the request runs: what is used after it is held here.
+    const std::shared_ptr<VaultServices> services = _services;
+    const std::shared_ptr<ErrorReporter> reporter = _reporter;
     std::exception_ptr failure;
     try {
-        const auto transfer = co_await _services->generateDevicePairingCode(vaultIndex);
+        const auto transfer = co_await services->generateDevicePairingCode(vaultIndex);
         if (!alive.expired()) setValue(PairingCodeSuccess{transfer.physicalTransferCodes});
     } catch (...) {
         failure = std::current_exception();
@@ -50,7 +53,7 @@ QCoro::Task<void> PairingCodeStateNotifier::generateCode(std::int64_t vaultIndex
     if (!failure) co_return;
     if (!isExpectedFailure(failure)) std::rethrow_exception(failure);
     if (!alive.expired()) setValue(PairingCodeError{failure});
-    reportTo(*_reporter, QStringLiteral("PairingCodeState.generateCode"), failure);
+    reportTo(*reporter, QStringLiteral("PairingCodeState.generateCode"), failure);
 }
 
 }  // namespace kelvaro

@@ -53,3 +53,22 @@ TEST(PairingCodeState, ARefusedRequestEndsInTheErrorCaseAndADefectIsPassedOn) {
     EXPECT_TRUE(std::holds_alternative<PairingCodeLoading>(notifier.value()));
     EXPECT_EQ(f.deviceReporter->reports.size(), 1u);
 }
+
+// The pairing page may close while the request runs: a refusal that comes after is still reported to
+// the device, and nothing of the gone notifier is read.
+TEST(PairingCodeState, ARefusalAfterThePageClosedIsStillReported) {
+    VaultFixture f;
+    PendingAnswer<PhysicalDataTransferDTO> answer;
+    f.services->generateDevicePairingCode = [&](std::int64_t) { return answer.wait(); };
+    auto notifier = PairingCodeStateNotifier::ready(f.services, f.deviceReporter);
+    auto generating = notifier->generateCode(2);
+    const std::weak_ptr<VaultServices> services = f.services;
+    notifier.reset();
+    f.services.reset();  // the request's owner is held by the request alone now
+    answer.fail(std::make_exception_ptr(UnexpectedApiResult(
+        QStringLiteral("https://perso.example/sendEncryptedDataForOneTimeSync"), 403, QStringLiteral("Forbidden"), {})));
+    runTask(std::move(generating));
+    ASSERT_EQ(f.deviceReporter->reports.size(), 1u);
+    EXPECT_EQ(f.deviceReporter->reports[0].storyName, QStringLiteral("PairingCodeState.generateCode"));
+    EXPECT_TRUE(services.expired());
+}

@@ -196,7 +196,7 @@ TEST(VaultPairingPage, EachOutcomeOfTheStoryShowsWhatItShould) {
         };
         VaultPairingViewModel model(d, kCode);
         model.setName(QStringLiteral("Home"));
-        auto done = start(model.submit());
+        auto done = start(model.onContinuePressed());
         ASSERT_TRUE(spinUntil([&] { return done->done; }));
         page.nextFrame();
         EXPECT_EQ(sent, std::vector<QString>{QStringLiteral("Home ") + kCode});
@@ -340,7 +340,7 @@ TEST(RecoverVaultPage, EachOutcomeOfTheStoryShowsWhatItShould) {
         RecoverVaultViewModel model(d);
         model.setName(QStringLiteral("Home"));
         model.setCode(kCode);
-        auto done = start(model.submit());
+        auto done = start(model.onFinishPressed());
         ASSERT_TRUE(spinUntil([&] { return done->done; }));
         EXPECT_EQ(page.toasts.errors, c.errors);
         EXPECT_EQ(page.toasts.successes, c.successes);

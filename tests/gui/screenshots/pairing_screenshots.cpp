@@ -1,6 +1,5 @@
 // The pages that take a one-time transfer code (empty, filled, wrong format, a story's error
 // toast), as the screenshot program shows them.
-#include "foundation/async.h"
 #include "foundation/exceptions/physical_data_transfer_exceptions.h"
 #include "gui/frame/app.h"
 #include "gui/frame/navigator.h"
@@ -72,7 +71,8 @@ void fill(Screen* screen, Filled how) {
     }
     const QString code = how == Filled::wrongFormat ? kCode.left(17) : kCode;
     screen->viewModel().setCode(code);
-    if (how != Filled::filled) detach(screen->viewModel().submit(), QStringLiteral("screenshot"));
+    // Enter in the code field: each page's own submit action.
+    if (how != Filled::filled) emit screen->codeInput()->submitted();
     testing::settle();
 }
 

@@ -22,12 +22,17 @@
 
 namespace kelvaro {
 
-QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironment> environment,
-                                                 std::int64_t vaultIndex) {
+QCoro::Task<void> clearVaultSettingsAndBiometry(std::shared_ptr<DeviceEnvironment> environment,
+                                                std::int64_t vaultIndex) {
     auto settings = environment->settings;
     co_await settings->deleteAllSettingsAssociatedWithVault(vaultIndex);
     auto biometry = environment->biometry;
     co_await biometry->unsetupBiometry(vaultIndex);
+}
+
+QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironment> environment,
+                                                 std::int64_t vaultIndex) {
+    co_await clearVaultSettingsAndBiometry(environment, vaultIndex);
     // The dot keeps vault 1 away from the files of vault 10.
     environment->files->deleteAllFilesStartingWith(vaultFileStem(vaultIndex) + QLatin1Char('.'));
 }

@@ -50,5 +50,8 @@ QCoro::Task<void> subStoryDeleteProVaultFromVaultListAndLocalData(std::shared_pt
 // Settings keys "VAULT_<i>_...", the keychain item of the vault and files "v6-vault<i>.…".
 QCoro::Task<void> subStoryClearAllLocalVaultData(std::shared_ptr<DeviceEnvironment> environment,
                                                  std::int64_t vaultIndex);
+// The same without the files: settings keys and the biometric set-up (flag and keychain item).
+QCoro::Task<void> clearVaultSettingsAndBiometry(std::shared_ptr<DeviceEnvironment> environment,
+                                                std::int64_t vaultIndex);
 
 }  // namespace kelvaro

@@ -44,21 +44,21 @@ QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<Dev
 QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<DeviceEnvironment> environment,
                                                                std::shared_ptr<const TrustedContactState> contact,
                                                                ContactConfirmation confirmIdentity,
-                                                               ContactConfirmation isRecentVersion,
+                                                               ContactConfirmation askAllKeys,
                                                                ContactCodeCallbacks cb) {
     auto code = std::make_shared<std::optional<PhysicalDataTransferDTO>>();
     auto allKeys = std::make_shared<bool>(false);
-    // The version question does not stop the story: its answer only chooses what is handed back.
-    ContactConfirmation askVersion = [isRecentVersion, allKeys]() -> QCoro::Task<bool> {
-        if (isRecentVersion) {
-            auto asked = isRecentVersion();
+    // This question does not stop the story: its answer only chooses what is handed back.
+    ContactConfirmation askingAllKeys = [askAllKeys, allKeys]() -> QCoro::Task<bool> {
+        if (askAllKeys) {
+            auto asked = askAllKeys();
             *allKeys = co_await std::move(asked);
         }
         co_return true;
     };
     auto story = runStory(contactStory("storyGenerateContactMasterPasswordBackupCode", environment),
                           contactBody(
-                              environment, false, confirmations(std::move(confirmIdentity), std::move(askVersion)),
+                              environment, false, confirmations(std::move(confirmIdentity), std::move(askingAllKeys)),
                               [contact, code, allKeys](auto vault) -> QCoro::Task<void> {
                                   auto transfer = vault->passwordBackups().sendContactMasterPasswordBackup(
                                       requireContact(contact).id, *allKeys);

@@ -19,12 +19,11 @@ QCoro::Task<void> storyInitMasterPasswordBackupWithContact(std::shared_ptr<Devic
 QCoro::Task<void> storyCancelMasterPasswordBackupWithContact(std::shared_ptr<DeviceEnvironment> environment,
                                                              std::shared_ptr<const TrustedContactState> contact,
                                                              ContactConfirmation confirm, ContactStoryCallbacks cb);
-// confirmIdentity: the user made sure the person asking is the contact. isRecentVersion: the
-// contact's program reads a list of keys; any answer but true hands back the newest key alone.
+// confirmIdentity: the user made sure the person asking is the contact. askAllKeys: true hands back
+// every key, as a list (a recent program of the contact reads one); any other answer the newest alone.
 QCoro::Task<void> storyGenerateContactMasterPasswordBackupCode(std::shared_ptr<DeviceEnvironment> environment,
                                                                std::shared_ptr<const TrustedContactState> contact,
                                                                ContactConfirmation confirmIdentity,
-                                                               ContactConfirmation isRecentVersion,
-                                                               ContactCodeCallbacks cb);
+                                                               ContactConfirmation askAllKeys, ContactCodeCallbacks cb);
 
 }  // namespace kelvaro

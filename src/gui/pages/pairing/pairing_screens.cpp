@@ -47,13 +47,14 @@ VaultNameField addNameField(QVBoxLayout* layout, TransferCodeViewModel* viewMode
     return name;
 }
 
-PhysicalDataTransferCodeInput* addCodeInput(QVBoxLayout* layout, TransferCodeViewModel* viewModel, QWidget* parent) {
+// submit: the page's own action, which Enter in the field runs as its button does.
+PhysicalDataTransferCodeInput* addCodeInput(QVBoxLayout* layout, TransferCodeViewModel* viewModel,
+                                            std::function<void()> submit, QWidget* parent) {
     auto* input = new PhysicalDataTransferCodeInput(parent);
     layout->addWidget(input);
     QObject::connect(input, &PhysicalDataTransferCodeInput::edited, viewModel,
                      [viewModel](const QString& code) { viewModel->setCode(code); });
-    QObject::connect(input, &PhysicalDataTransferCodeInput::submitted, viewModel,
-                     [viewModel] { detach(viewModel->submit(), QStringLiteral("checkCode")); });
+    QObject::connect(input, &PhysicalDataTransferCodeInput::submitted, viewModel, std::move(submit));
     return input;
 }
 
@@ -87,12 +88,14 @@ VaultPairingScreen::VaultPairingScreen(VaultPairingViewModel::Dependencies depen
     body()->addSpacing(8);
     body()->addWidget(paragraph(pairingInstructions, this));
     body()->addSpacing(8);
-    _code = addCodeInput(body(), _viewModel, this);
+    const auto onContinuePressed = [vm = _viewModel] {
+        detach(vm->onContinuePressed(), QStringLiteral("onContinuePressed"));
+    };
+    _code = addCodeInput(body(), _viewModel, onContinuePressed, this);
     body()->addStretch();
     connect(_name.field, &QLineEdit::returnPressed, _code->field(), qOverload<>(&QWidget::setFocus));
     setBack([] { return qtTrId("create_vault_back"); }, [this] { _viewModel->onBackPressed(); });
-    setNext([] { return qtTrId("create_vault_continue"); },
-            [this] { detach(_viewModel->submit(), QStringLiteral("onContinuePressed")); });
+    setNext([] { return qtTrId("create_vault_continue"); }, onContinuePressed);
     setTabOrder(_name.field, _code->field());
     setTabOrder(_code->field(), nextButton());
     connect(_viewModel, &TransferCodeViewModel::changed, this, &VaultPairingScreen::_render);
@@ -116,12 +119,14 @@ RecoverVaultScreen::RecoverVaultScreen(RecoverVaultViewModel::Dependencies depen
     body()->addSpacing(8);
     body()->addWidget(paragraph([] { return qtTrId("recover_vault_explanation"); }, this));
     body()->addSpacing(8);
-    _code = addCodeInput(body(), _viewModel, this);
+    const auto onFinishPressed = [vm = _viewModel] {
+        detach(vm->onFinishPressed(), QStringLiteral("onFinishPressed"));
+    };
+    _code = addCodeInput(body(), _viewModel, onFinishPressed, this);
     body()->addStretch();
     connect(_name.field, &QLineEdit::returnPressed, _code->field(), qOverload<>(&QWidget::setFocus));
     setBack([] { return qtTrId("create_vault_back"); }, [this] { _viewModel->onBackPressed(); });
-    setNext([] { return qtTrId("create_virgin_vault_finish"); },
-            [this] { detach(_viewModel->submit(), QStringLiteral("onFinishPressed")); });
+    setNext([] { return qtTrId("create_virgin_vault_finish"); }, onFinishPressed);
     setTabOrder(_name.field, _code->field());
     setTabOrder(_code->field(), nextButton());
     connect(_viewModel, &TransferCodeViewModel::changed, this, &RecoverVaultScreen::_render);
@@ -154,11 +159,11 @@ ForgottenPasswordScreen::ForgottenPasswordScreen(ForgottenPasswordViewModel::Dep
     outer->addWidget(scroll, 1);
 
     column->addWidget(paragraph([] { return qtTrId("forgotten_password_explanation"); }, content));
-    _code = addCodeInput(column, _viewModel, content);
+    const auto submit = [vm = _viewModel] { detach(vm->submit(), QStringLiteral("ForgottenPasswordScreen.submit")); };
+    _code = addCodeInput(column, _viewModel, submit, content);
     column->addStretch(1);
     _validate = addMainActionBar(outer, this, [] { return qtTrId("forgotten_password_validate"); });
-    connect(_validate, &QPushButton::clicked, _viewModel,
-            [vm = _viewModel] { detach(vm->submit(), QStringLiteral("onValidatePressed")); });
+    connect(_validate, &QPushButton::clicked, _viewModel, submit);
     connect(_viewModel, &TransferCodeViewModel::changed, this, &ForgottenPasswordScreen::_render);
     retranslate(this, [this] { _render(); });
     _render();

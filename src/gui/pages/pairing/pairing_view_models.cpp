@@ -105,8 +105,16 @@ bool VaultPairingViewModel::onScanned(const std::optional<QString>& scanned) {
     return true;
 }
 
-QCoro::Task<void> VaultPairingViewModel::submit() {
-    if (!_startSubmit() || !_d.checkCode) co_return;
+QCoro::Task<void> VaultPairingViewModel::onContinuePressed() {
+    if (!_startSubmit()) co_return;
+    co_await checkCode(_state.code);
+}
+
+QCoro::Task<void> VaultPairingViewModel::checkCode(QString code) {
+    if (!_d.checkCode) {
+        _endSubmit();
+        co_return;
+    }
     const Common common = _common;
     CheckPairingCodeCallbacks cb;
     cb.nameTaken = [toast = common.errorToast](QString name) {
@@ -130,7 +138,7 @@ QCoro::Task<void> VaultPairingViewModel::submit() {
     QPointer<VaultPairingViewModel> self(this);
     cb.onError = failureToast(common);
     cb.onUnexpectedError = unexpectedFailureToast(common);
-    auto run = _d.checkCode(_state.code, _state.name, std::move(cb));
+    auto run = _d.checkCode(std::move(code), _state.name, std::move(cb));
     co_await std::move(run);
     if (self) self->_endSubmit();
 }
@@ -140,8 +148,16 @@ QCoro::Task<void> VaultPairingViewModel::submit() {
 RecoverVaultViewModel::RecoverVaultViewModel(Dependencies dependencies, QObject* parent)
     : TransferCodeViewModel(std::move(dependencies.common), parent), _d(std::move(dependencies)) {}
 
-QCoro::Task<void> RecoverVaultViewModel::submit() {
-    if (!_startSubmit() || !_d.submitCode) co_return;
+QCoro::Task<void> RecoverVaultViewModel::onFinishPressed() {
+    if (!_startSubmit()) co_return;
+    co_await checkCode(_state.code);
+}
+
+QCoro::Task<void> RecoverVaultViewModel::checkCode(QString code) {
+    if (!_d.submitCode) {
+        _endSubmit();
+        co_return;
+    }
     const Common common = _common;
     SubmitPersoVaultRecoveryCodeCallbacks cb;
     cb.nameTaken = [toast = common.errorToast](QString name) {
@@ -158,7 +174,7 @@ QCoro::Task<void> RecoverVaultViewModel::submit() {
     cb.onError = failureToast(common);
     cb.onUnexpectedError = unexpectedFailureToast(common);
     QPointer<RecoverVaultViewModel> self(this);
-    auto run = _d.submitCode(_state.code, _state.name, std::move(cb));
+    auto run = _d.submitCode(std::move(code), _state.name, std::move(cb));
     co_await std::move(run);
     if (self) self->_endSubmit();
 }
@@ -172,7 +188,15 @@ ForgottenPasswordViewModel::ForgottenPasswordViewModel(Dependencies dependencies
 }
 
 QCoro::Task<void> ForgottenPasswordViewModel::submit() {
-    if (!_startSubmit() || !_d.submitCode) co_return;
+    if (!_startSubmit()) co_return;
+    co_await onValidatePressed();
+}
+
+QCoro::Task<void> ForgottenPasswordViewModel::onValidatePressed() {
+    if (!_d.submitCode) {
+        _endSubmit();
+        co_return;
+    }
     const Common common = _common;
     SubmitPersoPasswordForgottenCodeCallbacks cb;
     cb.askNewPassword = [choose = _d.chooseNewPassword, isShown = common.isShown] {

@@ -59,8 +59,6 @@ public:
     void setName(const QString& name);
     void setCode(const QString& code);
     void onBackPressed();
-    // The button, and Enter in the code field.
-    virtual QCoro::Task<void> submit() = 0;
 
 signals:
     void changed();
@@ -93,7 +91,10 @@ public:
     // code: the field's first content (a device-pairing link's).
     VaultPairingViewModel(Dependencies dependencies, QString code, QObject* parent = nullptr);
 
-    QCoro::Task<void> submit() override;
+    // "Continue", and Enter in the code field: checks the form, then checkCode with the field's code.
+    QCoro::Task<void> onContinuePressed();
+    // Runs the pairing with the code and the typed name, and shows its outcome.
+    QCoro::Task<void> checkCode(QString code);
     // A scanned pairing link: its code replaces the field's; false when it is not one.
     bool onScanned(const std::optional<QString>& scanned);
 
@@ -113,7 +114,10 @@ public:
     };
     explicit RecoverVaultViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
-    QCoro::Task<void> submit() override;
+    // "Finish", and Enter in the code field: checks the form, then checkCode with the field's code.
+    QCoro::Task<void> onFinishPressed();
+    // Runs the recovery with the code and the typed name, and shows its outcome.
+    QCoro::Task<void> checkCode(QString code);
 
 private:
     Dependencies _d;
@@ -133,7 +137,10 @@ public:
     };
     explicit ForgottenPasswordViewModel(Dependencies dependencies, QObject* parent = nullptr);
 
-    QCoro::Task<void> submit() override;
+    // "Validate", and Enter in the code field: checks the form, then onValidatePressed.
+    QCoro::Task<void> submit();
+    // Runs the password recovery with the field's code and the page's vault, and shows its outcome.
+    QCoro::Task<void> onValidatePressed();
 
 private:
     Dependencies _d;

@@ -64,7 +64,12 @@ QCoro::Task<void> CreateProVaultViewModel::submit() {
     _state.error.reset();
     _state.fieldError = urlValidator(_state.url);
     emit changed();
-    if (_state.fieldError || !_dependencies.storyCreateProVaultWithUrl) co_return;
+    if (_state.fieldError) co_return;
+    co_await onContinuePressed();
+}
+
+QCoro::Task<void> CreateProVaultViewModel::onContinuePressed() {
+    if (!_dependencies.storyCreateProVaultWithUrl) co_return;
     QPointer<CreateProVaultViewModel> self(this);
     const auto setError = [self](QString text) {
         if (self) self->_setError(std::move(text));
@@ -104,7 +109,12 @@ QCoro::Task<void> ProVaultEmailSetupViewModel::submit() {
     _state.error.reset();
     _state.fieldError = emailValidator(_state.email);
     emit changed();
-    if (_state.fieldError || !_dependencies.storyProSetupSubmitEmail) co_return;
+    if (_state.fieldError) co_return;
+    co_await onContinuePressed();
+}
+
+QCoro::Task<void> ProVaultEmailSetupViewModel::onContinuePressed() {
+    if (!_dependencies.storyProSetupSubmitEmail) co_return;
     QPointer<ProVaultEmailSetupViewModel> self(this);
     const auto setError = [self](QString text) {
         if (!self) return;
@@ -158,6 +168,10 @@ void EmailConfirmationViewModel::setCode(const QString& code) {
 QCoro::Task<void> EmailConfirmationViewModel::submit() {
     _state.error.reset();
     emit changed();
+    co_await onValidatePressed();
+}
+
+QCoro::Task<void> EmailConfirmationViewModel::onValidatePressed() {
     if (!_dependencies.storyValidateEmail) co_return;
     QPointer<EmailConfirmationViewModel> self(this);
     const auto popToRoot = _dependencies.popToRoot;

@@ -57,8 +57,10 @@ public:
     const CreateProVaultState& state() const { return _state; }
     void setUrl(const QString& url);
     void onBackPressed();
-    // The button, and Enter in the field.
+    // The button, and Enter in the field: clears the error, checks the field, then onContinuePressed.
     QCoro::Task<void> submit();
+    // The server check of the field's address; its outcome is the error text or the next page.
+    QCoro::Task<void> onContinuePressed();
 
 signals:
     void changed();
@@ -100,7 +102,10 @@ public:
     const QString& bankName() const { return _dependencies.bankConfig.bankName; }
     void setEmail(const QString& email);
     void onBackPressed();
+    // The button, and Enter in the field: clears the error, checks the field, then onContinuePressed.
     QCoro::Task<void> submit();
+    // Enrols this device with the field's address; its outcome is the error text or the next page.
+    QCoro::Task<void> onContinuePressed();
 
 signals:
     void changed();
@@ -143,8 +148,11 @@ public:
 
     const EmailConfirmationState& state() const { return _state; }
     void setCode(const QString& code);
-    // "Validate", and Enter in the field.
+    // "Validate", and Enter in the field: clears the error, then onValidatePressed (the code has no
+    // format to check).
     QCoro::Task<void> submit();
+    // Confirms this device with the field's code.
+    QCoro::Task<void> onValidatePressed();
     QCoro::Task<void> onResendEmailPressed();
 
 signals:

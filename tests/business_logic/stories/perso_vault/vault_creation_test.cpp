@@ -1,13 +1,17 @@
 // A new, empty personal vault: what it holds, what it writes, and how it comes to the server
 // when the server could not be reached at creation.
 #include "business_logic/platform_and_web_services/settings/settings_persistors.h"
+#include "business_logic/platform_and_web_services/settings/simple_storage.h"
 #include "business_logic/stories/engine_test_support.h"
 #include "business_logic/stories/perso_vault/pairing_test_support.h"
 #include "business_logic/stories/setup/perso_vault_setup_stories.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kelvaro;
 using namespace kelvaro::testing;
@@ -107,4 +111,77 @@ TEST(VaultCreation, TheCreationWritesTheVaultAndTheStoryListsIt) {
     EXPECT_EQ(listed[0].name, "Home");
     EXPECT_NE(listed[0].index, alone);  // the written but unlisted vault keeps its index
     EXPECT_NE(device.env->vaultListOrchestrator->personalVault(listed[0].index), nullptr);
+}
+
+// A vault removed part-way, or cut by a crash, can leave its settings and its biometric copy at an
+// index that holds no file and no entry any more: the next vault made there, whichever way, must
+// not open with that delay or offer that biometric copy.
+TEST(VaultCreation, AVaultMadeAtAFreeIndexKeepsNoSettingOrBiometryAnEarlierOneLeftThere) {
+    SimulatedNetwork network;
+    SimulatedDevice source(network, "laptop");
+    auto onSource = newVault(source);
+    runTask(onSource->synchro().launchDeviceSynchro());
+    const PersoVaultMetadata metadata = onSource->rawContent()->metadata;
+
+    using Make = std::function<QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>>(SimulatedDevice&,
+                                                                                    PersoVaultPublicDescription)>;
+    const struct {
+        const char* name;
+        Make make;
+    } ways[] = {
+        {"new",
+         [](SimulatedDevice& d, PersoVaultPublicDescription description) {
+             return PersoVaultCreateMethod::createViriginVault(d.env, description);
+         }},
+        {"restored",
+         [&](SimulatedDevice& d, PersoVaultPublicDescription description) {
+             return PersoVaultCreateMethod::restorePersoVault(
+                 d.env, description, metadata.syncKey, metadata.syncAuthCode,
+                 DataBackupToRestore{*metadata.syncID, QString()}, QStringLiteral("correct horse"));
+         }},
+        {"paired",
+         [&](SimulatedDevice& d, PersoVaultPublicDescription description) {
+             const QString code = runTask(onSource->pairing().generateDevicePairingCode()).physicalTransferCodes;
+             return PersoVaultCreateMethod::createPersoVaultFromPairingData(
+                 d.env, description, readPairingCode(d, code, std::nullopt).first, std::nullopt);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        SimulatedDevice device(network, "phone");
+        const std::int64_t index = runTask(device.env->vaultListOrchestrator->getNextVaultIndex());
+        const QString delayKey = SimpleStorage::buildKeyForVault(index, LockDelayPersistor::kName);
+        const QString sessionKey = SimpleStorage::buildKeyForVault(index, LockWithSessionPersistor::kName);
+        const QString biometryKey = SimpleStorage::buildKeyForVault(index, QStringLiteral("USES_BIOMETRY"));
+        auto settings = device.env->settings;
+        runTask(settings->set(delayKey, boost::json::value(60)));
+        runTask(settings->set(sessionKey, boost::json::value(true)));
+        runTask(settings->set(biometryKey, boost::json::value(true)));
+        device.biometry->copies[index] = QStringLiteral("the earlier vault's password");
+
+        auto vault = runTask(way.make(device, PersoVaultPublicDescription{index, "Perso"}));
+        ASSERT_EQ(vault->publicDescription().index, index);
+        EXPECT_EQ(runTask(settings->get(delayKey)), std::nullopt);
+        EXPECT_EQ(runTask(settings->get(sessionKey)), std::nullopt);
+        EXPECT_EQ(runTask(settings->get(biometryKey)), std::nullopt);
+        EXPECT_EQ(device.biometry->copies.count(index), 0u);
+    }
+}
+
+TEST(VaultCreation, AClearingThatFailsStopsTheCreationBeforeAnythingIsWritten) {
+    SimulatedNetwork network;
+    SimulatedDevice device(network);
+    const std::int64_t index = runTask(device.env->vaultListOrchestrator->getNextVaultIndex());
+    auto settings = device.env->settings;
+    runTask(settings->set(SimpleStorage::buildKeyForVault(index, LockDelayPersistor::kName), boost::json::value(60)));
+    // A directory where the settings file goes: the store's next write fails.
+    const QString settingsPath = device.env->files->getFile(SimpleStorage::kFileName);
+    ASSERT_TRUE(QFile::remove(settingsPath));
+    ASSERT_TRUE(QDir().mkpath(settingsPath));
+
+    EXPECT_NE(failureClass(
+                  PersoVaultCreateMethod::createViriginVault(device.env, PersoVaultPublicDescription{index, "Perso"})),
+              "");
+    EXPECT_FALSE(device.env->files->hasFileStartingWith(vaultFileStem(index) + "."));
+    EXPECT_TRUE(network.personalServer->vaultIds().isEmpty()) << "nothing registered for a vault never made";
 }

@@ -11,6 +11,7 @@
 #include "business_logic/stories/device_environment/device_environment.h"
 #include "business_logic/stories/perso_vault/methods/received_events.h"
 #include "business_logic/stories/perso_vault/perso_vault_orchestrator.h"
+#include "business_logic/stories/setup/vault_removal_stories.h"
 #include "foundation/error_reporting.h"
 #include "foundation/exceptions/exceptions.h"
 #include "foundation/report_to.h"
@@ -45,9 +46,19 @@ void requireFreeIndex(DeviceEnvironment& environment, std::int64_t index) {
                                     [&](const auto& d) { return d.index == index; }) ||
                         std::any_of(list.proVaultList.begin(), list.proVaultList.end(),
                                     [&](const auto& d) { return d.index == index; });
-    if (listed || environment.vaultListOrchestrator->personalVault(index) || environment.vaultListOrchestrator->proVault(index) ||
+    if (listed || environment.vaultListOrchestrator->personalVault(index) ||
+        environment.vaultListOrchestrator->proVault(index) ||
         environment.files->hasFileStartingWith(vaultFileStem(index) + QLatin1Char('.')))
         throw VaultIndexInUseError();
+}
+
+// The index holds no vault and no file, but an earlier vault of it (removed part-way, or cut by a
+// crash) may have left its settings and biometric set-up: the new vault must not inherit its
+// delay, its flags or its keychain copy.
+QCoro::Task<void> clearFreeIndex(std::shared_ptr<DeviceEnvironment> environment, std::int64_t index) {
+    requireFreeIndex(*environment, index);
+    auto clearing = clearVaultSettingsAndBiometry(environment, index);
+    co_await std::move(clearing);
 }
 
 QCoro::Task<QString> thisDeviceName(std::shared_ptr<DeviceEnvironment> environment) {
@@ -93,7 +104,7 @@ DeviceAdditionEvent additionOf(const DeviceEnvironment& environment, std::int64_
 
 QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::createViriginVault(
     std::shared_ptr<DeviceEnvironment> environment, PersoVaultPublicDescription description) {
-    requireFreeIndex(*environment, description.index);
+    co_await clearFreeIndex(environment, description.index);
     const QString name = co_await thisDeviceName(environment);
     auto cryptography = environment->cryptography;
     const QString syncAuthCode = KelvaroPasswordGenerator::generateSecureRandomString(kSyncAuthCodeLength);
@@ -129,7 +140,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::cre
 QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::restorePersoVault(
     std::shared_ptr<DeviceEnvironment> environment, PersoVaultPublicDescription description, QString syncKey,
     QString syncAuthCode, DataBackupToRestore backup, QString masterPassword) {
-    requireFreeIndex(*environment, description.index);
+    co_await clearFreeIndex(environment, description.index);
     const QString name = co_await thisDeviceName(environment);
     auto api = environment->api;
     const std::vector<ServerEventResponse> all =
@@ -166,7 +177,7 @@ QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::res
 QCoro::Task<std::shared_ptr<PersoVaultOrchestrator>> PersoVaultCreateMethod::createPersoVaultFromPairingData(
     std::shared_ptr<DeviceEnvironment> environment, PersoVaultPublicDescription description,
     DevicePairingDataToTransfer pairingData, std::optional<QString> masterPassword) {
-    requireFreeIndex(*environment, description.index);
+    co_await clearFreeIndex(environment, description.index);
     const QString name = co_await thisDeviceName(environment);
     std::vector<KelvaroEvent> received;
     received.reserve(pairingData.events.size());

@@ -33,6 +33,9 @@ public:
     DeviceIndexClaimError() : std::runtime_error("no device index of the vault could be claimed") {}
 };
 
+// Each creator refuses an index still in use (VaultIndexInUseError) and, at a free one, first
+// clears the settings and biometric set-up an earlier vault may have left there; a failure of
+// that clearing reaches the caller.
 class PersoVaultCreateMethod {
 public:
     // An empty vault without a user password (the built-in value) whose only device is this one.

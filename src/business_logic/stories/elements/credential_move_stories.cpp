@@ -21,7 +21,7 @@ QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environ
         if (element->parentID == target->id || element->id == target->id) co_return;
         const auto current = requireCurrent(*environment);
         if (isSharedTarget(*target) && !mayAddTo(levelOn(*environment, current, target->id))) {
-            call(cb.onForbiddenTarget);
+            call(cb.onNoWriteAccess);
             co_return;
         }
         // Only an owner takes an element out of a shared vault; an editor moves it within.
@@ -42,7 +42,7 @@ QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environ
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyMoveCredential", environment), std::move(body),
-                          ownFailureOr(cb.onError, cb.onKnownFailure));
+                          ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 
@@ -61,8 +61,8 @@ QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> enviro
         if (kind == CredentialKind::folder) throw std::invalid_argument("a folder is not shared as a credential");
         std::optional<QString> displayName;
         if (readVault(*environment, current, [](const auto& vault) { return vault.sharingNeedsMemberName(); })) {
-            if (!cb.requestDisplayName) co_return;
-            auto ask = cb.requestDisplayName(environment->vaultListStates->currentVaultNameState.value());
+            if (!cb.askDisplayName) co_return;
+            auto ask = cb.askDisplayName(environment->vaultListStates->currentVaultNameState.value());
             displayName = co_await std::move(ask);
             if (!displayName) co_return;
         }
@@ -73,7 +73,7 @@ QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> enviro
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyShareCredential", environment), std::move(body),
-                          ownFailureOr(cb.onError, cb.onKnownFailure));
+                          ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 

@@ -39,7 +39,7 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
     StoryBody body = [&](StoryScope& scope) -> QCoro::Task<void> {
         const auto account = std::dynamic_pointer_cast<const InternetAccountState>(element);
         if (account && account->totp) {
-            call(cb.onHasOneTimePassword);
+            call(cb.onHasTotp);
             co_return;
         }
         if (!cb.confirm) co_return;
@@ -73,17 +73,17 @@ QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> envir
                 case DeletionStatus::done:
                     break;
                 case DeletionStatus::pending:
-                    call(cb.onPartnerPending);
+                    call(cb.onPending);
                     co_return;
                 case DeletionStatus::denied:
-                    call(cb.onPartnerDenied);
+                    call(cb.onDenied);
                     co_return;
                 case DeletionStatus::canceled:
-                    call(cb.onPartnerCanceled);
+                    call(cb.onCancelled);
                     co_return;
                 case DeletionStatus::error: {
-                    if (!cb.confirmForcedDeletion) co_return;
-                    auto force = cb.confirmForcedDeletion();
+                    if (!cb.confirmForce) co_return;
+                    auto force = cb.confirmForce();
                     if (!co_await std::move(force)) co_return;
                     // The first scope has ended: this second piece of work brackets itself.
                     StoryScope forced(
@@ -229,8 +229,8 @@ QCoro::Task<void> storyOpenAccountLink(std::shared_ptr<DeviceEnvironment> enviro
                 // The loader takes all input, the question's included: it waits while the user answers.
                 scope.hideLoader();
                 bool accepted = false;
-                if (cb.confirmInsecureProtocol) {
-                    auto confirm = cb.confirmInsecureProtocol();
+                if (cb.confirmInsecure) {
+                    auto confirm = cb.confirmInsecure();
                     accepted = co_await std::move(confirm);
                 }
                 if (!accepted) co_return;

@@ -14,8 +14,8 @@
 #include "business_logic/platform_and_web_services/transport/proxied_request.h"
 #include "business_logic/services/helpers/http_basic.h"
 #include "business_logic/services/helpers/safe_uri.h"
-#include "business_logic/services/helpers/string_extension.h"
 #include "business_logic/services/helpers/string_compare.h"
+#include "business_logic/services/helpers/string_extension.h"
 #include "business_logic/services/helpers/url_launcher.h"
 #include "business_logic/stories/access_policy.h"
 #include "business_logic/stories/device_environment/device_environment.h"
@@ -189,7 +189,7 @@ QCoro::Task<void> storyEditInternetAccount(std::shared_ptr<DeviceEnvironment> en
         auto e6 = editions.ifChanged(values.totp != stored->totp,
                                      [&](auto& vault) { return vault.editInternetAccountTotp(id, values.totp); });
         co_await std::move(e6);
-        call(cb.beforeSync);
+        call(cb.onEditsQueued);
         if (editions.hasChange) {
             auto sync =
                 synchroniseHeldChange(scope, *environment, current, [&] { return fullSynchro(*environment, current); });

@@ -82,7 +82,7 @@ struct EditElementCallbacks {
     std::function<void()> onError;
     std::function<void(bool hasChange)> onSuccess;
     // Internet accounts only: called once the editions are queued, before the synchronisation.
-    std::function<void()> beforeSync;
+    std::function<void()> onEditsQueued;
 };
 
 struct InternetAccountValues {
@@ -113,15 +113,15 @@ QCoro::Task<void> storyEditIban(std::shared_ptr<DeviceEnvironment> environment, 
 struct DeleteCredentialCallbacks {
     std::function<QCoro::Task<bool>()> confirm;
     // An internet account that still holds a one-time-password secret is not deleted.
-    std::function<void()> onHasOneTimePassword;
+    std::function<void()> onHasTotp;
     std::function<void()> onSuccess;
     std::function<void()> onError;
     // The partner's answers to a connector account's deletion.
-    std::function<void()> onPartnerPending;
-    std::function<void()> onPartnerDenied;
-    std::function<void()> onPartnerCanceled;
+    std::function<void()> onPending;
+    std::function<void()> onDenied;
+    std::function<void()> onCancelled;
     // The partner failed: remove the account from the vault without it?
-    std::function<QCoro::Task<bool>()> confirmForcedDeletion;
+    std::function<QCoro::Task<bool>()> confirmForce;
 };
 QCoro::Task<void> storyDeleteCredential(std::shared_ptr<DeviceEnvironment> environment,
                                         std::shared_ptr<const CredentialElementState> element,
@@ -165,7 +165,7 @@ QCoro::Task<void> storyRestoreAccountPassword(std::shared_ptr<DeviceEnvironment>
 
 struct OpenAccountLinkCallbacks {
     // A plain "http" address carrying credentials: open it anyway?
-    std::function<QCoro::Task<bool>()> confirmInsecureProtocol;
+    std::function<QCoro::Task<bool>()> confirmInsecure;
     std::function<void()> onSuccess;
     std::function<void()> onError;
 };

@@ -90,7 +90,7 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
             if (!folder) throw std::runtime_error("no folder of that id in the vault's tree");
             // A one-time-password secret is never deleted along with its folder.
             if (folder->hasAtLeastOneTotp()) {
-                call(cb.onHasOneTimePassword);
+                call(cb.onHasTotp);
                 co_return;
             }
         }
@@ -122,14 +122,14 @@ QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment
         if (folder->parentID == target->id || *folder == *target) co_return;
         const auto current = requireCurrent(*environment);
         if (isSharedTarget(*target) && !mayAddTo(levelOn(*environment, current, target->id))) {
-            call(cb.onForbiddenTarget);
+            call(cb.onNoWriteAccess);
             co_return;
         }
         beginWork(scope);
         // Only an owner takes a folder out of a shared vault; an editor moves it within.
         if (inSharedVault(folder->id) && !isOwner(levelOn(*environment, current, folder->id)) &&
             !sameSharedVault(folder->id, target->id)) {
-            call(cb.onMoveOutRefused);
+            call(cb.onCannotLeaveSharedVault);
             co_return;
         }
         auto move = onFolders(*environment, current,
@@ -142,7 +142,7 @@ QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment
         call(cb.onSuccess);
     };
     auto story = runStory(startQuiet("storyMoveFolder", environment), std::move(body),
-                          ownFailureOr(cb.onError, cb.onKnownFailure));
+                          ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 
@@ -157,8 +157,8 @@ QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environmen
             readVault(*environment, current, [](const auto& vault) { return vault.sharingNeedsMemberName(); });
         std::optional<QString> displayName;
         if (asksName) {
-            if (!cb.requestDisplayName) co_return;
-            auto ask = cb.requestDisplayName(environment->vaultListStates->currentVaultNameState.value());
+            if (!cb.askDisplayName) co_return;
+            auto ask = cb.askDisplayName(environment->vaultListStates->currentVaultNameState.value());
             displayName = co_await std::move(ask);
         }
         beginWork(scope);
@@ -172,7 +172,7 @@ QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environmen
     };
     // The program's own failures have a text the screen shows; the others its generic one.
     auto story = runStory(startQuiet("storyShareFolder", environment), std::move(body),
-                          ownFailureOr(cb.onError, cb.onKnownFailure));
+                          ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 

@@ -47,7 +47,7 @@ QCoro::Task<void> storyRenameFolder(std::shared_ptr<DeviceEnvironment> environme
 
 struct DeleteFolderCallbacks {
     // The folder or a sub-folder holds an account with a one-time-password secret.
-    std::function<void()> onHasOneTimePassword;
+    std::function<void()> onHasTotp;
     std::function<void()> onError;
     std::function<void()> onSuccess;
     std::function<QCoro::Task<bool>()> confirm;
@@ -56,16 +56,16 @@ QCoro::Task<void> storyDeleteFolder(std::shared_ptr<DeviceEnvironment> environme
                                     DeleteFolderCallbacks cb);
 
 struct MoveFolderCallbacks {
-    // A failure that is not one of the program's own exceptions (or any, without onKnownFailure).
+    // A failure that is not one of the program's own exceptions (or any, without onKnownError).
     std::function<void()> onError;
     // The folder lies in a shared vault the user does not own, and the target is outside it.
-    std::function<void()> onMoveOutRefused;
+    std::function<void()> onCannotLeaveSharedVault;
     std::function<void()> onSuccess;
     // The target lies in a shared vault where the user may not add anything.
-    std::function<void()> onForbiddenTarget;
+    std::function<void()> onNoWriteAccess;
     FolderPicker pickFolder;
     // One of the program's own exceptions (a move refused offline), whose text the screen shows.
-    std::function<void(StoryFailure failure)> onKnownFailure = {};
+    std::function<void(StoryFailure failure)> onKnownError = {};
 };
 QCoro::Task<void> storyMoveFolder(std::shared_ptr<DeviceEnvironment> environment,
                                   std::shared_ptr<const FolderForDisplay> folder, MoveFolderCallbacks cb);
@@ -75,10 +75,10 @@ struct ShareFolderCallbacks {
     std::function<void()> onError;
     std::function<void()> onSuccess;
     // One of the program's own exceptions, whose text the screen shows.
-    std::function<void(StoryFailure failure)> onKnownFailure = {};
+    std::function<void(StoryFailure failure)> onKnownError = {};
     std::function<QCoro::Task<bool>()> confirm;
     // Personal vaults only.
-    DisplayNameRequest requestDisplayName;
+    DisplayNameRequest askDisplayName;
 };
 QCoro::Task<void> storyShareFolder(std::shared_ptr<DeviceEnvironment> environment,
                                    std::shared_ptr<const FolderForDisplay> folder, ShareFolderCallbacks cb);
@@ -90,27 +90,27 @@ bool useCanShareFolder(const DeviceEnvironment& environment, const FolderForDisp
 // --- one credential (internet account, secure code, connector account) ---
 
 struct MoveCredentialCallbacks {
-    // A failure that is not one of the program's own exceptions (or any, without onKnownFailure).
+    // A failure that is not one of the program's own exceptions (or any, without onKnownError).
     std::function<void()> onError;
     std::function<void()> onSuccess;
-    std::function<void()> onForbiddenTarget;
+    std::function<void()> onNoWriteAccess;
     FolderPicker pickFolder;
     // One of the program's own exceptions (a move refused offline), whose text the screen shows.
-    std::function<void(StoryFailure failure)> onKnownFailure = {};
+    std::function<void(StoryFailure failure)> onKnownError = {};
 };
 QCoro::Task<void> storyMoveCredential(std::shared_ptr<DeviceEnvironment> environment,
                                       std::shared_ptr<const CredentialElementState> element,
                                       MoveCredentialCallbacks cb);
 
 struct ShareCredentialCallbacks {
-    // A failure that is not one of the program's own exceptions (or any, without onKnownFailure).
+    // A failure that is not one of the program's own exceptions (or any, without onKnownError).
     std::function<void()> onError;
     std::function<void()> onSuccess;
     std::function<QCoro::Task<bool>()> confirm;
     // Personal vaults only.
-    DisplayNameRequest requestDisplayName;
+    DisplayNameRequest askDisplayName;
     // One of the program's own exceptions (sharing refused offline), whose text the screen shows.
-    std::function<void(StoryFailure failure)> onKnownFailure = {};
+    std::function<void(StoryFailure failure)> onKnownError = {};
 };
 QCoro::Task<void> storyShareCredential(std::shared_ptr<DeviceEnvironment> environment,
                                        std::shared_ptr<const CredentialElementState> element,
@@ -130,9 +130,9 @@ struct DeleteSelectedCallbacks {
     // Some deletions failed, the others were made.
     std::function<void(DeletionFailures failures)> onPartialFailure;
     std::function<QCoro::Task<bool>()> confirm;
-    std::function<void()> onHasOneTimePassword;
+    std::function<void()> onHasTotp;
     // Once for each selected element the user does not own (it stays).
-    std::function<void()> onNotOwner;
+    std::function<void()> onNotAllowed;
 };
 // Leaves selection mode when done; no success callback.
 QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environment,

@@ -76,7 +76,7 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
             if (auto account = std::dynamic_pointer_cast<const InternetAccountState>(element))
                 accounts.push_back(account);
         if (InternetAccountListX::hasAtLeastOneTotp(accounts)) {
-            call(cb.onHasOneTimePassword);
+            call(cb.onHasTotp);
             co_return;
         }
         if (!cb.confirm) co_return;
@@ -91,7 +91,7 @@ QCoro::Task<void> storyDeleteSelected(std::shared_ptr<DeviceEnvironment> environ
             if (!element || element->kind() == CredentialKind::folder) continue;
             // Read now: the level may have changed while the earlier elements were deleted.
             if (!isOwner(levelOn(*environment, current, element->id))) {
-                call(cb.onNotOwner);
+                call(cb.onNotAllowed);
                 continue;
             }
             ++attempted;

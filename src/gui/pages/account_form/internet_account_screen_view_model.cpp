@@ -50,7 +50,7 @@ void InternetAccountScreenViewModel::submit(NewInternetAccount values) {
     edited.urls = values.urls;
     EditElementCallbacks cb;
     cb.onError = onError;
-    cb.beforeSync = [back] {
+    cb.onEditsQueued = [back] {
         if (back) back();
     };
     cb.onSuccess = [success](bool hasChange) {

@@ -88,7 +88,7 @@ QCoro::Task<void> InternetAccountTileViewModel::onCopyUrl(QString url) {
 QCoro::Task<void> InternetAccountTileViewModel::onOpenLink(QString url) {
     if (!_d.openLink) co_return;
     OpenAccountLinkCallbacks callbacks;
-    callbacks.confirmInsecureProtocol = [confirm = _d.confirmInsecureLink]() -> QCoro::Task<bool> {
+    callbacks.confirmInsecure = [confirm = _d.confirmInsecureLink]() -> QCoro::Task<bool> {
         if (!confirm) co_return false;
         auto ask = confirm();
         co_return co_await std::move(ask);

@@ -204,11 +204,11 @@ QCoro::Task<void> CredentialActions::_move(CredentialPtr element) {
                                              : TextFn([] { return qtTrId("credential_move_failed_account"); }));
     cb.onSuccess = toast(_d.toasts.success, code ? TextFn([] { return qtTrId("credential_moved_code"); })
                                                  : TextFn([] { return qtTrId("credential_moved_account"); }));
-    cb.onForbiddenTarget = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
+    cb.onNoWriteAccess = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
     cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
         return pickOrNull(pick, std::move(elements));
     };
-    cb.onKnownFailure =
+    cb.onKnownError =
         toastWithReason(_d.toasts.error, code ? TextFn([] { return qtTrId("credential_move_failed_code_reason"); })
                                               : TextFn([] { return qtTrId("credential_move_failed_account_reason"); }));
     auto story = _d.stories.storyMoveCredential(element, std::move(cb));
@@ -219,12 +219,12 @@ QCoro::Task<void> CredentialActions::_share(CredentialPtr element) {
     auto self = shared_from_this();
     ShareCredentialCallbacks cb;
     cb.onError = toast(_d.toasts.error, [] { return qtTrId("credential_share_failed"); });
-    cb.onKnownFailure = toastWithReason(_d.toasts.error, [] { return qtTrId("credential_share_failed_reason"); });
+    cb.onKnownError = toastWithReason(_d.toasts.error, [] { return qtTrId("credential_share_failed_reason"); });
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credential_shared"); });
     cb.confirm = [confirm = _d.dialogs.confirm]() {
         return confirm([] { return qtTrId("credential_share_confirm"); });
     };
-    cb.requestDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
+    cb.askDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
         return edit([] { return qtTrId("credential_share_display_name"); }, std::move(vaultName));
     };
     auto story = _d.stories.storyShareCredential(element, std::move(cb));
@@ -234,7 +234,7 @@ QCoro::Task<void> CredentialActions::_share(CredentialPtr element) {
 QCoro::Task<void> CredentialActions::_delete(CredentialPtr element) {
     auto self = shared_from_this();
     DeleteCredentialCallbacks cb;
-    cb.onHasOneTimePassword = [inform = _d.dialogs.inform] {
+    cb.onHasTotp = [inform = _d.dialogs.inform] {
         if (!inform) return;
         auto shown = inform([] { return qtTrId("credential_delete_forbidden_text"); },
                             [] { return qtTrId("credential_delete_forbidden_title"); });
@@ -245,11 +245,11 @@ QCoro::Task<void> CredentialActions::_delete(CredentialPtr element) {
     };
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credential_deleted"); });
     cb.onError = toast(_d.toasts.error, [] { return qtTrId("credential_delete_failed"); });
-    cb.onPartnerPending = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_pending"); });
-    cb.onPartnerDenied = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_refused"); });
-    cb.onPartnerCanceled = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_cancelled"); });
+    cb.onPending = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_pending"); });
+    cb.onDenied = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_refused"); });
+    cb.onCancelled = toast(_d.toasts.warning, [] { return qtTrId("connector_deletion_cancelled"); });
     // Only the explicit button forces the deletion: a dismissed dialog keeps the item.
-    cb.confirmForcedDeletion = [ask = _d.dialogs.askForcedDeletion] { return forceOnlyOnExplicitAnswer(ask); };
+    cb.confirmForce = [ask = _d.dialogs.askForcedDeletion] { return forceOnlyOnExplicitAnswer(ask); };
     auto story = _d.stories.storyDeleteCredential(element, std::move(cb));
     co_await std::move(story);
 }
@@ -296,13 +296,13 @@ QCoro::Task<void> CredentialActions::_moveFolder(FolderRowPtr folder) {
     auto self = shared_from_this();
     MoveFolderCallbacks cb;
     cb.onError = toast(_d.toasts.error, [] { return qtTrId("folder_move_failed"); });
-    cb.onMoveOutRefused = toast(_d.toasts.info, [] { return qtTrId("folder_move_out_refused"); });
+    cb.onCannotLeaveSharedVault = toast(_d.toasts.info, [] { return qtTrId("folder_move_out_refused"); });
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_moved"); });
-    cb.onForbiddenTarget = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
+    cb.onNoWriteAccess = toast(_d.toasts.info, [] { return qtTrId("credential_move_no_write_access"); });
     cb.pickFolder = [pick = _d.dialogs.pickFolder](CredentialElements elements) {
         return pickOrNull(pick, std::move(elements));
     };
-    cb.onKnownFailure = toastWithReason(_d.toasts.error, [] { return qtTrId("folder_move_failed_reason"); });
+    cb.onKnownError = toastWithReason(_d.toasts.error, [] { return qtTrId("folder_move_failed_reason"); });
     auto story = _d.stories.storyMoveFolder(folder, std::move(cb));
     co_await std::move(story);
 }
@@ -314,13 +314,13 @@ QCoro::Task<void> CredentialActions::_shareFolder(FolderRowPtr folder) {
         if (show) show(genericErrorText());
     };
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("folder_shared"); });
-    cb.onKnownFailure = [show = _d.toasts.error](StoryFailure failure) {
+    cb.onKnownError = [show = _d.toasts.error](StoryFailure failure) {
         if (show) show(errorText(failure.get()));
     };
     cb.confirm = [confirm = _d.dialogs.confirm, name = folder->name]() {
         return confirm([name] { return qtTrId("share_folder").arg(name); });
     };
-    cb.requestDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
+    cb.askDisplayName = [edit = _d.dialogs.editText](QString vaultName) {
         return edit([] { return qtTrId("folder_share_display_name"); }, std::move(vaultName));
     };
     auto story = _d.stories.storyShareFolder(folder, std::move(cb));
@@ -330,7 +330,7 @@ QCoro::Task<void> CredentialActions::_shareFolder(FolderRowPtr folder) {
 QCoro::Task<void> CredentialActions::_deleteFolder(FolderRowPtr folder) {
     auto self = shared_from_this();
     DeleteFolderCallbacks cb;
-    cb.onHasOneTimePassword = [inform = _d.dialogs.inform] {
+    cb.onHasTotp = [inform = _d.dialogs.inform] {
         if (!inform) return;
         auto shown = inform([] { return qtTrId("folder_delete_forbidden_text"); },
                             [] { return qtTrId("credential_delete_forbidden_title"); });

@@ -104,7 +104,7 @@ QCoro::Task<void> CredentialSelectionViewModel::onDelete() {
     const auto dialogs = _d.dialogs;
     auto isShown = _d.isShown;
     DeleteSelectedCallbacks cb;
-    cb.onHasOneTimePassword = [dialogs, isShown] {
+    cb.onHasTotp = [dialogs, isShown] {
         if (!dialogs.inform || (isShown && !isShown())) return;
         detach(dialogs.inform([] { return qtTrId("credential_delete_forbidden_text"); },
                               [] { return qtTrId("credential_delete_forbidden_title"); }),
@@ -116,7 +116,7 @@ QCoro::Task<void> CredentialSelectionViewModel::onDelete() {
                        : TextFn([count] { return qtTrId("vault_content_delete_multiple_items_prompt").arg(count); });
         return confirmOrRefuse(confirm, std::move(message));
     };
-    cb.onNotOwner = [toasts] {
+    cb.onNotAllowed = [toasts] {
         if (toasts.warning) toasts.warning(qtTrId("selection_delete_not_allowed"));
     };
     cb.onPartialFailure = [notify = _d.notifyMultiple](DeletionFailures failures) {

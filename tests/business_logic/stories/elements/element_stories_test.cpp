@@ -67,7 +67,7 @@ struct Outcome {
     int errors = 0;
     int successes = 0;
     std::optional<bool> hasChange;
-    int beforeSync = 0;
+    int editsQueued = 0;
 
     AddElementCallbacks add() {
         return {[this] { ++errors; }, [this] { ++successes; }};
@@ -78,7 +78,7 @@ struct Outcome {
                     ++successes;
                     hasChange = changed;
                 },
-                [this] { ++beforeSync; }};
+                [this] { ++editsQueued; }};
     }
     PlainCallbacks plain() {
         return {[this] { ++successes; }, [this] { ++errors; }};
@@ -337,8 +337,8 @@ TYPED_TEST(ElementStories, EditedFieldsReachTheLists) {
         {"Mail", "me", "pw-1", std::nullopt, std::nullopt, {"https://b.test", "https://a.test"}}, account.edit()));
     for (const Outcome* each : {&card, &iban, &code, &account}) EXPECT_EQ(each->hasChange, std::optional<bool>(true));
     EXPECT_EQ(same.hasChange, std::optional<bool>(false));
-    EXPECT_EQ(same.beforeSync, 1);  // called also when nothing changed
-    EXPECT_EQ(account.beforeSync, 1);
+    EXPECT_EQ(same.editsQueued, 1);  // called also when nothing changed
+    EXPECT_EQ(account.editsQueued, 1);
 
     EXPECT_EQ(this->onlyCard()->postalCode, "69001");
     EXPECT_EQ(this->onlyCard()->cvv, std::optional<QString>("123"));
@@ -387,7 +387,7 @@ TYPED_TEST(ElementStories, DeletionsAskFirstAndRefuseAccountsWithAOneTimePasswor
             ++asked;
             co_return answer;
         };
-        cb.onHasOneTimePassword = [&] { ++refused; };
+        cb.onHasTotp = [&] { ++refused; };
         cb.onSuccess = [&] { ++deleted; };
         cb.onError = [&] { ++errors; };
         return cb;

@@ -158,7 +158,7 @@ protected:
                  cb.onError = told.error();
                  cb.onPartialFailure = [&told](DeletionFailures) { ++told.failed; };
                  // No success callback: leaving selection mode says it is done.
-                 cb.onNotOwner = told.error();
+                 cb.onNotAllowed = told.error();
                  return [](QCoro::Task<void> story, std::shared_ptr<CredentialSelectionState> selection,
                            Told* told) -> QCoro::Task<void> {
                      co_await std::move(story);

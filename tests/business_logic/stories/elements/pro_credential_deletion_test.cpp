@@ -26,10 +26,10 @@ DeleteCredentialCallbacks recording(DeletionSeen& seen, bool confirm, bool force
     };
     cb.onSuccess = [&seen] { ++seen.successes; };
     cb.onError = [&seen] { ++seen.errors; };
-    cb.onPartnerPending = [&seen] { ++seen.pending; };
-    cb.onPartnerDenied = [&seen] { ++seen.denied; };
-    cb.onPartnerCanceled = [&seen] { ++seen.canceled; };
-    cb.confirmForcedDeletion = [&seen, force]() -> QCoro::Task<bool> {
+    cb.onPending = [&seen] { ++seen.pending; };
+    cb.onDenied = [&seen] { ++seen.denied; };
+    cb.onCancelled = [&seen] { ++seen.canceled; };
+    cb.confirmForce = [&seen, force]() -> QCoro::Task<bool> {
         ++seen.forcedAsked;
         co_return force;
     };

@@ -86,9 +86,9 @@ TEST(InternetAccountScreen, EditionGoesBackOnceQueuedAndSaysEditedOnlyWhenSometh
         bool enabledAgain;
     };
     const std::vector<Case> cases{
-        {"changed", [](EditElementCallbacks& cb) { cb.beforeSync(); cb.onSuccess(true); },
+        {"changed", [](EditElementCallbacks& cb) { cb.onEditsQueued(); cb.onSuccess(true); },
          {QStringLiteral("Account edited")}, {}, 1, false},
-        {"unchanged", [](EditElementCallbacks& cb) { cb.beforeSync(); cb.onSuccess(false); }, {}, {}, 1, false},
+        {"unchanged", [](EditElementCallbacks& cb) { cb.onEditsQueued(); cb.onSuccess(false); }, {}, {}, 1, false},
         {"missing account", [](EditElementCallbacks& cb) { cb.onError(); }, {}, {QStringLiteral("An error occured.")},
          0, true},
     };
@@ -115,7 +115,7 @@ TEST(InternetAccountScreen, AnOutcomeAfterThePageHasGoneStillShowsItsToast) {
     {
         InternetAccountScreenViewModel page(f.deps(), QStringLiteral("acc-1"));
         page.submit(values());
-        f.editCallbacks->beforeSync();
+        f.editCallbacks->onEditsQueued();
     }
     f.editCallbacks->onError();
     EXPECT_EQ(f.errors, std::vector<QString>{QStringLiteral("An error occured.")});

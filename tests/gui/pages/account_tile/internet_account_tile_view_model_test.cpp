@@ -92,7 +92,7 @@ struct Fixture {
         };
         d.openLink = [this](std::shared_ptr<const InternetAccountState>, QString,
                             OpenAccountLinkCallbacks cb) -> QCoro::Task<void> {
-            auto ask = cb.confirmInsecureProtocol();
+            auto ask = cb.confirmInsecure();
             insecureAnswer = co_await std::move(ask);
             if (linkFails)
                 cb.onError();

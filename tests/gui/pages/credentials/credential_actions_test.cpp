@@ -90,7 +90,7 @@ struct ActionsFixture {
         d.stories.storyShareCredential = [this](CredentialPtr, ShareCredentialCallbacks cb) -> QCoro::Task<void> {
             auto confirm = cb.confirm();
             if (!co_await std::move(confirm)) co_return;
-            auto name = cb.requestDisplayName("My vault");
+            auto name = cb.askDisplayName("My vault");
             if (!co_await std::move(name)) co_return;
             ran.push_back("share");
             cb.onSuccess();
@@ -105,19 +105,19 @@ struct ActionsFixture {
         };
         d.stories.storyMoveFolder = [this](FolderRowPtr f, MoveFolderCallbacks cb) {
             ran.push_back("moveFolder " + f->id);
-            cb.onMoveOutRefused();
+            cb.onCannotLeaveSharedVault();
             return done();
         };
         d.stories.storyShareFolder = [this](FolderRowPtr f, ShareFolderCallbacks cb) -> QCoro::Task<void> {
             auto confirm = cb.confirm();
             if (!co_await std::move(confirm)) co_return;
             ran.push_back("shareFolder " + f->id);
-            if (f->id == "known") cb.onKnownFailure(std::make_shared<CannotShareAFolderAlreadyContainingASharedFolder>());
+            if (f->id == "known") cb.onKnownError(std::make_shared<CannotShareAFolderAlreadyContainingASharedFolder>());
             else cb.onError();
         };
         d.stories.storyDeleteFolder = [this](QString id, DeleteFolderCallbacks cb) {
             ran.push_back("deleteFolder " + id);
-            cb.onHasOneTimePassword();
+            cb.onHasTotp();
             return done();
         };
         d.stories.storyCreateFolder = [this](QString name, QString parent, FolderStoryCallbacks cb) {
@@ -196,7 +196,7 @@ TEST(CredentialActions, OnlyTheExplicitButtonForcesAConnectorAccountsDeletion) {
         f.forceAnswer = choice;
         std::optional<bool> forced;
         f.deleteStory = [&](CredentialPtr, DeleteCredentialCallbacks cb) -> QCoro::Task<void> {
-            auto ask = cb.confirmForcedDeletion();
+            auto ask = cb.confirmForce();
             forced = co_await std::move(ask);
         };
         runTask(f.actions()->runCredentialAction(CredentialAction::delete_, anAccount("1")));
@@ -209,10 +209,10 @@ TEST(CredentialActions, DeletionReactions) {
     English english;
     ActionsFixture f;
     f.deleteStory = [&](CredentialPtr, DeleteCredentialCallbacks cb) -> QCoro::Task<void> {
-        cb.onHasOneTimePassword();
+        cb.onHasTotp();
         auto confirm = cb.confirm();
         co_await std::move(confirm);
-        cb.onPartnerPending();
+        cb.onPending();
         cb.onSuccess();
     };
     runTask(f.actions()->runCredentialAction(CredentialAction::delete_, anAccount("1")));

@@ -115,7 +115,7 @@ TEST(CredentialSelection, DeletionAsksWithTheCountAndGroupsPartialFailures) {
 
     f.confirmAnswer = true;
     f.deletion = [](DeleteSelectedCallbacks& cb) {
-        cb.onNotOwner();
+        cb.onNotAllowed();
         cb.onPartialFailure({{account("11", "Blog"), nullptr}});
     };
     runTask(vm.onDelete());

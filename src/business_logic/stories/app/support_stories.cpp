@@ -81,9 +81,8 @@ QCoro::Task<void> SupportStories::storyCopyLogsToClipboard(std::function<void()>
 QCoro::Task<void> SupportStories::storyOpenPrefilledEmail(QString logsPlaceholder, BodyBuilder bodyBuilder,
                                                           QString subject, std::function<void()> onError,
                                                           std::function<void()> onNoMail) {
-    // A mail that cannot be written is the user's to hear of, not a failure to report.
-    const StoryOptions options{
-        .name = QStringLiteral("storyOpenPrefilledEmail"), .report = false, .environment = _device()};
+    // No mail application is the user's to hear of (the no-mail callback); any other failure is reported.
+    const StoryOptions options{.name = QStringLiteral("storyOpenPrefilledEmail"), .environment = _device()};
     auto story = runStory(
         options,
         [this, logsPlaceholder, bodyBuilder, subject, onNoMail](StoryScope& scope) -> QCoro::Task<void> {

@@ -622,6 +622,41 @@ TEST(SupportStoriesTest, TheContextTextAndTheMailWithOrWithoutLogs) {
     }
 }
 
+// The mail's failures: logs that cannot be read count as none and are reported; a body that cannot
+// be built calls the error callback and is reported; neither leaves the loader on.
+TEST(SupportStoriesTest, TheMailsFailuresAreReportedUnderItsName) {
+    const struct {
+        const char* label;
+        bool logsUnreadable;
+        bool bodyFails;
+        int attempts;
+        bool error;
+    } cases[] = {
+        {"the logs cannot be read", true, false, 1, false},
+        {"the body cannot be built", false, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        SupportFixture s;
+        s.logsUnreadable = c.logsUnreadable;
+        const auto body = [&](const QString& context, const QString& logs) {
+            if (c.bodyFails) throw std::runtime_error("no text for this language");
+            return englishBody(context, logs);
+        };
+        bool error = false, noMail = false;
+        runTask(s.stories->storyOpenPrefilledEmail(QStringLiteral("[logs]"), body, QStringLiteral("About Kelvaro"),
+                                                   [&] { error = true; }, [&] { noMail = true; }));
+        ASSERT_EQ(s.launcher->attempts.size(), c.attempts);
+        if (c.attempts) EXPECT_EQ(s.sentBody(0), englishBody(QString(), "[logs]"));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(noMail);
+        QStringList tags;
+        for (const auto& report : s.reporter->reports) tags << report.storyName;
+        EXPECT_EQ(tags, QStringList{"storyOpenPrefilledEmail"});
+        EXPECT_FALSE(s.indicators->loadingStateNotifier().value().loading);
+    }
+}
+
 TEST(SupportStoriesTest, TheLogsAreCopiedAsASensitiveValueWithTheVaultsClipboardSetting) {
     const struct {
         const char* label;

@@ -131,6 +131,7 @@ TEST_F(ProSharedVaultMethodsTest, WhileOfflineEveryOperationIsRefusedWithoutAReq
         {"exclude", [&] { return a->removeRecipientsFromSharedVault({bob}, id); }},
         {"leave", [&] { return a->sharing().leaveSharedVault(id, std::nullopt); }},
         {"delete", [&] { return a->sharing().deleteSharedVault(id); }},
+        {"unshare", [&] { return a->sharing().unshareSharedFolder(id, QStringLiteral("0_0")); }},
         {"recipients", [&]() -> QCoro::Task<void> { co_await a->getRecipientsForSharedVaults(id); }},
         {"addresses",
          [&]() -> QCoro::Task<void> { co_await a->getMatchingEmailAddressesForSharing(QStringLiteral("car")); }},

@@ -110,6 +110,8 @@ QCoro::Task<void> ProSharedVaultMethods::setupSharedVaultWithUniqueConnectorAcco
 }
 
 QCoro::Task<void> ProSharedVaultMethods::_unshare(std::int64_t sharedVaultId, QString destinationFolderId) {
+    // Known offline: refused before anything is copied, as the move it starts with would be.
+    ProVaultEventsSteps::requireOnline(_vault);
     // Only an owner: anyone else would keep a readable copy of what others share.
     checkSharedVaultAccess(sharedVaultId, SharedVaultOperation::unshare);
     if (ElementIDX::isShared(destinationFolderId)) throw MoveSharedVaultInsideSharedVaultException();

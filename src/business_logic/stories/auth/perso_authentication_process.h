@@ -34,6 +34,12 @@ public:
     // the password-less attempt other than a refused password is thrown on. The loader and the
     // reports are those of the unlock story's scope, which outlives the dialog.
     QCoro::Task<bool> tryAllAuthMethods(StoryScope& scope);
+
+    const std::int64_t vaultIndex;
+    const QString unlockText;
+    const QString cancelText;
+
+private:
     // True when the dialog gave back a password (the vault is then unlocked).
     QCoro::Task<bool> _unlockPersoVaultWithPassword(StoryScope& scope);
     // Throws on any biometric failure.
@@ -45,11 +51,6 @@ public:
     // The dialog's check of one candidate; never throws unless reporting itself fails.
     QCoro::Task<CheckPasswordResult> _checkMasterPasswordCandidate(QString candidate, StoryScope& scope);
 
-    const std::int64_t vaultIndex;
-    const QString unlockText;
-    const QString cancelText;
-
-private:
     std::shared_ptr<PersoVaultOrchestrator> _vault() const;
 
     std::shared_ptr<DeviceEnvironment> _environment;

@@ -33,7 +33,7 @@ QCoro::Task<void> requestBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment
             if (callbacks.onMailSent) callbacks.onMailSent();
             break;
         case PasswordResetRequestStatus::pendingAdminCheck:
-            if (callbacks.onAdminCheck) callbacks.onAdminCheck();
+            if (callbacks.onPendingAdminCheck) callbacks.onPendingAdminCheck();
             break;
     }
 }
@@ -44,8 +44,8 @@ QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment>
     co_await vault->password().verifyResetToken(std::move(code));
     scope.hideLoader();
     std::optional<QString> password;
-    if (callbacks.newPasswordProvider) {
-        auto asked = callbacks.newPasswordProvider();
+    if (callbacks.askNewPassword) {
+        auto asked = callbacks.askNewPassword();
         password = co_await std::move(asked);
     }
     if (!password) {
@@ -61,7 +61,7 @@ QCoro::Task<void> verifyBody(StoryScope& scope, std::weak_ptr<DeviceEnvironment>
     scope.finish();
     if (callbacks.onSuccess) callbacks.onSuccess();
     if (auto environment = weak.lock()) environment->roots->currentVault.setValue(CurrentVault{index, true});
-    if (callbacks.onFinal) callbacks.onFinal();
+    if (callbacks.onOpened) callbacks.onOpened();
 }
 
 }  // namespace

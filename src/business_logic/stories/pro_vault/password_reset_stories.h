@@ -20,15 +20,15 @@ class DeviceEnvironment;
 struct RequestMasterPasswordResetCallbacks {
     StoryErrorCallback onError;
     std::function<void()> onMailSent;
-    std::function<void()> onAdminCheck;
+    std::function<void()> onPendingAdminCheck;
 };
 
 struct VerifyMasterPasswordResetCodeCallbacks {
     StoryErrorCallback onError;
     std::function<void()> onSuccess;
     // Asks the user for the new master password; none: the user gave up.
-    std::function<QCoro::Task<std::optional<QString>>()> newPasswordProvider;
-    std::function<void()> onFinal;
+    std::function<QCoro::Task<std::optional<QString>>()> askNewPassword;
+    std::function<void()> onOpened;
 };
 
 QCoro::Task<void> storyRequestMasterPasswordReset(std::shared_ptr<DeviceEnvironment> environment,

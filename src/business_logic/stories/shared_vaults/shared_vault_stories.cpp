@@ -425,7 +425,7 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedCredential(std::shared_pt
     auto story = runStory(quietStart("storyDeleteSharedCredential", false, _d),
                           deleteBody(
                               _d, element->id, [withCode] { return withCode; }, cb),
-                          ownFailureOr(cb.onError, cb.onOwnException));
+                          ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 
@@ -433,8 +433,8 @@ QCoro::Task<void> SharedVaultStories::storyDeleteSharedFolder(QString elementId,
     auto holds = _d.folderHoldsOneTimePassword;
     auto story = runStory(quietStart("storyDeleteSharedFolder", true, _d),
                           deleteBody(_d, elementId, [holds, elementId] { return holds && holds(elementId); },
-                                     {cb.onError, cb.onOneTimePassword, cb.onSuccess, cb.onOwnException, cb.confirm}),
-                          ownFailureOr(cb.onError, cb.onOwnException));
+                                     {cb.onError, cb.onOneTimePassword, cb.onSuccess, cb.onKnownError, cb.confirm}),
+                          ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 
@@ -477,7 +477,7 @@ QCoro::Task<void> SharedVaultStories::storyUnshareCredential(std::shared_ptr<con
             scope.finish();
             call(cb.onSuccess);
         },
-        ownFailureOr(cb.onError, cb.onOwnException));
+        ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 
@@ -495,7 +495,7 @@ QCoro::Task<void> SharedVaultStories::storyCreatePersoSharedVaultFolder(CreatePe
             scope.finish();
             call(cb.onSuccess);
         },
-        ownFailureOr(cb.onError, cb.onOwnException));
+        ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 
@@ -510,7 +510,7 @@ QCoro::Task<void> SharedVaultStories::storyCreateProSharedVaultFolder(QString na
             scope.finish();
             call(cb.onSuccess);
         },
-        ownFailureOr(cb.onError, cb.onOwnException));
+        ownFailureOr(cb.onError, cb.onKnownError));
     co_await std::move(story);
 }
 

@@ -142,7 +142,7 @@ public:
         std::function<void()> onError;
         std::function<void()> onOneTimePassword;
         std::function<void()> onSuccess;
-        std::function<void(StoryFailure)> onOwnException;
+        std::function<void(StoryFailure)> onKnownError;
         std::function<QCoro::Task<bool>()> confirm;
     };
     QCoro::Task<void> storyDeleteSharedCredential(std::shared_ptr<const CredentialElementState> element,
@@ -152,7 +152,7 @@ public:
         std::function<void()> onOneTimePassword;
         std::function<void()> onError;
         std::function<void()> onSuccess;
-        std::function<void(StoryFailure)> onOwnException;
+        std::function<void(StoryFailure)> onKnownError;
         std::function<QCoro::Task<bool>()> confirm;
     };
     QCoro::Task<void> storyDeleteSharedFolder(QString elementId, DeleteFolderCallbacks cb);
@@ -163,7 +163,7 @@ public:
     struct OwnExceptionCallbacks {
         std::function<void()> onError;
         std::function<void()> onSuccess;
-        std::function<void(StoryFailure)> onOwnException;
+        std::function<void(StoryFailure)> onKnownError;
     };
     QCoro::Task<void> storyUnshareCredential(std::shared_ptr<const CredentialElementState> element,
                                              OwnExceptionCallbacks cb);
@@ -175,7 +175,7 @@ public:
     struct CreatePersoFolderCallbacks {
         std::function<void()> onError;
         std::function<void()> onSuccess;
-        std::function<void(StoryFailure)> onOwnException;
+        std::function<void(StoryFailure)> onKnownError;
         // Given the current vault's name; none when cancelled.
         std::function<QCoro::Task<std::optional<SharedFolderDetails>>(QString vaultName)> askDetails;
     };

@@ -393,7 +393,7 @@ QCoro::Task<void> CredentialActions::_createSharedFolder() {
         if (show) show(genericErrorText());
     };
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("credentials_shared_folder_created"); });
-    cb.onOwnException = [show = _d.toasts.error](StoryFailure failure) {
+    cb.onKnownError = [show = _d.toasts.error](StoryFailure failure) {
         if (show) show(errorText(failure.get()));
     };
     if (vault->isPro) {

@@ -26,7 +26,7 @@ QCoro::Task<void> createProSharedFolder(std::shared_ptr<SharedVaultStories> stor
     SharedVaultStories::OwnExceptionCallbacks own;
     own.onError = cb.onError;
     own.onSuccess = cb.onSuccess;
-    own.onOwnException = cb.onOwnException;
+    own.onKnownError = cb.onKnownError;
     auto story = stories->storyCreateProSharedVaultFolder(std::move(name), std::move(own));
     co_await std::move(story);
 }
@@ -44,7 +44,7 @@ QCoro::Task<void> createPersoSharedFolder(std::shared_ptr<SharedVaultStories> st
     SharedVaultStories::CreatePersoFolderCallbacks own;
     own.onError = cb.onError;
     own.onSuccess = cb.onSuccess;
-    own.onOwnException = cb.onOwnException;
+    own.onKnownError = cb.onKnownError;
     own.askDetails = [anchor](QString vaultName) { return askSharedFolderDetailsIn(*anchor, std::move(vaultName)); };
     auto story = stories->storyCreatePersoSharedVaultFolder(std::move(own));
     co_await std::move(story);

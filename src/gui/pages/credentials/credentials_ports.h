@@ -37,7 +37,7 @@ using FolderStoryCallbacks = FolderCallbacks;
 struct SharedFolderCreationCallbacks {
     std::function<void()> onError;
     std::function<void()> onSuccess;
-    std::function<void(StoryFailure)> onOwnException;
+    std::function<void(StoryFailure)> onKnownError;
 };
 
 struct CredentialStoryPorts {

@@ -240,7 +240,7 @@ QCoro::Task<void> SharedElementActions::_unshare(CredentialPtr element) {
         if (error) error(genericErrorText());
     };
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("shared_credential_unshared"); });
-    cb.onOwnException = [error](StoryFailure failure) {
+    cb.onKnownError = [error](StoryFailure failure) {
         if (error) error(qtTrId("unshare_element_error").arg(errorText(failure.get())));
     };
     auto story = _d.stories->storyUnshareCredential(element, std::move(cb));
@@ -276,7 +276,7 @@ QCoro::Task<void> SharedElementActions::_deleteCredential(CredentialPtr element)
                                TextFn([] { return qtTrId("shared_credential_delete_title"); }));
     };
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("shared_credential_deleted"); });
-    cb.onOwnException = [error](StoryFailure failure) {
+    cb.onKnownError = [error](StoryFailure failure) {
         if (error) error(qtTrId("shared_credential_delete_error").arg(errorText(failure.get())));
     };
     cb.onError = [error] {
@@ -339,7 +339,7 @@ QCoro::Task<void> SharedElementActions::_deleteFolder(FolderRowPtr folder) {
                                TextFn([] { return qtTrId("shared_folder_delete_title"); }));
     };
     cb.onSuccess = toast(_d.toasts.success, [] { return qtTrId("shared_folder_deleted"); });
-    cb.onOwnException = [error](StoryFailure failure) {
+    cb.onKnownError = [error](StoryFailure failure) {
         if (error) error(qtTrId("folder_tile_delete_shared_folder_error").arg(errorText(failure.get())));
     };
     cb.onError = [error] {

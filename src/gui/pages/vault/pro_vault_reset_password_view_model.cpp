@@ -35,7 +35,7 @@ QCoro::Task<void> ProVaultResetPasswordViewModel::onRequestReset() {
     cb.onMailSent = [toast = _d.successToast] {
         if (toast) toast(qtTrId("pro_reset_mail_sent"));
     };
-    cb.onAdminCheck = [toast = _d.successToast] {
+    cb.onPendingAdminCheck = [toast = _d.successToast] {
         if (toast) toast(qtTrId("pro_reset_sent_to_admin"));
     };
     cb.onError = [toast = _d.errorToast](StoryFailure failure) {
@@ -54,12 +54,12 @@ QCoro::Task<void> ProVaultResetPasswordViewModel::onVerify() {
     }
     if (!_d.storyVerify) co_return;
     VerifyMasterPasswordResetCodeCallbacks cb;
-    cb.newPasswordProvider = _d.chooseNewPassword;
+    cb.askNewPassword = _d.chooseNewPassword;
     cb.onSuccess = [toast = _d.successToast, popToRoot = _d.popToRoot] {
         if (toast) toast(qtTrId("master_password_defined"));
         if (popToRoot) popToRoot();
     };
-    cb.onFinal = _d.openVaultScreen;
+    cb.onOpened = _d.openVaultScreen;
     cb.onError = [toast = _d.errorToast](StoryFailure failure) {
         // The kind's name, never the message: it may quote the server.
         const QString kind = failure ? QString::fromLatin1(failure->className()) : QString();

@@ -70,7 +70,7 @@ TEST(ProVaultResetPassword, AnEmptyCodeIsRefusedAndANewRequestClearsTheCode) {
     vm.onCodeChanged(QStringLiteral("ABC"));
     EXPECT_FALSE(vm.state().codeError);
 
-    answer = [](RequestMasterPasswordResetCallbacks& cb) { cb.onAdminCheck(); };
+    answer = [](RequestMasterPasswordResetCallbacks& cb) { cb.onPendingAdminCheck(); };
     runTask(vm.onRequestReset());
     EXPECT_EQ(vm.state().code, QString());
     answer = [](RequestMasterPasswordResetCallbacks& cb) { cb.onMailSent(); };
